@@ -15,7 +15,8 @@ constexpr int kStatusStripHeight = 20;
 LRESULT CALLBACK BufferWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Title, buffer-dependent menu items and a repaint for buffer 1..4, after
-// its content changed. Other numbers do nothing.
+// its content changed. Other numbers do nothing. The zoom items follow this
+// buffer; the colour-only items always follow the active one.
 void RefreshBufferWindow(int buffer);
 
 

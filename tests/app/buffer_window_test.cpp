@@ -185,6 +185,35 @@ TEST_F(BufferWindowTest, ActivationMakesTheActiveBufferAndSetsTheMenu) {
   }
 }
 
+TEST_F(BufferWindowTest, ColourItemsDescribeTheActiveBufferAfterEveryBufferIsRedrawn) {
+  // Commands that redraw all four windows end on Puffer D.
+  constexpr int kEmpty = -1;
+  const struct {
+    const char* what;
+    int active;
+    int activeType;   // colour type of the active buffer's picture, or kEmpty
+    int typeOfD;
+    bool colour;
+  } cases[] = {
+      {"colour active, grey in D", 1, 1, 0, true},
+      {"grey active, colour in D", 3, 0, 1, false},
+      {"empty active, colour in D", 2, kEmpty, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.activeType == kEmpty)
+      ClearSlot(c.active, &gProgramState);
+    else
+      LoadPicture(c.active, "aktiv.fts", 16, 16, c.activeType);
+    LoadPicture(4, "d.fts", 16, 16, c.typeOfD);
+    SendMessageA(gMdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(BufferWindow(c.active)), 0);
+    ASSERT_EQ(c.active, gProgramState.ActiveBuffer);
+    for (int b = 1; b <= 4; ++b) RefreshBufferWindow(b);
+    for (UINT id : {IDM_RGB_ALIGN, IDM_RED_WEAKNESS, IDM_COLOUR_SEPARATION, IDM_TONE_COLOUR_TEMP})
+      EXPECT_EQ(!c.colour, (MenuState(id) & MF_GRAYED) != 0) << id;
+  }
+}
+
 TEST_F(BufferWindowTest, MinimisingPlacesTheWindowAtTheFrameBottom) {
   RECT frame;
   GetClientRect(Frame(), &frame);
