@@ -7,8 +7,8 @@ WalkEnd RunFrameWalk(const FrameWalk& walk, const volatile BOOL* abortFlag) {
   if (!walk.open(walk.job, &count)) return WalkEnd::NotOpened;
   WalkEnd end = WalkEnd::Done;
   for (int32_t i = 0; i < count; ++i) {
-    PumpPendingMessages();
-    if (abortFlag && *abortFlag) {
+    const bool quit = PumpPendingMessages();
+    if (quit || (abortFlag && *abortFlag)) {
       end = WalkEnd::Aborted;
       break;
     }

@@ -23,5 +23,6 @@ struct FrameWalk {
 enum class WalkEnd { NotOpened, Done, Aborted, Failed };
 
 // Opens the job, then before each frame dispatches the waiting messages
-// and stops when *abortFlag has become non-zero; closes the job at the end.
+// and stops when *abortFlag has become non-zero or the program is to end (a
+// quit waits for the main loop); closes the job at the end.
 WalkEnd RunFrameWalk(const FrameWalk& walk, const volatile BOOL* abortFlag);

@@ -38,8 +38,8 @@ void CloseProgress() {
 }
 
 bool Cancelled(const ProgramState* ps) {
-  PumpPendingMessages();
-  return ps->AbortRequested != 0;
+  const bool quit = PumpPendingMessages();
+  return quit || ps->AbortRequested != 0;
 }
 
 // The bands one after the other; false when one fails or the user cancels.

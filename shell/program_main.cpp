@@ -39,6 +39,15 @@ ATOM RegisterClassWith(HINSTANCE instance, const char* name, WNDPROC procedure, 
   return RegisterClassExA(&wc);
 }
 
+void ReleaseInstanceLock() {
+  if (!gMutex) return;
+  ReleaseMutex(gMutex);
+  CloseHandle(gMutex);
+  gMutex = nullptr;
+}
+
+}  // namespace
+
 int RunMessageLoop() {
   MSG msg{};
   // GetMessage answers -1 only for a bad window handle; end rather than spin.
@@ -49,15 +58,6 @@ int RunMessageLoop() {
   }
   return int(msg.wParam);
 }
-
-void ReleaseInstanceLock() {
-  if (!gMutex) return;
-  ReleaseMutex(gMutex);
-  CloseHandle(gMutex);
-  gMutex = nullptr;
-}
-
-}  // namespace
 
 int BuildProgramDirectory(char* out, size_t capacity) {
   const DWORD n = GetCurrentDirectoryA(DWORD(capacity), out);

@@ -18,6 +18,8 @@ int BuildProgramDirectory(char* out, size_t capacity);
 int RegisterWindowClasses(HINSTANCE instance);
 // The frame window, not yet shown; its creation makes the buffer windows.
 HWND CreateFrameWindow(HINSTANCE instance);
+// The main loop, until WM_QUIT; its exit code.
+int RunMessageLoop();
 
 // The exit steps: buffers freed, every setting saved, tables freed, GDI
 // objects and the menu given back, system colours restored, the mutex

@@ -47,12 +47,32 @@ void Terminate(HANDLE worker) {
 
 }  // namespace
 
-void PumpPendingMessages() {
+bool PumpPendingMessages(bool dialogKeys) {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // The user has ended the program: the quit belongs to the main loop.
+      PostQuitMessage(int(msg.wParam));
+      return true;
+    }
+    if (dialogKeys) {
+      HWND top = msg.hwnd;
+      while (top && (GetWindowLongA(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
+      if (top && IsDialogMessageA(top, &msg)) continue;
+    }
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
+  return false;
+}
+
+bool WaitPumping(const HANDLE* handles, DWORD count, DWORD ms) {
+  MSG quit;
+  if (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE))
+    WaitForMultipleObjects(count, handles, FALSE, ms);
+  else
+    MsgWaitForMultipleObjects(count, handles, FALSE, ms, QS_ALLINPUT);
+  return PumpPendingMessages();
 }
 
 void SetWorkerLimit(ProgramState* ps, int processors) {

@@ -18,8 +18,17 @@ constexpr int kMaxExtraWorkers = 4;
 // A cooperative stop waits this long before it terminates a worker.
 constexpr DWORD kWorkerStopTimeoutMs = 10000;
 
-// Dispatches every message waiting in this thread's queue.
-void PumpPendingMessages();
+// Dispatches every message waiting in this thread's queue. A WM_QUIT is
+// left for the main loop: it is posted again with its exit code and ends the
+// pumping, and the answer is true, so that long work can stop and the
+// program end once it has. With dialogKeys the keys of a dialog go through
+// IsDialogMessage of their dialog.
+bool PumpPendingMessages(bool dialogKeys = false);
+
+// Waits up to `ms` for one of the handles or a new message, then pumps as
+// above. While a quit waits for the main loop only the handles end the wait
+// early (that message would wake it at once, again and again).
+bool WaitPumping(const HANDLE* handles, DWORD count, DWORD ms);
 
 // WorkerLimit := the processor count, at least 1 and small enough that the
 // limit plus the largest extra fits the 64 handles.

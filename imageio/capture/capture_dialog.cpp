@@ -490,9 +490,7 @@ void RunBmpSeriesNow() {
       break;
     }
     SetStatus("Einzelframe %ld", long(i));
-    PumpDialogMessages();
-    MSG quit;
-    if (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) break;
+    if (PumpDialogMessages()) break;
   }
   gState.inLoop = false;
   EndRun(end);

@@ -4,6 +4,7 @@
 
 #include "dialog_frame.h"
 #include "shell/message_box.h"
+#include "shell/workers.h"
 
 int ShowImageResult(HWND owner, int32_t code) {
   const char* text = ImageResultText(code);
@@ -35,18 +36,4 @@ void ShowProgressPercent(HWND window, int control, const char* format, double pe
     UpdateWindow(item);
 }
 
-void PumpDialogMessages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      // The program is ending: leave the quit for the main loop.
-      PostQuitMessage(int(msg.wParam));
-      return;
-    }
-    HWND top = msg.hwnd;
-    while (top && (GetWindowLongA(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
-    if (top && IsDialogMessageA(top, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
+bool PumpDialogMessages() { return PumpPendingMessages(true); }

@@ -36,5 +36,6 @@ double CountProgress(ProgressCounter* counter, int32_t total, int32_t first, dou
 // The percentage through format (one double) into the control.
 void ShowProgressPercent(HWND window, int control, const char* format, double percent);
 // Dispatches the messages waiting for this thread (dialog messages go
-// through IsDialogMessage of their dialog).
-void PumpDialogMessages();
+// through IsDialogMessage of their dialog); true when a quit waits for the
+// main loop (shell/workers.h).
+bool PumpDialogMessages();

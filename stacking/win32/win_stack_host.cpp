@@ -55,10 +55,12 @@ void WinStackHost::ShowElapsed() {
 }
 
 bool WinStackHost::Poll() {
-  PumpPendingMessages();
+  // A quit confirmed meanwhile stops the run as an abort does, also when it
+  // is paused; the program ends once the run has returned.
+  if (PumpPendingMessages()) ps_->AbortRequested = 1;
   while (ps_->PauseRequested && !ps_->AbortRequested) {
     Sleep(kPauseStepMs);
-    PumpPendingMessages();
+    if (PumpPendingMessages()) ps_->AbortRequested = 1;
   }
   ShowElapsed();
   return ps_->AbortRequested != 0;

@@ -36,14 +36,15 @@ void WinWorkerThreads::Signal() {
 }
 
 void WinWorkerThreads::Wait(uint32_t timeoutMs) {
-  if (wake_) MsgWaitForMultipleObjects(1, &wake_, FALSE, timeoutMs, QS_ALLINPUT);
-  PumpPendingMessages();
+  if (wake_)
+    WaitPumping(&wake_, 1, timeoutMs);
+  else
+    PumpPendingMessages();
 }
 
 void WinWorkerThreads::JoinAll() {
   while (!threads_.empty()) {
-    MsgWaitForMultipleObjects(DWORD(threads_.size()), threads_.data(), FALSE, 200, QS_ALLINPUT);
-    PumpPendingMessages();
+    WaitPumping(threads_.data(), DWORD(threads_.size()), 200);
     auto ended = std::stable_partition(threads_.begin(), threads_.end(),
                                        [](HANDLE t) { return WaitForSingleObject(t, 0) == WAIT_TIMEOUT; });
     for (auto t = ended; t != threads_.end(); ++t) {

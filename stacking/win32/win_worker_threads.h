@@ -1,8 +1,8 @@
 // The worker threads of a threaded stacking run on Windows: each handle is
 // listed in WorkerHandles while its thread runs and closed when it has
 // ended; the calling thread waits for the workers' signal or a window
-// message with MsgWaitForMultipleObjects and dispatches the messages, so
-// the dialog stays alive. Workers end when WorkerStopFlag is set.
+// message (WaitPumping) and dispatches the messages, so the dialog stays
+// alive. Workers end when WorkerStopFlag is set.
 #pragma once
 
 #include <windows.h>

@@ -231,6 +231,37 @@ TEST_F(Workers, StopAsksFirstAndTerminatesOnlyAfterTheTimeOut) {
   }
 }
 
+TEST_F(Workers, PumpsLeaveTheQuitForTheMainLoopWithItsExitCode) {
+  const HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);   // the thread's queue exists from here on
+  const struct {
+    const char* what;
+    bool (*pump)(HANDLE);
+    bool waits;
+  } pumps[] = {
+      {"plain", [](HANDLE) { return PumpPendingMessages(); }, false},
+      {"dialog keys", [](HANDLE) { return PumpPendingMessages(true); }, false},
+      {"wait", [](HANDLE h) { return WaitPumping(&h, 1, 300); }, true},
+  };
+  for (const auto& p : pumps) {
+    SCOPED_TRACE(p.what);
+    PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
+    PostQuitMessage(5);
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(p.pump(never));
+    // Waiting stays a wait: the quit that is back in the queue wakes nothing.
+    if (p.waits) {
+      EXPECT_GE(GetTickCount() - start, 250u);
+    }
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(5u, msg.wParam);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_APP, WM_APP, PM_REMOVE)) << "the message before it was not pumped";
+    EXPECT_FALSE(PumpPendingMessages());
+  }
+  CloseHandle(never);
+}
+
 TEST_F(Workers, LimitLeavesRoomForTheExtraWorkers) {
   const int cases[][2] = {{1, 1}, {2, 2}, {8, 8}, {60, 60}, {61, 60}, {1000, 60}, {0, 1}, {-3, 1}};
   for (const auto& c : cases) {
