@@ -20,7 +20,7 @@ packages=(
   # checking the files we write
   fitsverify libtiff-tools ffmpeg socat
   # reference values for the astronomy tests (the build itself needs neither)
-  python3-pymeeus liberfa-dev
+  python3-pymeeus python3-ephem liberfa-dev
   # fetching and building the codec sources
   dpkg-dev xz-utils ca-certificates autoconf automake libtool nasm
   # the German locale the Wine runs are pinned to

@@ -38,7 +38,9 @@ JulianDay JulianDateFromFields(DateTimeRecord t) {
 DateTimeRecord FieldsFromJulianDate(JulianDay jd) {
   DateTimeRecord t;
   std::memset(&t, 0, sizeof t);
-  const double Z = std::trunc(jd + 0.5);
+  // floor, not trunc: before JD 0 a day still begins at x.5 and the hour
+  // stays within 0..23.
+  const double Z = std::floor(jd + 0.5);
   const double F = (jd + 0.5) - Z;
   double A = Z;
   if (Z >= 2299161) {

@@ -116,50 +116,71 @@ bool EquatorialAt(double* alpha, double* delta, BodyCode body, JulianDay t, cons
   return true;
 }
 
-int RiseSetSearch(JulianDay* result, BodyCode body, int event, double phi, double siteLongitude, JulianDay jd,
-                  double zone, const EphemerisRecord* fixed) {
-  event = ((event % 3) + 3) % 3;   // negative codes too
-  double t = std::trunc(jd) + (event == 0 ? -0.25 : event == 1 ? 0.25 : 0.0);
-  const double sign = event == 0 ? -1 : 1;
-  double rate = 1.0027379, h0 = -0.5666666666666667 * kRad;
-  if (body == kBodySun) rate = 1.0, h0 = -0.8333333333333334 * kRad;
-  if (body == kBodyMoon) rate = 1.0027, h0 = 0.13333333333333333 * kRad;
-  const int32_t zoneMinutes = int32_t(zone);
-  *result = -1.0;
+struct EventSearch {
+  BodyCode body;
+  int event;   // 0 rise, 1 set, 2 transit
+  double phi, siteLongitude;
+  const EphemerisRecord* fixed;
+  double rate, h0;
+};
+
+// Iterates from *t to the nearest event: 2 with *t the event, 1 when the
+// body does not reach the horizon (or no time is found), 0 when it stays up.
+int Converge(JulianDay* t, const EventSearch& s) {
+  const double sign = s.event == 0 ? -1 : 1;
   // The steps shrink fast where an event exists; a cap ends the rare search
   // that wanders (a body that grazes the horizon that day).
   for (int i = 0; i < kEventSearchLimit; ++i) {
     double alpha, delta;
-    if (!EquatorialAt(&alpha, &delta, body, t, fixed)) return 1;
+    if (!EquatorialAt(&alpha, &delta, s.body, *t, s.fixed)) return 1;
     double H0 = 0;
-    if (event != 2) {
-      const double c = (std::sin(h0) - std::sin(phi) * std::sin(delta)) / (std::cos(phi) * std::cos(delta));
+    if (s.event != 2) {
+      const double c = (std::sin(s.h0) - std::sin(s.phi) * std::sin(delta)) / (std::cos(s.phi) * std::cos(delta));
       if (c >= 1) return 1;
-      if (c <= -1) {
-        *result = 1.0;
-        return 0;
-      }
+      if (c <= -1) return 0;
       H0 = sign * std::acos(c);
     } else {
-      if (std::fabs(phi) >= kPi / 2) return 1;
-      if (std::fabs(delta) >= kPi / 2) {
-        *result = 1.0;
-        return 0;
-      }
+      if (std::fabs(s.phi) >= kPi / 2) return 1;
+      if (std::fabs(delta) >= kPi / 2) return 0;
     }
-    double H = std::fmod(kTwoPi * GreenwichSiderealTime(t) - alpha - siteLongitude, kTwoPi);
+    double H = std::fmod(kTwoPi * GreenwichSiderealTime(*t) - alpha - s.siteLongitude, kTwoPi);
     if (H > kPi) H -= kTwoPi;
     if (H < -kPi) H += kTwoPi;
-    const double step = (H0 - H) / (kTwoPi * rate);
-    t += step;
-    if (std::fabs(step) <= 1e-05) {
-      *result = t;
-      const DateTimeRecord a = DateFromJulianDayInZone(t, zoneMinutes), b = DateFromJulianDayInZone(jd, zoneMinutes);
-      return a.day == b.day && a.month == b.month && a.year == b.year ? 2 : 3;
-    }
+    const double step = (H0 - H) / (kTwoPi * s.rate);
+    *t += step;
+    if (std::fabs(step) <= 1e-05) return 2;
   }
-  *result = -1.0;
   return 1;
+}
+
+int RiseSetSearch(JulianDay* result, BodyCode body, int event, double phi, double siteLongitude, JulianDay jd,
+                  double zone, const EphemerisRecord* fixed) {
+  EventSearch s{body, ((event % 3) + 3) % 3, phi, siteLongitude, fixed, 1.0027379, -0.5666666666666667 * kRad};
+  if (body == kBodySun) s.rate = 1.0, s.h0 = -0.8333333333333334 * kRad;
+  if (body == kBodyMoon) s.rate = 1.0027, s.h0 = 0.13333333333333333 * kRad;
+  const int32_t zoneMinutes = int32_t(zone);
+  // Julian days begin at noon: the asked day is the local date of jd, from
+  // its midnight in the zone. Rise near its morning, transit near its noon,
+  // set near its evening.
+  const double zoneDays = zoneMinutes / 1440.0;
+  const double dayStart = std::floor(jd + zoneDays + 0.5) - 0.5 - zoneDays;
+  JulianDay t = dayStart + (s.event == 0 ? 0.25 : s.event == 1 ? 0.75 : 0.5);
+  int status = Converge(&t, s);
+  if (status < 2) {
+    *result = status == 0 ? 1.0 : -1.0;
+    return status;
+  }
+  // A search steps up to half a day either way and can land on a
+  // neighbouring day; one more search a day later or earlier finds the
+  // day's own event. Without one, the next event after the day's start is
+  // given.
+  if (t < dayStart || t >= dayStart + 1) {
+    JulianDay other = t < dayStart ? t + 1 : t - 1;
+    if (Converge(&other, s) == 2 && other >= dayStart && (t < dayStart || other < t)) t = other;
+  }
+  *result = t;
+  const DateTimeRecord a = DateFromJulianDayInZone(t, zoneMinutes), b = DateFromJulianDayInZone(jd, zoneMinutes);
+  return a.day == b.day && a.month == b.month && a.year == b.year ? 2 : 3;
 }
 
 // Rotation model: pole (J2000, degrees and degrees per century), prime
@@ -176,7 +197,9 @@ struct RotationModel {
 };
 
 const RotationModel kRotation[] = {
-    {kBodySun, 285.96, 0, 63.96, 0, 84.11, 14.1844, 1, 0, 0, 0, 959.63, 959.63, -26.0},
+    // The Sun's longitudes (Carrington's) grow with its rotation, eastwards:
+    // the central meridian decreases day by day.
+    {kBodySun, 285.96, 0, 63.96, 0, 84.11, 14.1844, -1, 0, 0, 0, 959.63, 959.63, -26.0},
     {kBodyMoon, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 2.3945, 2.3945, 0.21},
     {kBodyMercury, 281.02, -0.033, 61.45, -0.005, 329.71, 6.1385025, 1, 0, 0, 0, 3.34, 3.34, -0.003},
     {kBodyVenus, 272.78, 0, 67.21, 0, 159.91, 1.4814205, -1, 159.91, 90, -1, 8.41, 8.41, -4.0},
@@ -338,6 +361,11 @@ void MoonDistance(EphemerisRecord* r, BodyCode body, JulianDay jd, double eps) {
 struct DiskFrame {
   double poleRa, poleDec;   // of date
   double W1, W2;            // prime meridians from the node of the equator on the Earth's equator
+  // The equator W counts from: the pole of the standard epoch, whose
+  // equator the sub-points' directions are precessed to (the Moon's W is of
+  // date already).
+  double wPoleRa, wPoleDec;
+  bool wOfStandardEpoch;
 };
 
 // Steps up to the magnitude: pole and prime meridians, apparent diameters,
@@ -345,7 +373,7 @@ struct DiskFrame {
 DiskFrame DiskAxis(EphemerisRecord* r, const RotationModel& m, BodyCode body, JulianDay jd, double eps) {
   const double d = jd - 2451545.0, T = d / 36525;
   const double dl = d - kLightDaysPerAu * r->distance;   // rotation seen with the light's delay
-  DiskFrame f{0, 0, 0, 0};
+  DiskFrame f{0, 0, 0, 0, 0, 0, false};
   if (body == kBodyMoon) {
     // The pole of date from the node: 88.465 degrees of ecliptic latitude at
     // Omega + 90 degrees. Being of date already, it is not precessed.
@@ -353,9 +381,13 @@ DiskFrame DiskAxis(EphemerisRecord* r, const RotationModel& m, BodyCode body, Ju
     const double node = (259.183275 - 1934.142 * Tp + 0.002078 * Tp * Tp + 0.0000022 * Tp * Tp * Tp) * kRad;
     EclipticToEquatorial(&f.poleRa, &f.poleDec, node + kPi / 2, 88.465 * kRad, eps);
     f.W1 = MoonPrimeMeridian(f.poleRa, f.poleDec, node, eps, jd - kLightDaysPerAu * r->distance);
+    f.wPoleRa = f.poleRa;
+    f.wPoleDec = f.poleDec;
   } else {
-    PrecessEquatorial(&f.poleRa, &f.poleDec, (m.ra0 + m.raRate * T) * kRad, (m.dec0 + m.decRate * T) * kRad, jd,
-                      2451545.0);
+    f.wPoleRa = (m.ra0 + m.raRate * T) * kRad;
+    f.wPoleDec = (m.dec0 + m.decRate * T) * kRad;
+    f.wOfStandardEpoch = true;
+    PrecessEquatorial(&f.poleRa, &f.poleDec, f.wPoleRa, f.wPoleDec, jd, 2451545.0);
     f.W1 = (m.w0 + m.wRate * dl) * kRad;
     if (m.sense2 != 0) f.W2 = (m.w2_0 + m.w2Rate * dl) * kRad;
   }
@@ -396,24 +428,33 @@ double Magnitude(const EphemerisRecord* r, const RotationModel* m, BodyCode body
 // sub-solar longitudes.
 void DiskLongitudes(EphemerisRecord* r, const RotationModel& m, const DiskFrame& f, BodyCode body, JulianDay jd,
                     double eps) {
+  // Angle of a sub-point in the body's equator from the node W counts from,
+  // for the body's direction alpha, delta of date.
+  auto angleFromWNode = [&](double alpha, double delta) {
+    if (f.wOfStandardEpoch) PrecessEquatorial(&alpha, &delta, alpha, delta, 2451545.0, jd);
+    const double D = std::asin(Clamp1(-std::sin(f.wPoleDec) * std::sin(delta) -
+                                      std::cos(f.wPoleDec) * std::cos(delta) * std::cos(f.wPoleRa - alpha)));
+    return SubPointAngle(f.wPoleRa, f.wPoleDec, alpha, delta, D);
+  };
   const double De = r->earthDeclination;
-  const double K = SubPointAngle(f.poleRa, f.poleDec, r->ra, r->dec, De);
-  double Ds = De, Kp = K;
+  const double Kw = angleFromWNode(r->ra, r->dec);
+  double Ds = De, Kpw = Kw, Kp = 0;
   if (body != kBodySun) {
     double ah, dh;
     EclipticToEquatorial(&ah, &dh, r->helioLongitude, r->helioLatitude, eps);
     Ds = std::asin(-std::sin(f.poleDec) * std::sin(dh) - std::cos(f.poleDec) * std::cos(dh) * std::cos(f.poleRa - ah));
-    Kp = SubPointAngle(f.poleRa, f.poleDec, ah, dh, Ds);
+    Kp = SubPointAngle(f.poleRa, f.poleDec, ah, dh, Ds);   // of date, as the season angle's node
+    Kpw = angleFromWNode(ah, dh);
   }
   r->sunDeclination = Ds;
   r->sunLongitude = body == kBodySun ? 0 : SeasonAngle(body, jd, eps, f.poleRa, f.poleDec, Ds, Kp);
 
   // Longitudes grow against the rotation: W - K for a prograde sense.
   auto Longitude = [](double angle, double W, int sense) { return Reduce(sense < 0 ? angle - W : W - angle); };
-  r->centralMeridian1 = Longitude(K, f.W1, m.sense);
-  r->subSolarLongitude1 = Longitude(Kp, f.W1, m.sense);
-  r->centralMeridian2 = m.sense2 == 0 ? 0 : Longitude(K, f.W2, m.sense2);
-  r->subSolarLongitude2 = m.sense2 == 0 ? 0 : Longitude(Kp, f.W2, m.sense2);
+  r->centralMeridian1 = Longitude(Kw, f.W1, m.sense);
+  r->subSolarLongitude1 = Longitude(Kpw, f.W1, m.sense);
+  r->centralMeridian2 = m.sense2 == 0 ? 0 : Longitude(Kw, f.W2, m.sense2);
+  r->subSolarLongitude2 = m.sense2 == 0 ? 0 : Longitude(Kpw, f.W2, m.sense2);
 }
 
 }  // namespace

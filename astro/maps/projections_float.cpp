@@ -156,8 +156,13 @@ int DiskToPlanet(double* longitude, double* latitude, double* rho, double x, dou
   // ellipse u^2 / k^2 + v^2 < R^2 is the disk seen from the equator only).
   const double D = (R * R - v * v) * s - u * u / (k * k);
   if (D < 0 || std::fabs(v) >= R) return 0;
-  const double w1 = (u * std::cos(B) + std::sqrt(D) * std::sin(B)) / s;   // height above the equator
-  const double w2 = (std::sqrt(D) * std::cos(B) - u * std::sin(B)) / s;
+  // The near intersection: w1 is the height above the equator, w2 the
+  // distance towards the Earth in the plane of the central meridian, whose
+  // sign tells the near half of the globe from the far one. The flattening
+  // enters w2 through u / k^2; without it a tilted, flattened globe takes the
+  // wrong half near its limb.
+  const double w1 = (u * std::cos(B) + std::sqrt(D) * std::sin(B)) / s;
+  const double w2 = (std::sqrt(D) * std::cos(B) - u * std::sin(B) / (k * k)) / s;
   const double r = std::sqrt(std::max(0.0, R * R - e * w1 * w1));
   const double ratio = w1 / r;
   const double phi = ratio >= 1 ? kPi / 2 : ratio <= -1 ? -kPi / 2 : std::asin(ratio);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iomanip>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,7 @@ TEST(ComputeBodyRiseSet, EventsLieOnTheHorizonOrTheMeridian) {
             continue;
           }
           ++found;
-          EXPECT_LT(std::fabs(t - jd), 2.5);   // the search starts from trunc(jd) and steps up to a day
+          EXPECT_LT(std::fabs(t - jd), 2.5);   // the event of the local day, or the next one
           const EphemerisRecord r = Compute(b.code, t, *site, 1);
           const double H = HourAngle(r.ra, site->longitude, t);
           double alt, az;
@@ -182,8 +183,7 @@ TEST(ComputeBodyRiseSet, PolarDayAndNightAndEventCodes) {
 
 TEST(ComputeBodyRiseSet, SameOrOtherLocalDay) {
   JulianDay t;
-  // Sydney, ten hours ahead: the search starts from the UT date, so a local
-  // event found then lies on the same or the neighbouring local day.
+  // Sydney, ten hours ahead: the status compares local dates, not UT ones.
   const JulianDay jd = 2460400.3;
   const int s = ComputeBodyRiseSet(&t, kBodySun, 2, kSydney.latitude, kSydney.longitude, jd, kSydney.zone);
   const DateTimeRecord a = DateFromJulianDayInZone(t, int32_t(kSydney.zone));
@@ -191,9 +191,73 @@ TEST(ComputeBodyRiseSet, SameOrOtherLocalDay) {
   EXPECT_EQ(a.day == b.day && a.month == b.month ? 2 : 3, s);
 }
 
-// The sub-Earth and sub-solar points against the rotation model worked out
-// with vectors: angles in the body's equator from the node Q of that equator
-// on the Earth's equator.
+// Rise, set and transit against PyEphem, asked early, at noon and late on
+// the local day: the event of that day (status 2), or the next one after
+// its start when the day has none (status 3). The program leaves out
+// nutation, aberration and the difference of UT and dynamical time (up to
+// 5 s of time here); the Moon's fixed +8' standard altitude stands for a
+// parallax between 54' and 61' (up to 2.5' of altitude: 11 s here, 33 s at
+// the polar circle, where it climbs slowly).
+TEST(ComputeBodyRiseSet, AgreesWithPyEphemOnTheAskedDay) {
+  const auto rows = ReadOracleTable("rise_set.csv");
+  ASSERT_GT(rows.size(), 100u);
+  for (const auto& row : rows) {
+    const BodyCode body = BodyCode(row[0]);
+    const double lat = row[1] * kDeg, west = row[2] * kDeg, zone = row[3];
+    const int event = int(row[4]);
+    SCOPED_TRACE(testing::Message() << "body " << body << " at " << row[1] << ", " << row[2] << ", event " << event
+                                    << " asked at " << std::setprecision(12) << row[5]);
+    JulianDay t;
+    EXPECT_EQ(int(row[7]), ComputeBodyRiseSet(&t, body, event, lat, west, row[5], zone));
+    const double seconds = (t - row[6]) * 86400;
+    const double tolerance = body == kBodyMoon ? (std::fabs(row[1]) > 60 ? 60 : 20) : 10;
+    EXPECT_NEAR(0, seconds, tolerance);
+  }
+}
+
+// Central meridians against the rotation elements worked out from PyEphem's
+// astrometric place (J2000, light time applied) in the frame the elements
+// are given in. The program's geometric place differs by the body's motion
+// during the light time: up to 0.005 degrees.
+TEST(ComputeEphemeris, CentralMeridiansAgreeWithPyEphem) {
+  const auto rows = ReadOracleTable("central_meridians.csv");
+  ASSERT_GT(rows.size(), 15u);
+  for (const auto& row : rows) {
+    const BodyCode body = BodyCode(row[0]);
+    SCOPED_TRACE(testing::Message() << "body " << body << " at " << std::setprecision(12) << row[1]);
+    EphemerisRecord r = Compute(body, row[1]);
+    EXPECT_NEAR(0, AngleDiff(r.centralMeridian1, row[2] * kDeg) / kDeg, 0.01);
+    EXPECT_NEAR(0, AngleDiff(r.centralMeridian2, row[3] * kDeg) / kDeg, 0.01);
+    FreeMem(&r.rings);
+  }
+}
+
+// The Sun's disk against Carrington's formulas (pymeeus, Meeus chapter 29):
+// P, B0 and the central meridian L0. Carrington's pole (inclination 7.25
+// degrees, node of the ecliptic of date) and prime meridian stand a little
+// apart from the rotation elements the program uses, pole 285.96/63.96 and
+// W = 84.11 + 14.1844 d: 0.12 degrees in P and B0, 0.27 in L0 from 1950 to
+// 2050. A central meridian that ran the wrong way would be off by up to 360
+// degrees.
+TEST(ComputeEphemeris, TheSunsDiskAgreesWithCarrington) {
+  const auto rows = ReadOracleTable("sun_disk.csv");
+  ASSERT_GT(rows.size(), 30u);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << std::setprecision(12) << row[0]);
+    const EphemerisRecord r = Compute(kBodySun, row[0]);
+    EXPECT_NEAR(0, AngleDiff(r.axisAngle, row[1] * kDeg) / kDeg, 0.15);
+    EXPECT_NEAR(row[2], r.earthDeclination / kDeg, 0.15);
+    EXPECT_NEAR(0, AngleDiff(r.centralMeridian1, row[3] * kDeg) / kDeg, 0.3);
+  }
+}
+
+// A copy check, not an oracle: it restates the program's own rotation table
+// and reuses its precession, and shows only that every body, both systems,
+// the sub-solar points and the axis' position angle are wired to that table.
+// The sub-points are worked out with vectors: angles in the body's equator
+// from the node of that equator on the J2000 equator, which W counts from.
+// The oracles are CentralMeridiansAgreeWithPyEphem and
+// TheSunsDiskAgreesWithCarrington.
 struct RotationCase {
   BodyCode body;
   double ra0, raRate, dec0, decRate, w0, wRate;
@@ -202,9 +266,9 @@ struct RotationCase {
   int sense2;
 };
 
-TEST(ComputeEphemeris, CentralMeridiansAgreeWithVectors) {
+TEST(ComputeEphemeris, CentralMeridiansCopyCheck) {
   const RotationCase cases[] = {
-      {kBodySun, 285.96, 0, 63.96, 0, 84.11, 14.1844, 1, 0, 0, 0},
+      {kBodySun, 285.96, 0, 63.96, 0, 84.11, 14.1844, -1, 0, 0, 0},
       {kBodyMercury, 281.02, -0.033, 61.45, -0.005, 329.71, 6.1385025, 1, 0, 0, 0},
       {kBodyVenus, 272.78, 0, 67.21, 0, 159.91, 1.4814205, -1, 159.91, 90, -1},
       {kBodyMars, 317.681, -0.108, 52.886, -0.061, 176.655, 350.891983, 1, 0, 0, 0},
@@ -218,11 +282,20 @@ TEST(ComputeEphemeris, CentralMeridiansAgreeWithVectors) {
       SCOPED_TRACE(testing::Message() << "body " << c.body << " at " << jd);
       EphemerisRecord r = Compute(c.body, jd);
       const double d = jd - 2451545.0, T = d / 36525, dl = d - 0.0057755 * r.distance;
+      const double pa0 = (c.ra0 + c.raRate * T) * kDeg, pd0 = (c.dec0 + c.decRate * T) * kDeg;
       double pa, pd;
-      PrecessEquatorial(&pa, &pd, (c.ra0 + c.raRate * T) * kDeg, (c.dec0 + c.decRate * T) * kDeg, jd, 2451545.0);
-      const Vector3 p = SphericalToCartesian(pa, pd, 1);
-      const Vector3 q = Scale(Vector3{-p.y, p.x, 0}, 1 / std::hypot(p.x, p.y));
-      auto angle = [&](const Vector3& v) { return std::atan2(Dot(p, Cross(q, v)), Dot(q, v)); };
+      PrecessEquatorial(&pa, &pd, pa0, pd0, jd, 2451545.0);
+      const Vector3 p = SphericalToCartesian(pa, pd, 1);   // of date
+      const Vector3 p0 = SphericalToCartesian(pa0, pd0, 1);
+      const Vector3 q0 = Scale(Vector3{-p0.y, p0.x, 0}, 1 / std::hypot(p0.x, p0.y));
+      // The angle of a direction of date, taken to J2000.
+      auto angle = [&](const Vector3& v) {
+        const Vector3 s = CartesianToSpherical(v.x, v.y, v.z);
+        double a, d;
+        PrecessEquatorial(&a, &d, s.x, s.y, 2451545.0, jd);
+        const Vector3 v0 = SphericalToCartesian(a, d, 1);
+        return std::atan2(Dot(p0, Cross(q0, v0)), Dot(q0, v0));
+      };
       auto longitude = [&](double a, double w, int sense) {
         const double l = std::fmod(sense < 0 ? a - w : w - a, 2 * kPi);
         return l < 0 ? l + 2 * kPi : l;

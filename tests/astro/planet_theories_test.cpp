@@ -11,6 +11,21 @@
 
 namespace {
 
+// A copy check, not an oracle: pymeeus' own summation run with the
+// program's (first edition) mean arguments shares the program's constants
+// and shows only that the term tables were copied right.
+TEST(MoonPosition, CopyCheckOfTheTermTables) {
+  const auto rows = ReadOracleTable("moon_positions.csv");
+  ASSERT_GT(rows.size(), 200u);
+  for (const auto& row : rows) {
+    EphemerisRecord r{};
+    MoonPosition(&r, row[0]);
+    SCOPED_TRACE(row[0]);
+    EXPECT_NEAR(0, AngleDiff(r.eclLongitude, row[1] * kDeg) / kDeg, 1e-5);
+    EXPECT_NEAR(row[2], r.eclLatitude / kDeg, 1e-5);
+  }
+}
+
 TEST(MoonPosition, AgreesWithPymeeusFrom1900To2100) {
   const auto rows = ReadOracleTable("moon_positions.csv");
   ASSERT_GT(rows.size(), 200u);
@@ -20,9 +35,6 @@ TEST(MoonPosition, AgreesWithPymeeusFrom1900To2100) {
     SCOPED_TRACE(row[0]);
     ASSERT_GE(r.eclLongitude, 0);
     ASSERT_LT(r.eclLongitude, 2 * kPi);
-    // pymeeus' own summation with the program's mean arguments.
-    EXPECT_NEAR(0, AngleDiff(r.eclLongitude, row[1] * kDeg) / kDeg, 1e-5);
-    EXPECT_NEAR(row[2], r.eclLatitude / kDeg, 1e-5);
     // pymeeus as it stands uses the newer mean arguments (a few 1e-4 degree
     // apart) and a distance series of its own.
     EXPECT_NEAR(0, AngleDiff(r.eclLongitude, row[3] * kDeg) / kDeg, 1e-3);

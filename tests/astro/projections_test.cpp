@@ -336,6 +336,42 @@ TEST(PlanetDisk, RoundTripOnTheVisibleSide) {
   EXPECT_EQ(0, DiskToPlanet(&lon, &phi, &rho, x0, y0 - R, x0, y0, R, f, 0, 0, L0));
 }
 
+// Every point of the disk, out to the limb, names the surface point that is
+// drawn there: disk -> planet -> disk comes back to the same pixel, for
+// globes from round to Saturn's flattening, seen from the equator to high
+// above a pole.
+TEST(PlanetDisk, EveryDiskPointMapsBackToItself) {
+  struct Globe {
+    double f, B, P;
+  };
+  const Globe globes[] = {{0, 0.4, 0.3},       {0.0648, 0, 0.3},     {0.0648, 0.4, 0.3},  {0.0648, -0.4, 2.0},
+                          {0.098, 0.47, -0.5},  {0.098, -1.2, 4.0},   {0.2, 1.5, 1.0},     {0.0052, 0.44, 5.5}};
+  const double R = 100, x0 = 120, y0 = 110, L0 = 1.0;
+  for (const Globe& g : globes) {
+    int inside = 0;
+    for (double x = x0 - R; x <= x0 + R; x += 2.5)
+      for (double y = y0 - R; y <= y0 + R; y += 2.5) {
+        double lon, lat, rho, bx, by;
+        if (!DiskToPlanet(&lon, &lat, &rho, x, y, x0, y0, R, g.f, g.B, g.P, L0)) continue;
+        ++inside;
+        SCOPED_TRACE(testing::Message() << "f " << g.f << " B " << g.B << " P " << g.P << " at " << x << ", " << y);
+        ASSERT_EQ(1, PlanetToDisk(&bx, &by, lon, lat, x0, y0, R, g.f, g.B, g.P, L0));
+        ASSERT_NEAR(x, bx, 1e-6);
+        ASSERT_NEAR(y, by, 1e-6);
+      }
+    // The disk seen: between the ellipse of the equator-on view and the circle.
+    EXPECT_GT(inside, 0.99 * kPi * R * R * (1 - g.f) / 6.25);
+    EXPECT_LT(inside, 1.01 * kPi * R * R / 6.25);
+  }
+  // The point the far-half branch took: longitude 38.91, latitude 86.90,
+  // 3.7 pixels from where it was picked.
+  double lon, lat, rho, bx, by;
+  ASSERT_EQ(1, DiskToPlanet(&lon, &lat, &rho, 72.5, 16.5, 0, 0, 100, 0.0648, 0.4, 0.3, 1.0));
+  ASSERT_EQ(1, PlanetToDisk(&bx, &by, lon, lat, 0, 0, 100, 0.0648, 0.4, 0.3, 1.0));
+  EXPECT_NEAR(72.5, bx, 1e-9);
+  EXPECT_NEAR(16.5, by, 1e-9);
+}
+
 TEST(PlanetDisk, PolesAndTheCentreHaveAFiniteLongitude) {
   const double R = 100, f = 0.1, B = 26 * kDeg, P = 10 * kDeg, L0 = 2.0;
   double x, y, lon = -1, phi, rho;

@@ -37,6 +37,17 @@ TEST(TimeConversions, CalendarToJulianDayAndBack) {
       {0, 1, 1, 0, 0, 0, 0, 1721057.5, nullptr},
       {2000, 2, 29, 0, 0, 0, 0, 2451603.5, "Dienstag"},  // February uses the previous year's term
       {2026, 12, 10, 18, 0, 0, 0, 2461385.25, "Donnerstag"},
+      // Around JD 0: the day before it begins at -1.5, not at -0.5 hours.
+      {-4712, 1, 1, 12, 0, 0, 0, 0.0, "Montag"},
+      {-4712, 1, 1, 0, 0, 0, 0, -0.5, "Montag"},
+      {-4713, 12, 31, 12, 0, 0, 0, -1.0, "Sonntag"},
+      {-4713, 12, 31, 6, 0, 0, 0, -1.25, "Sonntag"},
+      {-4712, 2, 29, 0, 0, 0, 0, 58.5, "Donnerstag"},
+      {1500, 2, 29, 0, 0, 0, 0, 2268991.5, "Samstag"},   // a Julian leap day
+      {1582, 10, 4, 12, 0, 0, 0, 2299160.0, "Donnerstag"},
+      {1582, 10, 15, 12, 0, 0, 0, 2299161.0, "Freitag"},
+      {1600, 2, 29, 0, 0, 0, 0, 2305506.5, "Dienstag"},
+      {1900, 3, 1, 0, 0, 0, 0, 2415079.5, "Donnerstag"},  // 1900 has no 29 February
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.mo) + "-" + std::to_string(c.d));
@@ -53,6 +64,48 @@ TEST(TimeConversions, CalendarToJulianDayAndBack) {
     EXPECT_EQ(c.jd, double{t.julianDay});   // packed field: copy before binding
     if (c.weekday) {
       EXPECT_STREQ(c.weekday, t.weekday);
+    }
+  }
+}
+
+// The calendar rules written out: Julian leap years up to 1582-10-04,
+// Gregorian ones from 1582-10-15 on, no day between them.
+struct Date {
+  int y, mo, d;
+  bool operator==(const Date& o) const { return y == o.y && mo == o.mo && d == o.d; }
+};
+
+Date NextDay(Date t) {
+  if (t == Date{1582, 10, 4}) return {1582, 10, 15};
+  const bool leap = t.y < 1582 ? t.y % 4 == 0 : (t.y % 4 == 0 && t.y % 100 != 0) || t.y % 400 == 0;
+  const int length[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (t.d < length[t.mo - 1]) return {t.y, t.mo, t.d + 1};
+  if (t.mo < 12) return {t.y, t.mo + 1, 1};
+  return {t.y + 1, 1, 1};
+}
+
+// Day after day from before JD 0 to 2100: every Julian day names the next
+// calendar date, at the hour its fraction says, and converts back exactly.
+TEST(TimeConversions, EveryDayRoundTrips) {
+  Date expected{-4822, 3, 1};
+  const double first = JulianDateFromFields(Fields(expected.y, expected.mo, expected.d));
+  ASSERT_LT(first, -40000);
+  const int hours[4] = {0, 6, 12, 18};
+  int i = 0;
+  for (double midnight = first; midnight < 2488070; midnight += 1, expected = NextDay(expected), ++i) {
+    const int h = hours[i % 4];
+    const double jd = midnight + h / 24.0;
+    const DateTimeRecord t = FieldsFromJulianDate(jd);
+    const Date got{t.year, t.month, t.day};
+    if (!(got == expected) || t.hour != h || t.minute != 0 || t.second != 0 || t.millisecond != 0) {
+      ADD_FAILURE() << "JD " << jd << " gives " << t.year << "-" << t.month << "-" << t.day << " " << t.hour << "h, not "
+                    << expected.y << "-" << expected.mo << "-" << expected.d << " " << h << "h";
+      return;
+    }
+    const double back = JulianDateFromFields(t);
+    if (back != jd) {
+      ADD_FAILURE() << "JD " << jd << " comes back as " << back;
+      return;
     }
   }
 }

@@ -1,18 +1,14 @@
 #!/usr/bin/python3
 """Reference tables for the astronomy tests, from Debian's python3-pymeeus.
 
-    pymeeus_tables.py write DIR    writes the tables into DIR
-    pymeeus_tables.py check DIR    recomputes them and compares with DIR
-
-The tables are committed under tests/astro/data so that both builds (the
-Windows one runs under Wine, without Python) test against the same values;
-the native build runs `check` to keep them true to the oracle.
+    pymeeus_tables.py write|check DIR    (see table_io.py)
 """
 import inspect
 import math
-import os
 import sys
 import textwrap
+
+import table_io
 
 from pymeeus.Epoch import Epoch
 from pymeeus import Moon as moon_module
@@ -27,8 +23,10 @@ PLANETS = [("Mercury", Mercury), ("Venus", Venus), ("Earth", Earth), ("Mars", Ma
 
 # pymeeus evaluates the Moon with the mean arguments of the second edition of
 # Meeus' book; the program keeps those of the first. Running pymeeus' own code
-# with the first edition's constants isolates the periodic terms, their
-# factors and the additive terms, which is what the test is about.
+# with the first edition's constants gives a copy check, not an oracle: it
+# shares the program's constants and shows only that the periodic terms,
+# their factors and the additive terms were copied right. pymeeus as it
+# stands (the second pair of columns) is the independent reference.
 FIRST_EDITION = [
     ("218.3164477", "218.3164591"), ("481267.88123421", "481267.88134236"), ("-0.0015786", "-0.0013268"),
     ("297.8501921", "297.8502042"), ("445267.1114034", "445267.1115168"), ("-0.0018819", "-0.00163"),
@@ -118,6 +116,32 @@ def new_moon_rows():
     return ["jd"], rows
 
 
+def sun_disk_rows():
+    """The Sun's P, B0 and Carrington L0 (Meeus chapter 29).
+
+    pymeeus takes eta = atan(tan(lambda - K) cos I) without its quadrant, so
+    its L0 is 180 degrees off while lambda - K lies within +-90 degrees (about
+    March to September). Its L0 is used only outside that window; for the
+    rest of the year the starts of Carrington's rotations (formula 29.2, L0
+    = 0 there by definition) give the longitude. P and B0 do not depend on
+    eta and are taken at every row.
+    """
+    from pymeeus.Sun import Sun
+    rows = []
+    for jd in jd_range(2433282.5, 2469807.5, 41):   # 1950 to 2050
+        e = Epoch(jd) + 0.00068   # the shift pymeeus applies inside
+        lam = float(Sun.apparent_geocentric_position(e, nutation=False)[0])
+        k = 73.6667 + 1.3958333 * (e() - 2396758.0) / 36525.0
+        if math.cos(math.radians(lam - k)) < -0.05:
+            p, b0, l0 = Sun.ephemeris_physical_observations(Epoch(jd))
+            rows.append([jd, float(p), float(b0), float(l0)])
+    for n in range(1467, 2000, 23):   # 1963 to 2002, stepping through the seasons
+        e = Sun.beginning_synodic_rotation(n)
+        p, b0, _ = Sun.ephemeris_physical_observations(e)
+        rows.append([e(), float(p), float(b0), 0.0])
+    return ["jd", "axis_angle_deg", "earth_lat_deg", "central_meridian_deg"], rows
+
+
 TABLES = {
     "moon_positions.csv": moon_rows,
     "pluto_positions.csv": pluto_rows,
@@ -125,42 +149,9 @@ TABLES = {
     "moon_librations.csv": libration_rows,
     "saturn_rings.csv": saturn_rows,
     "new_moons.csv": new_moon_rows,
+    "sun_disk.csv": sun_disk_rows,
 }
 
 
-def text(header, rows):
-    lines = [",".join(header)]
-    lines += [",".join(repr(float(v)) if isinstance(v, float) else str(v) for v in row) for row in rows]
-    return "\n".join(lines) + "\n"
-
-
-def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("write", "check"):
-        sys.exit(__doc__)
-    mode, folder = sys.argv[1], sys.argv[2]
-    failed = 0
-    for name, make in TABLES.items():
-        header, rows = make()
-        path = os.path.join(folder, name)
-        if mode == "write":
-            with open(path, "w", newline="\n") as f:
-                f.write(text(header, rows))
-            continue
-        with open(path) as f:
-            stored = [line.split(",") for line in f.read().splitlines()]
-        if stored[0] != header or len(stored) != len(rows) + 1:
-            print("%s: layout differs from the oracle" % name)
-            failed += 1
-            continue
-        for fresh, old in zip(rows, stored[1:]):
-            if any(not math.isclose(float(a), float(b), rel_tol=1e-12, abs_tol=1e-12) for a, b in zip(fresh, old)):
-                print("%s: %s differs from the oracle's %s" % (name, ",".join(old), fresh))
-                failed += 1
-                break
-    if mode == "check":
-        print("%d passed, %d failed" % (len(TABLES) - failed, failed))
-    sys.exit(1 if failed else 0)
-
-
 if __name__ == "__main__":
-    main()
+    table_io.run(TABLES)
