@@ -379,6 +379,21 @@ void StopEveryFilter() {
   filters->Release();
 }
 
+// Whether every filter of the graph says it stopped.
+bool EveryFilterStopped() {
+  IEnumFilters* filters = nullptr;
+  if (!S.graph || FAILED(S.graph->EnumFilters(&filters))) return true;
+  bool stopped = true;
+  IBaseFilter* filter = nullptr;
+  while (filters->Next(1, &filter, nullptr) == S_OK) {
+    FILTER_STATE state = State_Stopped;
+    if (FAILED(filter->GetState(0, &state)) || state != State_Stopped) stopped = false;
+    filter->Release();
+  }
+  filters->Release();
+  return stopped;
+}
+
 }  // namespace
 
 HRESULT FitVideoWindow() {
@@ -712,6 +727,14 @@ int TYVCAP_CALL TYVCAP_CloseCapture(void) {
   SafeRelease(S.mux);
   SafeRelease(S.fileSink);
   SafeRelease(S.vfwDialogs);
+  // The graph's last release removes its filters until none is left, and a
+  // filter that cannot be disconnected because it would not stop (a
+  // multiplexer whose write failed) keeps it looping for good. Such a graph
+  // is let go unreleased: a leak instead of a hung program.
+  if (S.graph && !EveryFilterStopped()) {
+    ReportError("A filter would not stop; the graph stays unreleased.");
+    S.graph = nullptr;
+  }
   int count = 0;
   auto release = [&count](auto*& p) {
     if (p) {
