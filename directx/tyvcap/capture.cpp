@@ -2,6 +2,7 @@
 // file change, the driver's set-up dialogs and closing.
 #include <olectl.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -321,6 +322,25 @@ HRESULT OpenAviFile(const wchar_t* file) {
   return hr;
 }
 
+// The format reaching the multiplexer, for the file writer's own header.
+void TellSinkTheFormat() {
+  IPin* in = nullptr;
+  if (!S.mux || !S.fileSink ||
+      FAILED(S.builder->FindPin(S.mux, PINDIR_INPUT, nullptr, nullptr, FALSE, 0, &in)))
+    return;
+  AM_MEDIA_TYPE mt = {};
+  if (SUCCEEDED(in->ConnectionMediaType(&mt))) {
+    if (mt.formattype == FORMAT_VideoInfo && mt.pbFormat && mt.cbFormat >= sizeof(VIDEOINFOHEADER)) {
+      const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat);
+      SetStreamSinkFormat(S.fileSink, reinterpret_cast<const uint8_t*>(&vih->bmiHeader),
+                          mt.cbFormat - offsetof(VIDEOINFOHEADER, bmiHeader), vih->AvgTimePerFrame);
+    }
+    if (mt.cbFormat) CoTaskMemFree(mt.pbFormat);
+    if (mt.pUnk) mt.pUnk->Release();
+  }
+  in->Release();
+}
+
 // The grabber hands on the samples of its upstream allocator without
 // telling the pin after it (so on this platform); a multiplexer that is never
 // told cannot start. Telling it again what it would have been told is harmless.
@@ -357,6 +377,21 @@ void StopEveryFilter() {
     filter->Release();
   }
   filters->Release();
+}
+
+// Whether every filter of the graph says it stopped.
+bool EveryFilterStopped() {
+  IEnumFilters* filters = nullptr;
+  if (!S.graph || FAILED(S.graph->EnumFilters(&filters))) return true;
+  bool stopped = true;
+  IBaseFilter* filter = nullptr;
+  while (filters->Next(1, &filter, nullptr) == S_OK) {
+    FILTER_STATE state = State_Stopped;
+    if (FAILED(filter->GetState(0, &state)) || state != State_Stopped) stopped = false;
+    filter->Release();
+  }
+  filters->Release();
+  return stopped;
 }
 
 }  // namespace
@@ -399,6 +434,7 @@ void TearDownCaptureGraph() {
 HRESULT EndRecording() {
   SetPreviewRunning(0);   // the multiplexer completes the file here
   StopEveryFilter();
+  CloseStreamSinkFile(S.fileSink);
   S.recording = false;
   SafeRelease(S.mux);
   SafeRelease(S.fileSink);
@@ -406,7 +442,8 @@ HRESULT EndRecording() {
   HRESULT hr = BuildPreviewGraph();
   if (FAILED(hr)) return Fail("Preview nicht möglich !  hr=0x%x", hr);
   SetPreviewRunning(1);
-  return S_OK;
+  // A recording that a failed write ended says so.
+  return g_files.fault;
 }
 
 HRESULT BuildPreviewGraph() {
@@ -573,6 +610,9 @@ HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int, const wchar_t* aviFileName) {
   SafeRelease(S.fileSink);
   TearDownCaptureGraph();
 
+  g_files.fault = 0;
+  g_files.callbacksAtFault = 0;
+  g_files.framesInClosedFiles = 0;
   HRESULT hr = OpenAviFile(aviFileName);
   if (FAILED(hr)) return Fail("Couldn't open capture file. hr=0x%x", hr);
   if (!S.droppedFrames)
@@ -588,6 +628,7 @@ HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int, const wchar_t* aviFileName) {
     return Fail("Couldn't render capture stream.  The device may already be in use.\r\n\r\nhr=0x%x", hr);
   S.grabberInGraph = true;
   ShareGrabberAllocator();
+  TellSinkTheFormat();
   TakeGrabberGeometry(S.grabber);
   EnterCriticalSection(&g_frames.lock);
   g_frames.counter.callbacks = 0;
@@ -616,9 +657,14 @@ void TYVCAP_CALL TYVCAP_GetCaptureState(int* framesCaptured, int* framesDropped,
     captured = static_cast<long>(elapsed * S.frameRate / 1000.0 + 0.5);
   }
   EnterCriticalSection(&g_frames.lock);
-  const int callbacks = g_frames.counter.callbacks;
+  int callbacks = g_frames.counter.callbacks;
   const bool fresh = g_frames.counter.TakeNew();
   LeaveCriticalSection(&g_frames.lock);
+  if (g_files.fault) {
+    // The count stops where the files stopped: exact once they are closed.
+    dropped = TYVCAP_WRITE_FAULT;
+    callbacks = S.recording ? g_files.callbacksAtFault : g_files.framesInClosedFiles;
+  }
   if (framesCaptured) *framesCaptured = captured;
   if (framesDropped) *framesDropped = dropped;
   if (elapsedMs) *elapsedMs = elapsed;
@@ -636,9 +682,13 @@ HRESULT TYVCAP_CALL TYVCAP_RenameCapVideo(const wchar_t* newFileName) {
     EndRecording();
     return hr;
   };
+  if (g_files.fault) return endRecording("Write failed !  hr=0x%x", g_files.fault);
   HRESULT hr = StopGraph();   // the multiplexer completes the old file
   if (FAILED(hr)) return endRecording("Stop failed !  hr=0x%x", hr);
   StopEveryFilter();
+  CloseStreamSinkFile(S.fileSink);
+  // Completing the old file failed: the recording ends with it.
+  if (g_files.fault) return endRecording("Write failed !  hr=0x%x", g_files.fault);
   // A fresh multiplexer for the new file: the platform's keeps its index
   // across runs, which would spoil every part after the first.
   SafeRelease(S.mux);
@@ -648,6 +698,7 @@ HRESULT TYVCAP_CALL TYVCAP_RenameCapVideo(const wchar_t* newFileName) {
   if (SUCCEEDED(hr)) hr = ConnectFilters(S.graph, S.grabberFilter, S.mux);
   if (FAILED(hr)) return endRecording("SetOutputFileName failed !  hr=0x%x", hr);
   ShareGrabberAllocator();
+  TellSinkTheFormat();
   hr = S.control->Run();
   if (FAILED(hr)) return endRecording("Run failed !  hr=0x%x", hr);
   return S_OK;   // also while the graph is still on its way to running
@@ -661,6 +712,7 @@ HRESULT TYVCAP_CALL TYVCAP_StopCapture(void) {
 int TYVCAP_CALL TYVCAP_CloseCapture(void) {
   StopGraph();
   StopEveryFilter();
+  CloseStreamSinkFile(S.fileSink);
   S.graphState = 0;
   S.recording = false;
   S.grabberInGraph = false;
@@ -675,6 +727,14 @@ int TYVCAP_CALL TYVCAP_CloseCapture(void) {
   SafeRelease(S.mux);
   SafeRelease(S.fileSink);
   SafeRelease(S.vfwDialogs);
+  // The graph's last release removes its filters until none is left, and a
+  // filter that cannot be disconnected because it would not stop (a
+  // multiplexer whose write failed) keeps it looping for good. Such a graph
+  // is let go unreleased: a leak instead of a hung program.
+  if (S.graph && !EveryFilterStopped()) {
+    ReportError("A filter would not stop; the graph stays unreleased.");
+    S.graph = nullptr;
+  }
   int count = 0;
   auto release = [&count](auto*& p) {
     if (p) {

@@ -88,11 +88,21 @@ struct CaptureSession {
   AviFrameChunks decodeChunks;
 };
 
+// The files of the running recording. The first write that fails ends it:
+// its file writer takes no more frames and cuts the file to what reached
+// the disk when it is closed.
+struct RecordingFiles {
+  volatile LONG fault = 0;                  // HRESULT of the first failed write; 0 none
+  volatile LONG callbacksAtFault = 0;       // the callback count when it failed
+  volatile LONG framesInClosedFiles = 0;    // frames the recording's closed files hold
+};
+
 extern HINSTANCE g_module;
 extern HWND g_displayWnd;
 extern CaptureSession g_session;
 extern FrameHandoff g_frames;
 extern StampSettings g_stamp;
+extern RecordingFiles g_files;
 
 // Diagnostics go nowhere visible; a debugger sees them.
 void ReportError(const char* format, HRESULT hr = S_OK);
@@ -136,6 +146,11 @@ HRESULT ConnectFilters(IGraphBuilder* graph, IBaseFilter* from, IBaseFilter* to)
 
 // A stream sink filter writing what its input pin receives through IStream to a file.
 HRESULT CreateStreamSink(IBaseFilter** filter);
+// The recorded video's format (a bitmap info header of `bytes`), for the
+// header that stands in the file until the multiplexer writes its own.
+void SetStreamSinkFormat(IFileSinkFilter* sink, const uint8_t* format, size_t bytes, int64_t frameDuration);
+// Completes and closes the sink's file once the multiplexer has stopped.
+void CloseStreamSinkFile(IFileSinkFilter* sink);
 // The capture graph's reference clock (instead of the platform's system clock).
 HRESULT CreateReferenceClock(IReferenceClock** clock);
 

@@ -4,13 +4,43 @@
 // samples that arrive through IMemInputPin carry their byte offset as time.
 // The file stays open after the graph stops, because the multiplexer writes
 // its index and headers while it stops, after its downstream filters did.
+//
+// A full disk must not cost the recording: the space of the header is taken
+// when the file is made, so completing the file never needs new space, and
+// every gap the multiplexer leaves for an index is filled at once. The first
+// write that fails is kept and reported; from then on the multiplexer is
+// told its writes succeed (a multiplexer that sees a failure cannot be
+// stopped or released on this platform), and only space the file already
+// has is written. Closing then cuts the file after its last whole frame.
 #include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "avi_cut.h"
 #include "session.h"
 
 namespace tyvcap {
+
+RecordingFiles g_files;
+
 namespace {
+
+// Space taken for the multiplexer's header and first index when the file is
+// made: they need about 64 KB for one video stream.
+constexpr DWORD kHeaderReserve = 128 * 1024;
+
+void ReportWriteFault(HRESULT hr) {
+  if (InterlockedCompareExchange(&g_files.fault, hr, 0) != 0) return;
+  EnterCriticalSection(&g_frames.lock);
+  g_files.callbacksAtFault = g_frames.counter.callbacks;
+  LeaveCriticalSection(&g_frames.lock);
+}
+
+HRESULT LastWriteError() {
+  const DWORD error = GetLastError();
+  return HRESULT_FROM_WIN32(error ? error : ERROR_DISK_FULL);
+}
 
 // {5C9F5B2E-7A51-4E0B-9D53-2F2B6E4C8A17}
 const CLSID CLSID_TyvcapStreamSink = {0x5c9f5b2e, 0x7a51, 0x4e0b, {0x9d, 0x53, 0x2f, 0x2b, 0x6e, 0x4c, 0x8a, 0x17}};
@@ -196,15 +226,27 @@ class StreamSink : public IBaseFilter, public IFileSinkFilter {
   }
   STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
 
-  // IFileSinkFilter. The file is made here, so a place that cannot be
-  // written fails before the graph runs: a graph whose start failed half-way
-  // cannot be released on this platform.
+  // IFileSinkFilter. The file is made here, with the header's space, so a
+  // place that cannot be written or a full disk fails before the graph
+  // runs: a graph whose start failed half-way cannot be released on this
+  // platform. Nothing is left behind then.
   STDMETHODIMP SetFileName(LPCOLESTR name, const AM_MEDIA_TYPE*) override {
     if (!name) return E_POINTER;
     EnterCriticalSection(&lock_);
     CloseFile();
     fileName_ = name;
-    const HRESULT hr = OpenedFile() == INVALID_HANDLE_VALUE ? HRESULT_FROM_WIN32(GetLastError()) : S_OK;
+    file_ = CreateFileW(fileName_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    HRESULT hr = file_ == INVALID_HANDLE_VALUE ? HRESULT_FROM_WIN32(GetLastError()) : Reserve();
+    if (FAILED(hr)) {
+      if (file_ != INVALID_HANDLE_VALUE) {
+        ReportWriteFault(hr);
+        CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+        DeleteFileW(fileName_.c_str());
+      }
+      fileName_.clear();
+    }
     LeaveCriticalSection(&lock_);
     return hr;
   }
@@ -218,18 +260,89 @@ class StreamSink : public IBaseFilter, public IFileSinkFilter {
     return S_OK;
   }
 
-  // File access for the pin, under the filter's lock.
-  HANDLE OpenedFile() {
-    if (file_ == INVALID_HANDLE_VALUE && !fileName_.empty())
-      file_ = CreateFileW(fileName_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file_;
-  }
-  void CloseFile() {
-    if (file_ != INVALID_HANDLE_VALUE) {
-      CloseHandle(file_);
-      file_ = INVALID_HANDLE_VALUE;
+  // The pin's stream, under the filter's lock.
+  HRESULT StreamWrite(const void* data, ULONG bytes) {
+    if (file_ == INVALID_HANDLE_VALUE) return STG_E_WRITEFAULT;
+    const uint64_t at = position_;
+    position_ += bytes;
+    if (position_ > highWater_) highWater_ = position_;
+    if (!wroteAny_) WriteProvisionalHeader(at);
+    wroteAny_ = true;
+    if (fault_ == S_OK) {
+      const HRESULT hr = WriteInPlace(at, data, bytes);
+      if (FAILED(hr)) {
+        fault_ = hr;
+        ReportWriteFault(hr);
+      }
+    } else if (at < allocated_) {
+      // The header and indexes the multiplexer completes, where the file has room.
+      const uint64_t room = allocated_ - at;
+      DWORD done = 0;
+      WriteFileAt(at, data, static_cast<DWORD>(room < bytes ? room : bytes), &done);
     }
+    return S_OK;
+  }
+  HRESULT StreamRead(void* data, ULONG bytes, ULONG* read) {
+    DWORD n = 0;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(position_);
+    const BOOL ok = file_ != INVALID_HANDLE_VALUE && SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) &&
+                    ReadFile(file_, data, bytes, &n, nullptr);
+    position_ += n;
+    if (read) *read = n;
+    return ok ? (n == bytes ? S_OK : S_FALSE) : STG_E_READFAULT;
+  }
+  HRESULT StreamSeek(LONGLONG move, DWORD origin, ULARGE_INTEGER* position) {
+    const uint64_t end = highWater_ > allocated_ ? highWater_ : allocated_;
+    const LONGLONG from = origin == STREAM_SEEK_SET   ? 0
+                          : origin == STREAM_SEEK_CUR ? LONGLONG(position_)
+                                                      : LONGLONG(end);
+    if (file_ == INVALID_HANDLE_VALUE || from + move < 0) return STG_E_SEEKERROR;
+    position_ = static_cast<uint64_t>(from + move);
+    if (position) position->QuadPart = position_;
+    return S_OK;
+  }
+  HRESULT StreamSetSize(uint64_t size) {
+    LARGE_INTEGER target;
+    target.QuadPart = static_cast<LONGLONG>(size);
+    if (file_ == INVALID_HANDLE_VALUE || !SetFilePointerEx(file_, target, nullptr, FILE_BEGIN) || !SetEndOfFile(file_))
+      return STG_E_MEDIUMFULL;
+    if (size < allocated_) allocated_ = size;
+    return S_OK;
+  }
+  HANDLE File() const { return file_; }
+  void SetFormat(std::vector<uint8_t> format, int64_t frameDuration) {
+    format_ = std::move(format);
+    frameDuration_ = frameDuration;
+  }
+
+  // Completes the file: cut to its whole frames after a failed write (or
+  // removed when it keeps none), else trimmed to what the multiplexer wrote.
+  // A file the graph never wrote to goes. Adds its frames to the recording's.
+  void CloseFile() {
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    const ReadAt read = [this](uint64_t at, void* data, size_t n) { return ReadFileAt(at, data, n); };
+    bool keep = wroteAny_;
+    uint32_t frames = 0;
+    if (fault_ != S_OK) {
+      const WriteAt write = [this](uint64_t at, const void* data, size_t n) {
+        DWORD done = 0;
+        return WriteFileAt(at, data, static_cast<DWORD>(n), &done) && done == n;
+      };
+      const AviCut cut = CutAviAfterWriteFault(allocated_, read, write);
+      keep = cut.valid && cut.frames > 0;
+      if (keep) {
+        frames = cut.frames;
+        Truncate(cut.end);
+      }
+    } else if (keep) {
+      if (highWater_ < allocated_) Truncate(highWater_);
+      frames = AviHeaderFrames(highWater_, read);
+    }
+    CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    if (!keep) DeleteFileW(fileName_.c_str());
+    InterlockedExchangeAdd(&g_files.framesInClosedFiles, static_cast<LONG>(frames));
   }
   void NotifyComplete() {
     IMediaEventSink* sink = nullptr;
@@ -246,16 +359,72 @@ class StreamSink : public IBaseFilter, public IFileSinkFilter {
   HRESULT Start(FILTER_STATE state) {
     EnterCriticalSection(&lock_);
     HRESULT hr = S_OK;
-    // An empty file for each start from stopped; the multiplexer writes it anew.
-    if (state_ == State_Stopped) {
-      HANDLE file = OpenedFile();
-      LARGE_INTEGER zero = {};
-      if (file == INVALID_HANDLE_VALUE || !SetFilePointerEx(file, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
-        hr = HRESULT_FROM_WIN32(GetLastError());
+    // A second run into the same file writes it anew.
+    if (state_ == State_Stopped && wroteAny_) {
+      hr = Truncate(0) ? Reserve() : LastWriteError();
+      wroteAny_ = false;
     }
     if (SUCCEEDED(hr)) state_ = state;
     LeaveCriticalSection(&lock_);
     return hr;
+  }
+
+  bool WriteFileAt(uint64_t at, const void* data, DWORD bytes, DWORD* done) {
+    LARGE_INTEGER where;
+    where.QuadPart = static_cast<LONGLONG>(at);
+    *done = 0;
+    return SetFilePointerEx(file_, where, nullptr, FILE_BEGIN) && WriteFile(file_, data, bytes, done, nullptr);
+  }
+  bool ReadFileAt(uint64_t at, void* data, size_t bytes) {
+    LARGE_INTEGER where;
+    where.QuadPart = static_cast<LONGLONG>(at);
+    DWORD n = 0;
+    return SetFilePointerEx(file_, where, nullptr, FILE_BEGIN) &&
+           ReadFile(file_, data, static_cast<DWORD>(bytes), &n, nullptr) && n == bytes;
+  }
+  bool Truncate(uint64_t size) {
+    LARGE_INTEGER where;
+    where.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(file_, where, nullptr, FILE_BEGIN) || !SetEndOfFile(file_)) return false;
+    if (size < allocated_) allocated_ = size;
+    return true;
+  }
+  // Writes zeros up to `end`, so the space below it is the file's own; a
+  // file grown by a seek alone may have none.
+  HRESULT FillTo(uint64_t end) {
+    static const uint8_t zeros[64 * 1024] = {};
+    while (allocated_ < end) {
+      const uint64_t left = end - allocated_;
+      DWORD done = 0;
+      const DWORD piece = static_cast<DWORD>(left < sizeof zeros ? left : sizeof zeros);
+      const BOOL ok = WriteFileAt(allocated_, zeros, piece, &done);
+      allocated_ += done;
+      if (!ok || done == 0) return LastWriteError();
+    }
+    return S_OK;
+  }
+  // Before the first frame: a header of our own, so that a file cut off by
+  // a crash can be read. The multiplexer writes its own over it at the end.
+  void WriteProvisionalHeader(uint64_t firstChunk) {
+    if (format_.empty() || fault_ != S_OK) return;
+    const std::vector<uint8_t> header = ProvisionalAviHeader(format_, frameDuration_, firstChunk);
+    DWORD done = 0;
+    if (!header.empty() && header.size() <= allocated_)
+      WriteFileAt(0, header.data(), static_cast<DWORD>(header.size()), &done);
+  }
+  HRESULT Reserve() {
+    allocated_ = 0;
+    position_ = highWater_ = 0;
+    fault_ = S_OK;
+    return FillTo(kHeaderReserve);
+  }
+  HRESULT WriteInPlace(uint64_t at, const void* data, ULONG bytes) {
+    HRESULT hr = FillTo(at);
+    if (FAILED(hr)) return hr;
+    DWORD done = 0;
+    const BOOL ok = WriteFileAt(at, data, bytes, &done);
+    if (at + done > allocated_) allocated_ = at + done;
+    return ok && done == bytes ? S_OK : LastWriteError();
   }
 
   LONG refs_ = 1;
@@ -264,6 +433,13 @@ class StreamSink : public IBaseFilter, public IFileSinkFilter {
   IReferenceClock* clock_ = nullptr;
   std::wstring fileName_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
+  uint64_t position_ = 0;    // where the multiplexer writes next
+  uint64_t allocated_ = 0;   // bytes from the start that are on the disk
+  uint64_t highWater_ = 0;   // end of what the multiplexer wrote
+  bool wroteAny_ = false;
+  HRESULT fault_ = S_OK;     // the first write that failed
+  std::vector<uint8_t> format_;   // the video's bitmap info header
+  int64_t frameDuration_ = 0;
 };
 
 // The filter's one pin, enumerated.
@@ -394,55 +570,37 @@ STDMETHODIMP SinkPin::Receive(IMediaSample* sample) {
 
 STDMETHODIMP SinkPin::Read(void* data, ULONG bytes, ULONG* read) {
   EnterCriticalSection(&filter_->lock_);
-  DWORD n = 0;
-  HANDLE file = filter_->OpenedFile();
-  const BOOL ok = file != INVALID_HANDLE_VALUE && ReadFile(file, data, bytes, &n, nullptr);
+  const HRESULT hr = filter_->StreamRead(data, bytes, read);
   LeaveCriticalSection(&filter_->lock_);
-  if (read) *read = n;
-  return ok ? (n == bytes ? S_OK : S_FALSE) : STG_E_READFAULT;
+  return hr;
 }
 
 STDMETHODIMP SinkPin::Write(const void* data, ULONG bytes, ULONG* written) {
   EnterCriticalSection(&filter_->lock_);
-  DWORD n = 0;
-  HANDLE file = filter_->OpenedFile();
-  const BOOL ok = file != INVALID_HANDLE_VALUE && WriteFile(file, data, bytes, &n, nullptr);
+  const HRESULT hr = filter_->StreamWrite(data, bytes);
   LeaveCriticalSection(&filter_->lock_);
-  if (written) *written = n;
-  return ok && n == bytes ? S_OK : STG_E_WRITEFAULT;
+  if (written) *written = SUCCEEDED(hr) ? bytes : 0;
+  return hr;
 }
 
 STDMETHODIMP SinkPin::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) {
-  static const DWORD kMethods[] = {FILE_BEGIN, FILE_CURRENT, FILE_END};
   if (origin > STREAM_SEEK_END) return STG_E_INVALIDFUNCTION;
   EnterCriticalSection(&filter_->lock_);
-  LARGE_INTEGER now = {};
-  HANDLE file = filter_->OpenedFile();
-  const BOOL ok = file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, move, &now, kMethods[origin]);
+  const HRESULT hr = filter_->StreamSeek(move.QuadPart, origin, position);
   LeaveCriticalSection(&filter_->lock_);
-  if (position) position->QuadPart = static_cast<ULONGLONG>(now.QuadPart);
-  return ok ? S_OK : STG_E_SEEKERROR;
+  return hr;
 }
 
 STDMETHODIMP SinkPin::SetSize(ULARGE_INTEGER size) {
   EnterCriticalSection(&filter_->lock_);
-  HANDLE file = filter_->OpenedFile();
-  BOOL ok = FALSE;
-  LARGE_INTEGER here = {}, zero = {}, target;
-  target.QuadPart = static_cast<LONGLONG>(size.QuadPart);
-  if (file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, zero, &here, FILE_CURRENT) &&
-      SetFilePointerEx(file, target, nullptr, FILE_BEGIN)) {
-    ok = SetEndOfFile(file);
-    SetFilePointerEx(file, here, nullptr, FILE_BEGIN);
-  }
+  const HRESULT hr = filter_->StreamSetSize(size.QuadPart);
   LeaveCriticalSection(&filter_->lock_);
-  return ok ? S_OK : STG_E_MEDIUMFULL;
+  return hr;
 }
 
 STDMETHODIMP SinkPin::Commit(DWORD) {
   EnterCriticalSection(&filter_->lock_);
-  HANDLE file = filter_->OpenedFile();
-  if (file != INVALID_HANDLE_VALUE) FlushFileBuffers(file);
+  if (filter_->File() != INVALID_HANDLE_VALUE) FlushFileBuffers(filter_->File());
   LeaveCriticalSection(&filter_->lock_);
   return S_OK;
 }
@@ -452,9 +610,8 @@ STDMETHODIMP SinkPin::Stat(STATSTG* stat, DWORD) {
   *stat = STATSTG{};
   stat->type = STGTY_STREAM;
   EnterCriticalSection(&filter_->lock_);
-  HANDLE file = filter_->OpenedFile();
   LARGE_INTEGER size = {};
-  if (file != INVALID_HANDLE_VALUE) GetFileSizeEx(file, &size);
+  if (filter_->File() != INVALID_HANDLE_VALUE) GetFileSizeEx(filter_->File(), &size);
   LeaveCriticalSection(&filter_->lock_);
   stat->cbSize.QuadPart = static_cast<ULONGLONG>(size.QuadPart);
   return S_OK;
@@ -466,6 +623,22 @@ HRESULT CreateStreamSink(IBaseFilter** filter) {
   if (!filter) return E_POINTER;
   *filter = new (std::nothrow) StreamSink();
   return *filter ? S_OK : E_OUTOFMEMORY;
+}
+
+void SetStreamSinkFormat(IFileSinkFilter* sink, const uint8_t* format, size_t bytes, int64_t frameDuration) {
+  if (!sink || !format) return;
+  auto* filter = static_cast<StreamSink*>(sink);
+  EnterCriticalSection(&filter->lock_);
+  filter->SetFormat(std::vector<uint8_t>(format, format + bytes), frameDuration);
+  LeaveCriticalSection(&filter->lock_);
+}
+
+void CloseStreamSinkFile(IFileSinkFilter* sink) {
+  if (!sink) return;
+  auto* filter = static_cast<StreamSink*>(sink);   // the recording's sinks are all ours
+  EnterCriticalSection(&filter->lock_);
+  filter->CloseFile();
+  LeaveCriticalSection(&filter->lock_);
 }
 
 }  // namespace tyvcap

@@ -48,11 +48,18 @@ HRESULT TYVCAP_CALL TYVCAP_SetupVideoquali(HWND owner, const wchar_t* caption);
 HRESULT TYVCAP_CALL TYVCAP_SetupCrossbar(HWND owner, const wchar_t* caption);
 // Starts recording into the AVI file; frameCount is not used.
 HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int frameCount, const wchar_t* aviFileName);
+// framesDropped is TYVCAP_WRITE_FAULT once a write into the recording's
+// file failed (a full disk): the recording is over, the files keep every
+// frame that reached the disk, and callbackFrames stops counting; after
+// TYVCAP_StopCapture it is the number of frames the files hold (0: the
+// file was removed, as it kept none).
+#define TYVCAP_WRITE_FAULT (-1)
 void TYVCAP_CALL TYVCAP_GetCaptureState(int* framesCaptured, int* framesDropped, DWORD* elapsedMs,
                                         int* callbackFrames, int* newFrame);
 // Continues the running recording in another file.
 HRESULT TYVCAP_CALL TYVCAP_RenameCapVideo(const wchar_t* newFileName);
 // Ends the recording (the file is complete) and returns to the live picture.
+// After a failed write the result is that failure, the live picture back.
 HRESULT TYVCAP_CALL TYVCAP_StopCapture(void);
 // Stops and releases everything, a recording or a decoding session included.
 int TYVCAP_CALL TYVCAP_CloseCapture(void);

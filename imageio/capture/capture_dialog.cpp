@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "capture_disk.h"
 #include "capture_ids.h"
@@ -35,7 +36,7 @@ constexpr char kStopText[] = "Stop Aufnahme !";
 enum class RunMode { kNone, kSingleAvi, kEndless, kBmpNow, kBmpLapse, kAviSequences };
 
 // How a run ended.
-enum class RunEnd { kDone, kEnded, kAborted, kNoFrame, kStopFailed };
+enum class RunEnd { kDone, kEnded, kAborted, kNoFrame, kStopFailed, kWriteFault };
 
 // One capture dialog at a time; the state of it and of its recording.
 struct CaptureState {
@@ -344,18 +345,21 @@ void CommitNow() {
   CommitDialogFrame(&gFrame, nullptr, nullptr);
 }
 
-// The run is over: timers, button and status; a close that waited for it is done now.
-void EndRun(RunEnd end) {
+// The run is over: timers, button and status (`status` instead of the
+// end's own), a message when there is one; a close that waited for it is done now.
+void EndRun(RunEnd end, const char* status = nullptr, const char* message = nullptr) {
   static const char* const kStatus[] = {"Fertig !", "Beendet !", "Aufnahme abgebrochen !",
-                                        "Kein Bild von der Kamera !", "Kamera läßt sich nicht ansprechen."};
+                                        "Kein Bild von der Kamera !", "Kamera läßt sich nicht ansprechen.",
+                                        "Schreibfehler !"};
   KillRunTimers();
   gState.mode = RunMode::kNone;
   gState.stopRequested = false;
   gState.sequenceRunning = false;
   gState.partCounter = 0;
   SetText(IDC_CAPTURE_START, kStartText);
-  SetText(IDC_CAPTURE_STATUS, kStatus[int(end)]);
+  SetText(IDC_CAPTURE_STATUS, status ? status : kStatus[int(end)]);
   if (end == RunEnd::kStopFailed) ShowError("Kamera läßt sich nicht ansprechen.");
+  if (message) ShowError(message);
   if (EndDialogRun(&gFrame)) return;   // a held cancel has ended the dialog
   if (gState.commitPending) {
     gState.commitPending = false;
@@ -363,11 +367,63 @@ void EndRun(RunEnd end) {
   }
 }
 
+bool DiskFullError(HRESULT hr) {
+  return hr == HRESULT_FROM_WIN32(ERROR_DISK_FULL) || hr == HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL) ||
+         hr == STG_E_MEDIUMFULL;
+}
+
+const char* WriteFaultHead(bool diskFull) {
+  return diskFull ? "Schreibfehler: Datenträger voll ! Aufnahme beendet." : "Schreibfehler ! Aufnahme beendet.";
+}
+
+// A write failed (the disk is full, as a rule): the run ends in whatever
+// mode, and says how many pictures the files keep and where the last went.
+void EndWithWriteFault(bool diskFull, long kept, const char* lastFile) {
+  char status[64], message[kPathSize + 160];
+  std::snprintf(status, sizeof status, "Schreibfehler ! %ld Bilder gesichert", kept);
+  if (kept > 0)
+    std::snprintf(message, sizeof message, "%s\n\n%ld Bilder gesichert, zuletzt in %s.", WriteFaultHead(diskFull), kept,
+                  lastFile);
+  else if (lastFile && *lastFile)
+    std::snprintf(message, sizeof message, "%s\n\nKein Bild gesichert: %s ist gelöscht.", WriteFaultHead(diskFull),
+                  lastFile);
+  else
+    std::snprintf(message, sizeof message, "%s\n\nKein Bild gesichert.", WriteFaultHead(diskFull));
+  EndRun(RunEnd::kWriteFault, status, message);
+}
+
+// Whether the recording's files met a failed write; `kept` then gets the
+// frames they hold (exact once the recording stopped).
+bool AviWriteFault(long* kept) {
+  int captured = 0, dropped = 0, callbacks = 0, fresh = 0;
+  DWORD elapsed = 0;
+  TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
+  if (kept) *kept = callbacks;
+  return dropped == TYVCAP_WRITE_FAULT;
+}
+
+// Ends the AVI being written; false when the run ended with it: a failed
+// write (said here) or a failed return to the live picture.
+bool StopAvi() {
+  KillTimer(gState.dialog, kFrameTimer);
+  gState.sequenceRunning = false;
+  const HRESULT hr = TYVCAP_StopCapture();
+  long kept = 0;
+  if (AviWriteFault(&kept)) {
+    EndWithWriteFault(DiskFullError(hr), kept, gState.currentCaptureFile);
+    return false;
+  }
+  if (FAILED(hr)) {
+    EndRun(RunEnd::kStopFailed);
+    return false;
+  }
+  return true;
+}
+
 // Ends the AVI being written; the run ends with `end`, or with the failure.
 void StopAviAndEnd(RunEnd end) {
   KillRunTimers();
-  gState.sequenceRunning = false;
-  EndRun(SUCCEEDED(TYVCAP_StopCapture()) ? end : RunEnd::kStopFailed);
+  if (StopAvi()) EndRun(end);
 }
 
 // Starts writing an AVI file; false (the message shown) when it cannot.
@@ -375,17 +431,25 @@ bool StartAvi(const char* file) {
   wchar_t wide[kPathSize];
   if (!ToWide(file, wide, kPathSize)) return false;
   DeleteFileA(file);
-  // A file that cannot be made is found here, before the library tears the
+  // A file that cannot be made, or a disk without room for the header the
+  // recording writes at once, is found here, before the library tears the
   // live picture down over it.
   const HANDLE probe = CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HRESULT hr = probe == INVALID_HANDLE_VALUE ? HRESULT_FROM_WIN32(GetLastError()) : S_OK;
   if (probe != INVALID_HANDLE_VALUE) {
+    static const char header[128 * 1024] = {};
+    DWORD written = 0;
+    if (!WriteFile(probe, header, sizeof header, &written, nullptr) || written != sizeof header)
+      hr = HRESULT_FROM_WIN32(GetLastError() ? GetLastError() : ERROR_DISK_FULL);
     CloseHandle(probe);
     DeleteFileA(file);
   }
   std::snprintf(gState.currentCaptureFile, sizeof gState.currentCaptureFile, "%s", file);
-  if (probe == INVALID_HANDLE_VALUE || FAILED(TYVCAP_CaptureVideo(PS().Framecount, wide))) {
+  if (SUCCEEDED(hr)) hr = TYVCAP_CaptureVideo(PS().Framecount, wide);
+  if (FAILED(hr)) {
     // Nothing runs: the live picture is back, or the camera is gone.
-    ShowError("Die Aufnahme läßt sich nicht starten.");
+    ShowError(DiskFullError(hr) ? "Schreibfehler: Datenträger voll ! Die Aufnahme läßt sich nicht starten."
+                                : "Die Aufnahme läßt sich nicht starten.");
     return false;
   }
   SetTimer(gState.dialog, kFrameTimer, kFrameTimerMs, nullptr);
@@ -394,6 +458,13 @@ bool StartAvi(const char* file) {
 
 bool NameInSeries(char* out, SeriesName kind, int32_t number) {
   return FormatSeriesName(out, kPathSize, gState.base, kind, number);
+}
+
+// The last picture of a series of `count`; empty when there is none.
+std::string LastPictureName(int32_t count) {
+  char name[kPathSize] = "";
+  if (count > 0) NameInSeries(name, SeriesName::kBmp, count - 1);
+  return name;
 }
 
 // The overwrite question, once for the whole run; false when it is not to start.
@@ -451,23 +522,24 @@ bool MakeFrameBuffer() {
   return true;
 }
 
-enum class Shot { kWritten, kNoFrame, kFailed };
+enum class Shot { kWritten, kNoFrame, kFailed, kNoRoom };
 
 // One picture of a BMP series from the latest frame.
 Shot TakePicture(int32_t number) {
   char name[kPathSize];
   const int bits = gState.captureBits <= 8 ? 8 : 24;
   uint64_t free = 0;
-  if (!NameInSeries(name, SeriesName::kBmp, number) ||
-      (FreeBytesForFile(name, &free) && free < BmpReserveBytes(PictureWidth(), PictureHeight(), bits)))
-    return Shot::kFailed;
+  if (!NameInSeries(name, SeriesName::kBmp, number)) return Shot::kFailed;
+  const uint64_t needed = BmpReserveBytes(PictureWidth(), PictureHeight(), bits);
+  if (FreeBytesForFile(name, &free) && free < needed) return Shot::kNoRoom;
   const int got = bits == 8 ? TYVCAP_GetFrameChannel(gState.frameBuffer, 2) : TYVCAP_GetFrame(gState.frameBuffer);
   if (got != 1) return Shot::kNoFrame;
   PadRowsInPlace(gState.frameBuffer, PictureHeight(), size_t(PictureWidth()) * (bits / 8),
                  BmpRowStride(PictureWidth(), bits));
   DeleteFileA(name);
-  return WriteBmpFile(name, gState.frameBuffer, PictureWidth(), PictureHeight(), bits) ? Shot::kWritten
-                                                                                       : Shot::kFailed;
+  if (WriteBmpFile(name, gState.frameBuffer, PictureWidth(), PictureHeight(), bits)) return Shot::kWritten;
+  // The disk filled while the picture was written (it is gone again).
+  return FreeBytesForFile(name, &free) && free < needed ? Shot::kNoRoom : Shot::kFailed;
 }
 
 void BeginRun(RunMode mode) {
@@ -482,17 +554,19 @@ void RunBmpSeriesNow() {
   const int32_t count = PS().Framecount;
   RunEnd end = RunEnd::kDone;
   gState.inLoop = true;
-  for (int32_t i = 0; i < count; ++i) {
+  int32_t i = 0;
+  for (; i < count; ++i) {
     if (gState.stopRequested) break;
     const Shot shot = TakePicture(i);
     if (shot != Shot::kWritten) {
-      end = shot == Shot::kNoFrame ? RunEnd::kNoFrame : RunEnd::kAborted;
+      end = shot == Shot::kNoFrame ? RunEnd::kNoFrame : shot == Shot::kNoRoom ? RunEnd::kWriteFault : RunEnd::kAborted;
       break;
     }
     SetStatus("Einzelframe %ld", long(i));
     if (PumpDialogMessages()) break;
   }
   gState.inLoop = false;
+  if (end == RunEnd::kWriteFault) return EndWithWriteFault(true, long(i), LastPictureName(i).c_str());
   EndRun(end);
 }
 
@@ -583,8 +657,9 @@ void NextPartWhenFull() {
   }
   DeleteFileA(next);
   if (FAILED(TYVCAP_RenameCapVideo(wide))) {
-    // The recording ended complete in the old part, whose name stays.
-    MessageBeep(MB_OK);
+    // The recording ended complete in the old part, whose name stays; a
+    // failed write says so itself.
+    if (!AviWriteFault(nullptr)) MessageBeep(MB_OK);
     StopAviAndEnd(RunEnd::kAborted);
     return;
   }
@@ -597,6 +672,8 @@ void OnFrameTimer() {
   DWORD elapsed = 0;
   TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
   const ProgramState& ps = PS();
+  // A failed write has ended the recording; whatever the mode, so does the run.
+  if (dropped == TYVCAP_WRITE_FAULT) return StopAviAndEnd(RunEnd::kAborted);
   switch (gState.mode) {
     case RunMode::kEndless:
       SetStatus("Frame %ld ( %ld:%02ld:%02ld.%ld )", long(callbacks), long(elapsed / 3600000),
@@ -619,11 +696,8 @@ void OnFrameTimer() {
       }
       // Full once the file has its frames, whatever the camera counted.
       if (callbacks < ps.Framecount) return;
-      KillTimer(gState.dialog, kFrameTimer);
-      gState.sequenceRunning = false;
       ++gState.sequenceIndex;
-      if (FAILED(TYVCAP_StopCapture())) return EndRun(RunEnd::kStopFailed);
-      if (gState.sequenceIndex >= ps.Groupcount) EndRun(RunEnd::kDone);
+      if (StopAvi() && gState.sequenceIndex >= ps.Groupcount) EndRun(RunEnd::kDone);
       return;
     default:
       return;
@@ -636,6 +710,8 @@ void OnIntervalTimer() {
     if (gState.stopRequested) return EndRun(RunEnd::kAborted);
     const Shot shot = TakePicture(gState.sequenceIndex);
     if (shot == Shot::kFailed) return EndRun(RunEnd::kAborted);
+    if (shot == Shot::kNoRoom)
+      return EndWithWriteFault(true, long(gState.sequenceIndex), LastPictureName(gState.sequenceIndex).c_str());
     // Without a frame this turn the picture is taken at the next.
     if (shot == Shot::kWritten) SetStatus("Einzelframe %ld", long(++gState.sequenceIndex));
     if (gState.sequenceIndex >= ps.Framecount) EndRun(RunEnd::kDone);
@@ -644,10 +720,8 @@ void OnIntervalTimer() {
   if (gState.mode != RunMode::kAviSequences) return;
   if (gState.sequenceRunning) {
     // The interval is over before the sequence was full.
-    KillTimer(gState.dialog, kFrameTimer);
-    gState.sequenceRunning = false;
     ++gState.sequenceIndex;
-    if (FAILED(TYVCAP_StopCapture())) return EndRun(RunEnd::kStopFailed);
+    if (!StopAvi()) return;
     if (gState.sequenceIndex >= ps.Groupcount) return EndRun(RunEnd::kDone);
   }
   if (gState.stopRequested) return EndRun(RunEnd::kAborted);

@@ -3,6 +3,12 @@
 
     check_capture_files.py DIR           DIR/sequences: three AVIs; DIR/bmp: three BMPs
     check_capture_files.py --avi FILE    one AVI (the small-disk recording)
+    check_capture_files.py --expect DIR  what a run onto a disk that filled left
+                                         behind, as DIR/expect.txt says: "avi N"
+                                         (the AVIs there hold N frames in all,
+                                         numbered on across parts), "bmp N" (the
+                                         pictures 000 to N-1, no more) or "none 0";
+                                         and "readable NAME" for a file read alone
 
 Every AVI is counted by ffprobe and decoded by ffmpeg: at least ten frames,
 each the test camera's picture (blue the frame number, green x, red y counted
@@ -22,7 +28,7 @@ def fail(text):
     sys.exit(1)
 
 
-def check_avi(path):
+def check_avi(path, least=10):
     probe = subprocess.run(
         ["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
          "-show_entries", "stream=nb_read_frames,width,height", "-of", "csv=p=0", path],
@@ -30,7 +36,7 @@ def check_avi(path):
     if probe.returncode != 0 or probe.stderr.strip():
         fail(f"ffprobe {path}: {probe.stderr.strip()}")
     width, height, frames = (int(v) for v in probe.stdout.strip().split(","))
-    if frames < 10:
+    if frames < least:
         fail(f"{path}: {frames} frames")
     decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "bgr24", "-"],
                              capture_output=True)
@@ -58,9 +64,10 @@ def check_avi(path):
         if (a + 1) & 255 != b:
             fail(f"{path}: frame {b} after {a}")
     print(f"{path}: {frames} frames {width}x{height}, {numbers[0]}..{numbers[-1]}")
+    return numbers
 
 
-def check_bmp(path):
+def check_bmp(path, size=(161, 90)):
     ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True)
     if ppm.returncode != 0:
         fail(f"convert {path}: {ppm.stderr.decode(errors='replace').strip()}")
@@ -76,7 +83,7 @@ def check_bmp(path):
     if fields[0] != b"P6":
         fail(f"{path}: not read as a colour picture")
     width, height, pixels = int(fields[1]), int(fields[2]), data[at + 1:]
-    if (width, height) != (161, 90):
+    if (width, height) != size:
         fail(f"{path}: {width}x{height}")
     for top in range(height):
         y = height - 1 - top
@@ -87,9 +94,42 @@ def check_bmp(path):
     print(f"{path}: {width}x{height} upright")
 
 
+def check_expected(folder):
+    with open(os.path.join(folder, "expect.txt")) as f:
+        lines = [line.split() for line in f if line.strip()]
+    readable = [name for kind, name in lines if kind == "readable"]
+    kind, count = next((k, int(n)) for k, n in lines if k != "readable")
+    for name in readable:
+        check_avi(os.path.join(folder, name), least=1)
+    names = sorted(n for n in os.listdir(folder) if n not in ["filler.bin", "expect.txt"] + readable)
+    if kind == "avi":
+        numbers = []
+        for name in names:
+            if not name.endswith(".avi"):
+                fail(f"left behind: {name}")
+            part = check_avi(os.path.join(folder, name), least=1)
+            if numbers and (numbers[-1] + 1) & 255 != part[0]:
+                fail(f"{name}: frame {part[0]} after {numbers[-1]}")
+            numbers += part
+        if len(numbers) != count:
+            fail(f"{len(numbers)} frames in the files, {count} reported")
+    elif kind == "bmp":
+        wanted = [f"video{i:03d}.bmp" for i in range(count)]
+        if names != wanted:
+            fail(f"pictures {names}, {count} reported")
+        for name in names:
+            check_bmp(os.path.join(folder, name), size=(160, 120))
+    elif names:
+        fail(f"left behind: {names}")
+    print(f"{folder}: {count} reported, all there")
+
+
 def main(args):
     if len(args) == 2 and args[0] == "--avi":
         check_avi(args[1])
+        return
+    if len(args) == 2 and args[0] == "--expect":
+        check_expected(args[1])
         return
     if len(args) != 1:
         fail("usage: check_capture_files.py DIR | --avi FILE")
