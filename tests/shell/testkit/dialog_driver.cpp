@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -60,6 +61,10 @@ std::string DialogDriver::Title(HWND dlg) {
   char text[256] = "";
   GetWindowTextA(dlg, text, sizeof text);
   return text;
+}
+
+void DialogDriver::HoldForAShot() {
+  if (const char* ms = std::getenv("TYVORN_SHOT_PAUSE")) Sleep(DWORD(std::atoi(ms)));
 }
 
 int DialogDriver::CountWindows(const char* title) {
