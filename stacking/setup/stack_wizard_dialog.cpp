@@ -93,6 +93,13 @@ void OpenDialog(HWND dialog, ProgramState* ps) {
   }
   UpdateWizardReadiness(dialog, gReady);
   Check(dialog, IDC_WZ_NOT_CLOSE, ps->NotClose != 0);
+  // A single batch job has its source already: step 1 shows its kind.
+  if (gSetupOnly && ps->DefiningBatchJob != 1) {
+    BuildStepText(1, ps);
+    ShowLine(dialog, 1, ps->StepTexts[0]);
+    gReady[0] = 1;
+    UpdateWizardReadiness(dialog, gReady);
+  }
   if (gSetupOnly) {
     ShowWindow(GetDlgItem(dialog, IDC_WZ_NOT_CLOSE), SW_HIDE);
     ShowWindow(GetDlgItem(dialog, IDC_WZ_NEXT), SW_HIDE);

@@ -64,7 +64,17 @@ std::string DialogDriver::Title(HWND dlg) {
 }
 
 void DialogDriver::HoldForAShot() {
-  if (const char* ms = std::getenv("TYVORN_SHOT_PAUSE")) Sleep(DWORD(std::atoi(ms)));
+  const char* ms = std::getenv("TYVORN_SHOT_PAUSE");
+  if (!ms) return;
+  // What the step changed is painted before the thread sleeps.
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM) {
+        RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return TRUE;
+      },
+      0);
+  Sleep(DWORD(std::atoi(ms)));
 }
 
 int DialogDriver::CountWindows(const char* title) {
