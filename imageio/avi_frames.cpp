@@ -16,9 +16,24 @@ constexpr HRESULT kAviUnknownFormat = HRESULT(0x80040248);
 constexpr int32_t kSpareRows = 32;
 constexpr size_t kStagingSpare = 1064;   // beyond the frame, for the decoder
 
+// Only a RIFF file of form "AVI " goes to the decoder: the media framework
+// under it would try any file and fill the terminal with its complaints
+// about pictures. The decoder's codes for a missing and a foreign file.
+HRESULT CheckAviFile(const char* fileName) {
+  const HANDLE file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kAviNotFound;
+  char head[12] = {};
+  DWORD got = 0;
+  const bool read = ReadFile(file, head, sizeof head, &got, nullptr) && got == sizeof head;
+  CloseHandle(file);
+  return read && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0 ? 0 : kAviUnknownFormat;
+}
+
 // Starts the decoder on the video with stamping off; its result (0 success).
 HRESULT StartDecoder(const char* fileName, int* frames, int* width, int* height, int* bits) {
   TYVCAP_SetTimemarker(0);
+  if (const HRESULT hr = CheckAviFile(fileName)) return hr;
   std::vector<wchar_t> wide(std::strlen(fileName) + 1);
   TYVCAP_StrToWchar(wide.data(), fileName);
   return TYVCAP_InitAVIDecoder2(wide.data(), frames, width, height, bits);

@@ -1,6 +1,7 @@
 #include "avi_split.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "avi_frames.h"
 #include "picture_files.h"
@@ -10,6 +11,24 @@
 namespace {
 
 constexpr int32_t kSpareRows = 32;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+// The target, and for a directory the video's name without its extension
+// after it.
+void NameStart(char* out, size_t capacity, const char* target, const char* video) {
+  const size_t n = std::strlen(target);
+  if (n == 0 || !IsSeparator(target[n - 1])) {
+    std::snprintf(out, capacity, "%s", target);
+    return;
+  }
+  const char* name = video;
+  for (const char* p = video; *p; ++p)
+    if (IsSeparator(*p)) name = p + 1;
+  const char* dot = std::strrchr(name, '.');
+  const size_t length = dot ? size_t(dot - name) : std::strlen(name);
+  std::snprintf(out, capacity, "%s%.*s", target, int(length), name);
+}
 
 int OpenSplit(void* context, int32_t* count) {
   auto* job = static_cast<AviSplitJob*>(context);
@@ -32,8 +51,9 @@ int OpenSplit(void* context, int32_t* count) {
 
 int SplitFrame(void* context, int32_t index) {
   auto* job = static_cast<AviSplitJob*>(context);
-  char name[kPathSize + 32];
-  std::snprintf(name, sizeof name, "%s_pic%04ld%s", job->target, long(index), job->extension);
+  char start[kPathSize], name[kPathSize + 32];
+  NameStart(start, sizeof start, job->target, job->video);
+  std::snprintf(name, sizeof name, "%s_pic%04ld%s", start, long(index), job->extension);
   if (job->statusDialog) SetDlgItemTextA(job->statusDialog, job->statusId, name);
   if (!ReadAviFrame(job->samples, &job->header, index)) {
     ShowMessageBoxF(PictureOwnerWindow(), kTitleError, MB_OK | MB_ICONSTOP, "Einzelbild %ld aus %s\nnicht ladbar !",

@@ -1,5 +1,7 @@
 // Splitting a video into numbered pictures "<target>_pic%04ld<extension>",
-// one frame at a time, as a frame walk (shell/frame_walk.h).
+// one frame at a time, as a frame walk (shell/frame_walk.h). A target that
+// is a directory (ending in "\") gets the video's name in front:
+// "<directory><video name>_pic0000.bmp".
 #pragma once
 
 #include <windows.h>

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds one of the two builds:
-#   build.sh win      Windows build (MinGW-w64) in build/win
-#   build.sh native   platform-free libraries with sanitizers in build/native
+# Configures and builds one of the two builds, everything or the targets
+# named after it:
+#   build.sh win [target...]      Windows build (MinGW-w64) in build/win
+#   build.sh native [target...]   platform-free libraries with sanitizers in build/native
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-kind=${1:?usage: build.sh win|native}
+kind=${1:?usage: build.sh win|native [target...]}
+shift
 case "$kind" in
   win)
     prefix=$("$root/scripts/build-deps.sh" --print-prefix)
@@ -16,6 +18,10 @@ case "$kind" in
   native)
     cmake -S "$root" -B "$root/build/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     ;;
-  *) echo "usage: build.sh win|native" >&2; exit 2 ;;
+  *) echo "usage: build.sh win|native [target...]" >&2; exit 2 ;;
 esac
-cmake --build "$root/build/$kind"
+if [ $# -gt 0 ]; then
+  cmake --build "$root/build/$kind" --target "$@"
+else
+  cmake --build "$root/build/$kind"
+fi

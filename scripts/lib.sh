@@ -38,9 +38,22 @@ wine_env() {
   TYVORN_WINE=$(command -v wine64 || command -v wine)
 }
 
+# Drive Z: is the root file system. For its label Wine reads the disk under
+# it, which a normal user may not read, and then says "Read access denied
+# for device" at every file chooser. A device of its own without a file
+# system makes Wine take label and serial from the folder, quietly.
+quiet_root_drive() {
+  [ -e "$WINEPREFIX/dosdevices/z::" ] && return 0
+  : >>"$WINEPREFIX/z-volume"
+  ln -s ../z-volume "$WINEPREFIX/dosdevices/z::" 2>/dev/null || true
+}
+
 # Creates the Wine prefix once; parallel callers wait for the first.
 wine_prefix_ready() {
-  [ -f "$WINEPREFIX/.tyvorn-ready2" ] && return 0
+  if [ -f "$WINEPREFIX/.tyvorn-ready2" ]; then
+    quiet_root_drive
+    return 0
+  fi
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 8
@@ -58,4 +71,5 @@ wine_prefix_ready() {
       touch "$WINEPREFIX/.tyvorn-ready2"
     fi
   ) 8>"$WINEPREFIX.lock"
+  quiet_root_drive
 }

@@ -6,7 +6,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$root/scripts/lib.sh"
 
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" win
+# Only what the program needs: tyvorn.exe links tyvcap.dll and rastcodec.dll
+# and puts dcraw.exe beside itself; the tests are built by scripts/test.sh.
+"$root/scripts/build.sh" win tyvorn tyvcap rastcodec
 
 exe="$root/build/win/tyvorn.exe"
 if [ ! -f "$exe" ]; then

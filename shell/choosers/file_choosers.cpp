@@ -49,6 +49,17 @@ bool IsSaveKind(ChooserKind kind) {
   return kind == ChooserKind::Save || kind == ChooserKind::Directory || kind == ChooserKind::SavePath;
 }
 
+// An open dialog without OFN_NOCHANGEDIR leaves the process in the folder of
+// the chosen file. Wine's does so only when the user went there in the list,
+// not for a full path typed into the name field; the load dispatcher's
+// shown path and "resultcopy.fts" follow the current directory.
+void EnterChosenFolder(const OPENFILENAMEA& r) {
+  if (r.Flags & OFN_NOCHANGEDIR) return;
+  char folder[kChoiceTextSize];
+  ChosenDirectory(folder, sizeof folder, r.lpstrFile, NameOffset(r));
+  if (folder[0]) SetCurrentDirectoryA(folder);
+}
+
 // Split of a confirmed open: Directory, Extension as typed, Drive, Name in
 // lower case, CurrentPath.
 void SplitConfirmed(const OPENFILENAMEA& r, char* name, char* directory, char* extension, char* drive) {
@@ -111,6 +122,7 @@ int RunFileDialog(ChooserKind kind, OPENFILENAMEA* request) {
   } else {
     confirmed = IsSaveKind(kind) ? GetSaveFileNameA(request) : GetOpenFileNameA(request);
     if (!confirmed) error = CommDlgExtendedError();
+    if (confirmed && !IsSaveKind(kind)) EnterChosenFolder(*request);
   }
   if (confirmed) return 1;
   ShowChooserError(kind, error, request->hwndOwner);

@@ -136,6 +136,8 @@ void DefineSingleJob(HWND dialog, Batch* b, ProgramState* ps) {
     return;
   BatchJobRecord job;
   CopyText(job.source, f.Path, sizeof job.source);
+  // The set-up dialog shows the source as chosen.
+  ps->Addpicsource = JobSourceKind(job.source, ps->Addpicsource);
   if (!DefineSettings(dialog, ps, false)) return;
   ProposeTarget(f.Path, sizeof f.Path, job.source, FormatExtension(ps));
   if (ShowSaveFileDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, ps->CurrentPath, kPictureSaveFilter,
@@ -143,6 +145,7 @@ void DefineSingleJob(HWND dialog, Batch* b, ProgramState* ps) {
     return;
   CopyText(job.target, f.Path, sizeof job.target);
   SettingsToJob(&job, ps);
+  job.Addpicsource = JobSourceKind(job.source, job.Addpicsource);
   if (Refused(dialog, job)) return;
   SetDlgItemTextA(dialog, IDC_BATCH_TARGET, job.target);
   b->first = int32_t(b->jobs.size());
@@ -183,7 +186,7 @@ void DefineSeveralJobs(HWND dialog, Batch* b, ProgramState* ps) {
     BatchJobRecord job;
     std::snprintf(job.source, sizeof job.source, "%s\\%s", dir.c_str(), name.c_str());
     ProposeTarget(job.target, sizeof job.target, job.source, FormatExtension(ps));
-    job.Addpicsource = ps->Addpicsource;
+    job.Addpicsource = JobSourceKind(job.source, ps->Addpicsource);
     if (Refused(dialog, job)) continue;
     b->jobs.push_back(job);
     AddLine(dialog, job);
@@ -200,12 +203,16 @@ void DefineSeveralJobs(HWND dialog, Batch* b, ProgramState* ps) {
     BatchJobRecord& job = b->jobs[i];
     std::memcpy(settings.source, job.source, sizeof job.source);
     std::memcpy(settings.target, job.target, sizeof job.target);
+    const int32_t kind = JobSourceKind(job.source, settings.Addpicsource);
     job = settings;
+    job.Addpicsource = kind;
   }
   b->first = int32_t(before);
 }
 
-void RunJob(HWND dialog, BatchJobRecord* job, ProgramState* ps) {
+// 1 when the job's result was written, 0 when the run failed or the job was
+// refused (both say why in a box).
+int RunJob(HWND dialog, BatchJobRecord* job, ProgramState* ps) {
   JobToSettings(*job, ps);
   if (ps->FitMethod == kFitPatternFull || ps->FitMethod == kFitPatternNear) {
     // The run tells when the template could not be cut.
@@ -216,14 +223,23 @@ void RunJob(HWND dialog, BatchJobRecord* job, ProgramState* ps) {
   BuildJobStepTexts(ps);
   ShowStepTexts(dialog, ps);
   // A job is checked again when it runs: the series may have grown.
-  if (Refused(dialog, *job)) return;
+  if (Refused(dialog, *job)) return 0;
   char source[kPathSize];
   CopyText(source, job->source, sizeof source);
   ps->AviFrameIndex = 0;
-  if (ps->WorkerLimit == 1)
-    RunStackingSingle(dialog, source, job->target, ps, 1);
-  else
-    RunStackingThreaded(dialog, source, job->target, ps, 1);
+  return ps->WorkerLimit == 1 ? RunStackingSingle(dialog, source, job->target, ps, 1)
+                              : RunStackingThreaded(dialog, source, job->target, ps, 1);
+}
+
+// The end of a batch in the status line: how many jobs failed, when any did.
+void ShowBatchEnd(HWND dialog, size_t failed, size_t jobs) {
+  if (!failed) {
+    SetDlgItemTextA(dialog, IDC_BATCH_STATUS, "Batch fertig abgearbeitet !");
+    return;
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "Batch abgearbeitet, %ld von %ld Jobs fehlgeschlagen !", long(failed), long(jobs));
+  SetDlgItemTextA(dialog, IDC_BATCH_STATUS, text);
 }
 
 void Run(HWND dialog, Batch* b) {
@@ -232,15 +248,20 @@ void Run(HWND dialog, Batch* b) {
   if (DialogRunActive(frame) || b->inProgress >= int32_t(b->jobs.size())) return;
   const int keep[] = {IDC_BATCH_CANCEL, IDC_BATCH_PAUSE};
   BeginDialogRun(frame, keep, 2);
+  b->finished = false;
   ps->SafeSort = 0;
   WorkerStopFlag = 0;
   ps->RunStartTick = GetTickCount();
   BatchJobRecord before;
   SettingsToJob(&before, ps);
+  const size_t started = b->jobs.size() - size_t(b->inProgress);
+  std::vector<BatchJobRecord> failed;
   // Nothing starts after "&Abbruch" or "&Pause".
   while (b->inProgress < int32_t(b->jobs.size()) && !ps->AbortRequested) {
-    RunJob(dialog, &b->jobs[size_t(b->inProgress)], ps);
+    BatchJobRecord& job = b->jobs[size_t(b->inProgress)];
+    const int ok = RunJob(dialog, &job, ps);
     if (ps->AbortRequested) break;
+    if (!ok) failed.push_back(job);
     SendDlgItemMessageA(dialog, IDC_BATCH_LIST, LB_DELETESTRING, 0, 0);
     ++b->inProgress;
   }
@@ -257,10 +278,12 @@ void Run(HWND dialog, Batch* b) {
   if (!completed) return;
   b->finished = true;
   if (!b->resume) {
-    b->jobs.clear();
+    // The failed jobs stay in the list, to be mended and run again.
+    b->jobs = failed;
     b->inProgress = b->first = 0;
   }
-  SetDlgItemTextA(dialog, IDC_BATCH_STATUS, "Batch fertig abgearbeitet !");
+  for (const BatchJobRecord& job : failed) AddLine(dialog, job);
+  ShowBatchEnd(dialog, failed.size(), started);
   SetDlgItemTextA(dialog, IDC_BATCH_CANCEL, "&Beenden");
   SetDlgItemTextA(dialog, IDC_BATCH_PAUSE, "&Pause");
   if (b->resume) {

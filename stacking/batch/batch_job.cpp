@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "stacking/file_commit.h"
+#include "stacking/recenter/recenter_naming.h"
 #include "stacking/record_fields.h"
 
 namespace {
@@ -89,6 +90,11 @@ constexpr bool TableIsWhole() {
 static_assert(TableIsWhole(), "the job's fields follow each other up to 5340 bytes");
 
 }  // namespace
+
+int32_t JobSourceKind(const char* source, int32_t kind) {
+  if (IsVideoName(source)) return 0;
+  return kind == 1 ? 1 : 2;
+}
 
 void EncodeBatchJob(const BatchJobRecord& job, uint8_t out[kBatchJobBytes]) {
   std::memset(out, 0, kBatchJobBytes);

@@ -139,14 +139,14 @@ void Next(HWND dialog, ProgramState* ps) {
                        : 0;
   const bool selection = ps->CheckMethod == 1;
   if (OpenCentringDialog(dialog, ps, selection) != 1) return;
-  bool cancelled = false;
+  DialogRunEnd end = DialogRunEnd::kDone;
   if (selection) {
     if (OpenPictureSelection(dialog, ps) != 1) return;
   } else {
     if (!AskForSeries(dialog, ps, SeriesQuestion::kOnePage)) return;
-    cancelled = RunStackingInDialog(&gFrame, IDC_CL_PAUSE, IDC_CL_CANCEL);
+    end = RunStackingInDialog(&gFrame, IDC_CL_PAUSE, IDC_CL_CANCEL);
   }
-  FinishStackingRun(&gFrame, cancelled, &WizardDone, IDC_CL_NEXT, IDC_CL_PAUSE, IDC_CL_STATUS);
+  FinishStackingRun(&gFrame, end, &WizardDone, IDC_CL_NEXT, IDC_CL_PAUSE, IDC_CL_STATUS, "~");
 }
 
 void PauseOrClose(HWND dialog, ProgramState* ps) {

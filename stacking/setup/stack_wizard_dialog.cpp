@@ -93,6 +93,13 @@ void OpenDialog(HWND dialog, ProgramState* ps) {
   }
   UpdateWizardReadiness(dialog, gReady);
   Check(dialog, IDC_WZ_NOT_CLOSE, ps->NotClose != 0);
+  // A single batch job has its source already: step 1 shows its kind.
+  if (gSetupOnly && ps->DefiningBatchJob != 1) {
+    BuildStepText(1, ps);
+    ShowLine(dialog, 1, ps->StepTexts[0]);
+    gReady[0] = 1;
+    UpdateWizardReadiness(dialog, gReady);
+  }
   if (gSetupOnly) {
     ShowWindow(GetDlgItem(dialog, IDC_WZ_NOT_CLOSE), SW_HIDE);
     ShowWindow(GetDlgItem(dialog, IDC_WZ_NEXT), SW_HIDE);
@@ -150,14 +157,14 @@ void Next(HWND dialog, ProgramState* ps) {
   // With step 5 off every frame is stacked, whatever mode the quality page left.
   const bool selection = ps->Qualitycheck && ps->CheckMethod == 1;
   if (OpenCentringDialog(dialog, ps, selection) != 1) return;
-  bool cancelled = false;
+  DialogRunEnd end = DialogRunEnd::kDone;
   if (selection) {
     if (OpenPictureSelection(dialog, ps) != 1) return;
   } else {
     if (!AskForSeries(dialog, ps, SeriesQuestion::kStepByStep)) return;
-    cancelled = RunStackingInDialog(&gFrame, IDC_WZ_PAUSE, IDC_WZ_CANCEL);
+    end = RunStackingInDialog(&gFrame, IDC_WZ_PAUSE, IDC_WZ_CANCEL);
   }
-  FinishStackingRun(&gFrame, cancelled, &WizardDone, IDC_WZ_NEXT, IDC_WZ_PAUSE, IDC_WZ_STATUS);
+  FinishStackingRun(&gFrame, end, &WizardDone, IDC_WZ_NEXT, IDC_WZ_PAUSE, IDC_WZ_STATUS, "Fertig zum Überlagern ...");
 }
 
 void PauseOrClose(HWND dialog, ProgramState* ps) {

@@ -10,6 +10,7 @@
 #include "stacking/pattern/pattern_dialogs.h"
 #include "stacking/setup/picture_selection_dialog.h"
 #include "stacking/win32/run_stacking.h"
+#include "stacking/win32/win_stack_host.h"
 
 namespace {
 
@@ -54,25 +55,30 @@ int AskForSeries(HWND owner, ProgramState* ps, SeriesQuestion how) {
   return 1;
 }
 
-bool RunStackingInDialog(DialogFrame* frame, int keepA, int keepB) {
+DialogRunEnd RunStackingInDialog(DialogFrame* frame, int keepA, int keepB) {
   ProgramState* ps = frame->ps;
+  char lastTime[64] = "";
+  GetDlgItemTextA(frame->dialog, kProgressElapsedId, lastTime, sizeof lastTime);
   ps->RunStartTick = GetTickCount();
   const int keep[] = {keepA, keepB};
   BeginDialogRun(frame, keep, 2);
-  if (ps->WorkerLimit == 1)
-    RunStackingSingle(frame->dialog, ps->SeriesPath, nullptr, ps, 1);
-  else
-    RunStackingThreaded(frame->dialog, ps->SeriesPath, nullptr, ps, 1);
+  const int ok = ps->WorkerLimit == 1 ? RunStackingSingle(frame->dialog, ps->SeriesPath, nullptr, ps, 1)
+                                      : RunStackingThreaded(frame->dialog, ps->SeriesPath, nullptr, ps, 1);
   // The cancel is done by the dialog once the settings are saved.
   const bool cancelled = frame->cancelHeld;
   frame->cancelHeld = false;
   EndDialogRun(frame);
-  return cancelled;
+  if (cancelled) return DialogRunEnd::kCancelled;
+  if (ok) return DialogRunEnd::kDone;
+  // The time of a run that stacked nothing means nothing.
+  SetDlgItemTextA(frame->dialog, kProgressElapsedId, lastTime);
+  return DialogRunEnd::kFailed;
 }
 
-int FinishStackingRun(DialogFrame* frame, bool cancelled, BOOL* done, int nextId, int pauseId, int statusId) {
+int FinishStackingRun(DialogFrame* frame, DialogRunEnd end, BOOL* done, int nextId, int pauseId, int statusId,
+                      const char* readyText) {
   ProgramState* ps = frame->ps;
-  if (cancelled) {
+  if (end == DialogRunEnd::kCancelled) {
     CancelDialogFrame(frame);
     SaveSettings(ps, kSectionFitImage, nullptr);
     return 1;
@@ -86,7 +92,7 @@ int FinishStackingRun(DialogFrame* frame, bool cancelled, BOOL* done, int nextId
     CommitDialogFrame(frame, nullptr, nullptr);
     return 1;
   }
-  SetDlgItemTextA(frame->dialog, statusId, "Fertig !");
+  SetDlgItemTextA(frame->dialog, statusId, end == DialogRunEnd::kDone ? "Fertig !" : readyText);
   return 0;
 }
 

@@ -30,20 +30,28 @@ INT_PTR OpenPictureSelection(HWND owner, ProgramState* ps);
 // and sets AviFrameIndex (the frame a picture load reads) to 0: 1, or 0 when the chooser was cancelled.
 int AskForSeries(HWND owner, ProgramState* ps, SeriesQuestion how);
 
+// How a run in a stacking dialog ended.
+enum class DialogRunEnd {
+  kDone,        // finished (or the picture selection stacked)
+  kFailed,      // the run said why in its own box
+  kCancelled,   // a cancel came during the run: the dialog must restore and end
+};
+
 // Runs the stacking of SeriesPath with the dialog of frame as its progress
 // window: RunStartTick set, every control but keepA and keepB (pause and
 // cancel) disabled while it goes, one thread when WorkerLimit is 1, else
-// the workers. True when a cancel came during the run: the dialog must then
-// restore the settings and end (see FinishStackingRun).
-bool RunStackingInDialog(DialogFrame* frame, int keepA, int keepB);
+// the workers. A failed run leaves the time field as the last run left it.
+DialogRunEnd RunStackingInDialog(DialogFrame* frame, int keepA, int keepB);
 
 // After the run or the selection: with a cancel held during the run the
 // settings go back, group [FitImage] is saved and the dialog ends with 0.
 // Otherwise group [FitImage] is saved, *done is set, PauseRequested
 // cleared, nextId enabled and pauseId labelled "&Beenden"; without NotClose
-// the dialog ends with 1, with it the status shows "Fertig !". 1 when the
-// dialog is ending.
-int FinishStackingRun(DialogFrame* frame, bool cancelled, BOOL* done, int nextId, int pauseId, int statusId);
+// the dialog ends with 1, with it the status shows "Fertig !" after a
+// finished run and readyText after a failed one. 1 when the dialog is
+// ending.
+int FinishStackingRun(DialogFrame* frame, DialogRunEnd end, BOOL* done, int nextId, int pauseId, int statusId,
+                      const char* readyText);
 
 // "&Abbruch" of a stacking dialog: during a run only the flags are set and
 // the dialog ends once the run returned; otherwise the first press stops

@@ -2,6 +2,7 @@
 // and a frame of an AVI loaded into buffers A, B and C and seen on screen,
 // then buffer A saved as TIFF and read back.
 #include <windows.h>
+#include <commdlg.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ namespace {
 
 using avifixture::Narrow;
 
+using chooserhands::Explorer;
 using chooserhands::HookDialog;
 using chooserhands::PickFilter;
 using chooserhands::Press;
@@ -50,11 +52,16 @@ COLORREF MiddlePixel(HWND window) {
 class FileMenuOnScreen : public ShownAppTest {
  protected:
   void SetUp() override {
+    GetCurrentDirectoryA(sizeof startDirectory_, startDirectory_);
     ShownAppTest::SetUp();
     ASSERT_TRUE(LoadSettings(&gProgramState, 0, "tyvorn.ini"));   // none there: the defaults
     gProgramState.Tiff.TiffSaveBits = 16;                          // the samples themselves
     dir_ = Narrow(folder_.path());
     std::snprintf(gProgramState.CurrentPath, kPathSize, "%s", dir_.c_str());
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA(startDirectory_);
+    ShownAppTest::TearDown();
   }
   void Write(const char* name, const char* extension, int w, int h, int colourType, int16_t value) const {
     ImageHeader header;
@@ -79,8 +86,47 @@ class FileMenuOnScreen : public ShownAppTest {
   }
 
   const avifixture::ScratchFolder folder_;
+  const avifixture::ScratchFolder elsewhere_;   // left once TearDown has left it
   std::string dir_;
+  char startDirectory_[MAX_PATH] = "";
 };
+
+// A full path typed while the chooser shows another folder: the program
+// works in the picture's folder afterwards, as after a click in the list, so
+// the title names the picture's own folder and the next chooser opens there.
+TEST_F(FileMenuOnScreen, ATypedPathLeavesTheProgramInThePicturesFolder) {
+  const std::string folder = Narrow(elsewhere_.path());
+  for (const char* name : {"jup0000.bmp", "jup0001.bmp"}) {
+    ImageHeader header;
+    InitImageHeader(&header);
+    header.width = 40;
+    header.height = 30;
+    const std::vector<int16_t> samples(40 * 30, 9000);
+    ASSERT_EQ(1, SaveImageFile((folder + name).c_str(), "BMP", 1, samples.data(), &header)) << name;
+  }
+  MessageBoxScript boxes;
+  LoadInto(IDM_BUFFER_A, [&](HWND dlg) { TypeName(dlg, folder + "jup0000.bmp"); });
+  EXPECT_EQ(0u, boxes.Count());
+  ASSERT_TRUE(IsSlotLoaded(1, &gProgramState));
+  EXPECT_EQ("Puffer A mit " + folder + "jup0000.bmp", Title(BufferWindow(1)));
+  char current[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof current, current);
+  EXPECT_EQ(folder, std::string(current) + "\\");
+  EXPECT_EQ(folder, gProgramState.CurrentPath);
+
+  // The next chooser shows that folder.
+  char shown[MAX_PATH] = "";
+  SendCommand(IDM_BUFFER_B);
+  DialogDriver driver;
+  driver.Then(nullptr, [&](HWND dlg) {
+    SendMessageA(Explorer(dlg), CDM_GETFOLDERPATH, sizeof shown, LPARAM(shown));
+    DialogDriver::HoldForAShot();
+    Press(dlg, IDCANCEL);
+  });
+  SendCommand(IDM_LOAD);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(folder, std::string(shown) + "\\");
+}
 
 TEST_F(FileMenuOnScreen, LoadThreeFormatsAndSaveAsTiff) {
   Write("mond.png", "PNG", 64, 48, 1, 20000);     // red

@@ -78,9 +78,10 @@ class PictureCommandTest : public AppTest {
     EXPECT_TRUE(avifixture::WriteAvi(folder_ / name, 6, 4, frames, Pattern));
     return Narrow(folder_ / name);
   }
-  std::string Picture(int i, const char* extension) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "_pic%04d%s", i, extension);
+  // Picture i of the split of `video` into the scratch folder.
+  std::string Picture(const char* video, int i, const char* extension) const {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s_pic%04d%s", video, i, extension);
     return dir_ + name;
   }
 
@@ -132,8 +133,8 @@ TEST_F(PictureCommandTest, SplitWritesEveryFrameInTheChosenFormat) {
     EXPECT_EQ(0u, boxes.Count());
     EXPECT_EQ(std::vector<INT_PTR>{1}, results_.values);
     EXPECT_EQ(c.choose >= 0 ? c.choose : c.listIndex, gProgramState.RecenterFormat);
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(Exists(Picture(i, c.extension))) << i;
-    EXPECT_FALSE(Exists(Picture(5, c.extension)));
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(Exists(Picture("mond", i, c.extension))) << i;
+    EXPECT_FALSE(Exists(Picture("mond", 5, c.extension)));
 
     ASSERT_EQ(2u, choosers.Count());
     EXPECT_EQ(ChooserKind::Open, choosers.Chooser(0).kind);
@@ -150,7 +151,7 @@ TEST_F(PictureCommandTest, SplitWritesEveryFrameInTheChosenFormat) {
     int16_t* samples = nullptr;
     ImageHeader h;
     ImageMetadata md;
-    ASSERT_EQ(1, LoadImageFile(Picture(i, ".png").c_str(), "png", 0, &samples, &h, &md));
+    ASSERT_EQ(1, LoadImageFile(Picture("mond", i, ".png").c_str(), "png", 0, &samples, &h, &md));
     ASSERT_EQ(6, h.width);
     ASSERT_EQ(4, h.height);
     for (int r = 0; r < 4; ++r) {
@@ -168,7 +169,7 @@ TEST_F(PictureCommandTest, StoppingTheSplitKeepsThePicturesSoFar) {
   const std::string video = Video(L"lang.avi", 12);
   for (bool closeBox : {false, true}) {
     SCOPED_TRACE(closeBox ? "close box" : "Abbruch");
-    for (int i = 0; i < 12; ++i) DeleteFileA(Picture(i, ".bmp").c_str());
+    for (int i = 0; i < 12; ++i) DeleteFileA(Picture("lang", i, ".bmp").c_str());
     results_.values.clear();
     const long blocks = LiveMemBlocks();
     ChooserScript choosers;
@@ -185,7 +186,7 @@ TEST_F(PictureCommandTest, StoppingTheSplitKeepsThePicturesSoFar) {
       for (int id : {IDC_AVI_OK, IDC_AVI_CHOOSE, IDC_AVI_TARGET, IDC_AVI_FORMAT}) EXPECT_FALSE(Enabled(d, id)) << id;
       EXPECT_TRUE(Enabled(d, IDC_AVI_CANCEL));
       sawRun = true;
-      if (!Exists(Picture(1, ".bmp"))) return false;
+      if (!Exists(Picture("lang", 1, ".bmp"))) return false;
       if (closeBox) {
         SendMessageA(d, WM_CLOSE, 0, 0);
       } else {
@@ -201,10 +202,10 @@ TEST_F(PictureCommandTest, StoppingTheSplitKeepsThePicturesSoFar) {
     EXPECT_EQ(0u, boxes.Count());
     EXPECT_EQ(std::vector<INT_PTR>{1}, results_.values);
     int written = 0;
-    while (written < 12 && Exists(Picture(written, ".bmp"))) ++written;
+    while (written < 12 && Exists(Picture("lang", written, ".bmp"))) ++written;
     EXPECT_GE(written, 2);
     EXPECT_LT(written, 12) << "stopped before the end";
-    for (int i = written; i < 12; ++i) EXPECT_FALSE(Exists(Picture(i, ".bmp"))) << i;
+    for (int i = written; i < 12; ++i) EXPECT_FALSE(Exists(Picture("lang", i, ".bmp"))) << i;
     EXPECT_EQ(blocks, LiveMemBlocks()) << "the picture buffer went with the dialog";
     // The decoder was closed and serves the next video.
     int32_t count = 0;
@@ -225,14 +226,16 @@ TEST_F(PictureCommandTest, AFailedReadOrSaveStopsTheSplitWithOneMessage) {
   const struct {
     const char* scenario;
     std::string video, target, box;
+    const char* name;   // in front of the numbers
     int written;
   } cases[] = {
-      {"read", gap, dir_, "Einzelbild 2 aus " + gap + "\nnicht ladbar !", 2},
-      {"save", video, missing, "Bild " + missing + "\\_pic0000.bmp\n als Windows-Bitmap nicht zu speichern !", 0},
+      {"read", gap, dir_, "Einzelbild 2 aus " + gap + "\nnicht ladbar !", "luecke", 2},
+      {"save", video, missing, "Bild " + missing + "\\mond_pic0000.bmp\n als Windows-Bitmap nicht zu speichern !", "mond",
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scenario);
-    for (int i = 0; i < 5; ++i) DeleteFileA(Picture(i, ".bmp").c_str());
+    for (int i = 0; i < 5; ++i) DeleteFileA(Picture(c.name, i, ".bmp").c_str());
     results_.values.clear();
     const long blocks = LiveMemBlocks();
     ChooserScript choosers;
@@ -250,7 +253,7 @@ TEST_F(PictureCommandTest, AFailedReadOrSaveStopsTheSplitWithOneMessage) {
     EXPECT_EQ(c.box, boxes.Box(0).text);
     EXPECT_EQ("Fehlermeldung", boxes.Box(0).title);
     EXPECT_EQ(std::vector<INT_PTR>{1}, results_.values);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(i < c.written, Exists(Picture(i, ".bmp"))) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(i < c.written, Exists(Picture(c.name, i, ".bmp"))) << i;
     EXPECT_EQ(blocks, LiveMemBlocks()) << "the picture buffer went with the dialog";
     // The decoder was closed.
     int32_t count = 0;
@@ -291,7 +294,7 @@ TEST_F(PictureCommandTest, AVideoThatCannotBeReadKeepsTheDialogOpen) {
   ASSERT_EQ(1u, boxes.Count());
   EXPECT_EQ("AVI-Format unbekannt !", boxes.Box(0).text);
   EXPECT_EQ(std::vector<INT_PTR>{0}, results_.values);
-  EXPECT_FALSE(Exists(Picture(0, ".bmp")));
+  EXPECT_FALSE(Exists(Picture("kaputt", 0, ".bmp")));
 }
 
 // --- graphics-format options

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "avi_fixture.h"
 #include "imageio/picture_files.h"
 #include "imageio/picture_io.h"
@@ -109,6 +112,38 @@ TEST_F(AviFrames, OpeningNamesAnUnknownFormat) {
   MessageBoxScript quiet;
   EXPECT_EQ(0, OpenAviFile(name.c_str(), &count, &h, 0));
   EXPECT_EQ(0u, quiet.Count());
+}
+
+// Pictures, or any file that is no AVI, are refused before the decoder sees
+// them, as of an unknown format: the media framework under it would open a
+// BMP as a video of one frame and fill the terminal with complaints about a
+// FITS picture (the test quiet_terminal watches the terminal).
+TEST_F(AviFrames, OnlyAviFilesReachTheDecoder) {
+  ImageHeader header;
+  InitImageHeader(&header);
+  header.width = 8;
+  header.height = 6;
+  const std::vector<int16_t> samples(8 * 6, 12000);
+  std::vector<std::string> names;
+  for (const char* extension : {"BMP", "FTS"}) {
+    names.push_back(Narrow(folder_ / L"mars0001.") + extension);
+    ASSERT_EQ(1, SaveImageFile(names.back().c_str(), extension, 1, samples.data(), &header));
+  }
+  names.push_back(Narrow(folder_ / L"ton.avi"));   // a RIFF file, but of sound
+  pictures::Bytes wave(64, 0);
+  std::memcpy(wave.data(), "RIFF\x38\0\0\0WAVEfmt ", 16);
+  pictures::WriteBytes(names.back(), wave);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    MessageBoxScript boxes;
+    int32_t count = -1;
+    ImageHeader h;
+    EXPECT_EQ(0, OpenAviFile(name.c_str(), &count, &h, 1));
+    ASSERT_EQ(1u, boxes.Count());
+    EXPECT_EQ("AVI-Format unbekannt !", boxes.Box(0).text);
+    EXPECT_EQ(0, ProbeAviFile(name.c_str(), &count));
+    EXPECT_EQ(-1, count);
+  }
 }
 
 TEST_F(AviFrames, ProbeCountsFramesQuietlyAndClosesAgain) {

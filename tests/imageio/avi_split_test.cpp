@@ -63,15 +63,23 @@ class AviSplit : public PictureStateTest {
   std::string video_, target_;
 };
 
+// Into a directory the pictures carry the video's name; a target that names
+// the pictures itself is taken as it stands.
 TEST_F(AviSplit, EveryFrameBecomesANumberedPicture) {
-  AviSplitJob job{video_.c_str(), target_.c_str(), ".png", nullptr, 0, {}, nullptr};
-  MessageBoxScript boxes;
-  EXPECT_EQ(WalkEnd::Done, RunFrameWalk(AviSplitWalk(&job), nullptr));
-  EXPECT_EQ(0u, boxes.Count());
-  EXPECT_EQ(nullptr, job.samples);
-  for (int i = 0; i < 5; ++i) ExpectFrame(i, target_ + "_pic000" + std::to_string(i) + ".png");
-  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((target_ + "_pic0004.png").c_str()));
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((target_ + "_pic0005.png").c_str()));
+  const struct {
+    std::string target, start;
+  } kCases[] = {{target_, target_ + "mond"}, {target_ + "serie", target_ + "serie"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.target);
+    AviSplitJob job{video_.c_str(), c.target.c_str(), ".png", nullptr, 0, {}, nullptr};
+    MessageBoxScript boxes;
+    EXPECT_EQ(WalkEnd::Done, RunFrameWalk(AviSplitWalk(&job), nullptr));
+    EXPECT_EQ(0u, boxes.Count());
+    EXPECT_EQ(nullptr, job.samples);
+    for (int i = 0; i < 5; ++i) ExpectFrame(i, c.start + "_pic000" + std::to_string(i) + ".png");
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((c.start + "_pic0005.png").c_str()));
+  }
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((target_ + "_pic0000.png").c_str()));
 }
 
 TEST_F(AviSplit, AFailedSaveStopsAtTheFirstFrame) {
@@ -81,7 +89,7 @@ TEST_F(AviSplit, AFailedSaveStopsAtTheFirstFrame) {
   EXPECT_EQ(WalkEnd::Failed, RunFrameWalk(AviSplitWalk(&job), nullptr));
   // The writer's own box and the save dispatcher's, both for the first picture only.
   ASSERT_GE(boxes.Count(), 1u);
-  EXPECT_EQ("Bild " + missing + "_pic0000.png\n im PNG-Format nicht zu speichern !", boxes.Boxes().back().text);
+  EXPECT_EQ("Bild " + missing + "mond_pic0000.png\n im PNG-Format nicht zu speichern !", boxes.Boxes().back().text);
   for (const RecordedBox& b : boxes.Boxes()) EXPECT_EQ(std::string::npos, b.text.find("_pic0001")) << b.text;
   EXPECT_EQ(nullptr, job.samples);
   // The decoder was closed: the video opens again.
@@ -108,8 +116,8 @@ TEST_F(AviSplit, AFrameThatCannotBeReadIsNamedAndStopsTheSplit) {
   ASSERT_EQ(1u, boxes.Count());
   EXPECT_EQ("Einzelbild 2 aus " + video_ + "\nnicht ladbar !", boxes.Box(0).text);
   EXPECT_EQ("Fehlermeldung", boxes.Box(0).title);
-  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((target_ + "_pic0001.bmp").c_str()));
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((target_ + "_pic0002.bmp").c_str()));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((target_ + "mond_pic0001.bmp").c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((target_ + "mond_pic0002.bmp").c_str()));
   EXPECT_EQ(nullptr, job.samples);
 }
 

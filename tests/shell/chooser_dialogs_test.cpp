@@ -68,6 +68,7 @@ class ChooserDialogs : public PictureStateTest {
  protected:
   void SetUp() override {
     PictureStateTest::SetUp();
+    GetCurrentDirectoryA(sizeof startDirectory_, startDirectory_);
     ProgramState& ps = gProgramState;
     ps.ScreenWidth = 1280;
     ps.DialogBaseUnitX = 6;
@@ -78,6 +79,12 @@ class ChooserDialogs : public PictureStateTest {
     std::strcpy(ps.CurrentPath, "C:\\vorher\\");
     dir_ = Narrow(folder_.path());
     f_ = FileChoice{};
+  }
+
+  // An open chooser leaves the process in the chosen file's folder.
+  void TearDown() override {
+    SetCurrentDirectoryA(startDirectory_);
+    PictureStateTest::TearDown();
   }
 
   std::string At(const char* name) const { return dir_ + name; }
@@ -124,6 +131,7 @@ class ChooserDialogs : public PictureStateTest {
   std::string dir_;   // with its backslash
   FileChoice f_;
   char list_[kChoiceListSize];
+  char startDirectory_[MAX_PATH] = "";
 };
 
 TEST_F(ChooserDialogs, NameSplitting) {
@@ -163,6 +171,12 @@ TEST_F(ChooserDialogs, NameSplitting) {
     EXPECT_STREQ(r.extension, f_.Extension);
     EXPECT_EQ(dir_[0], f_.Drive);
     EXPECT_EQ(At(r.directory), gProgramState.CurrentPath);
+    // An open chooser leaves the process there, a save chooser where it was.
+    char current[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof current, current);
+    EXPECT_EQ(r.kind == ChooserKind::Save ? std::string(startDirectory_) : At(r.directory),
+              std::string(current) + (r.kind == ChooserKind::Save ? "" : "\\"));
+    SetCurrentDirectoryA(startDirectory_);
   }
 }
 

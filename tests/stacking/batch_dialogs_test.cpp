@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -35,12 +34,8 @@ using stacktest::FileBytes;
 constexpr char kBatchTitle[] = "Stapelverarbeitung zum Überlagern von Bildserien";
 constexpr char kResumeTitle[] = "Stapelverarbeitung zum Überlagern von Bildserien fortsetzen";
 constexpr char kClassicTitle[] = "Überlagern von Bildserien";
+constexpr char kWizardTitle[] = "Überlagern von Bildserien, Schritt für Schritt";
 constexpr char kFinished[] = "Batch fertig abgearbeitet !";
-
-// Holds a step so that the dialog can be looked at (TYVORN_SHOT_PAUSE ms).
-void PauseForAShot() {
-  if (const char* ms = std::getenv("TYVORN_SHOT_PAUSE")) Sleep(DWORD(std::atoi(ms)));
-}
 
 int gShutdowns = 0;
 void CountShutdown(ProgramState*) { ++gShutdowns; }
@@ -152,7 +147,7 @@ TEST_F(BatchDialogTest, ABatchRunsToTheEndAndAPausedOneResumesToTheSameResults) 
     driver.Then(kBatchTitle, [&](HWND dlg) {
       ASSERT_EQ(3, ListCount(dlg));
       EXPECT_EQ(Series("a_") + " -> " + Result("a_"), ListLine(dlg, 0));
-      PauseForAShot();
+      DialogDriver::HoldForAShot();
       DialogDriver::Click(dlg, IDC_BATCH_SHUTDOWN);
       DialogDriver::Click(dlg, IDC_BATCH_RUN);
     });
@@ -209,7 +204,7 @@ TEST_F(BatchDialogTest, ABatchRunsToTheEndAndAPausedOneResumesToTheSameResults) 
     driver.Then(kResumeTitle, [&](HWND dlg) {
       ASSERT_EQ(2, ListCount(dlg));
       EXPECT_EQ(Series("b_") + " -> " + Result("b_"), ListLine(dlg, 0));
-      PauseForAShot();
+      DialogDriver::HoldForAShot();
       DialogDriver::Click(dlg, IDC_BATCH_RUN);
     });
     driver.Until(kResumeTitle, [](HWND dlg) {
@@ -317,6 +312,51 @@ TEST_F(BatchDialogTest, AResultThatWouldReplaceARawFrameIsRefused) {
   ASSERT_EQ(3u, boxes.Count());
   for (size_t i : {0u, 2u}) EXPECT_NE(std::string::npos, boxes.Box(i).text.find("Rohbild")) << i;
   EXPECT_EQ(before, FileBytes(Series("a_")));
+}
+
+// "&Einzeljob definieren ..." while the settings still hold a video source:
+// a picture makes its job a numbered series, a video a video job, and the
+// step-by-step set-up shows that in step 1. The video here cannot be read:
+// the batch says that one of its two jobs failed and keeps that one listed.
+TEST_F(BatchDialogTest, SingleJobsReadWhatWasChosenAndAFailedJobIsCounted) {
+  gProgramState.Classicbatch = 0;
+  gProgramState.Addpicsource = 0;
+  const std::string broken = dir_ / "kaputt.avi";
+  pictures::WriteBytes(broken, pictures::Bytes(3000, 'x'));
+  MessageBoxScript boxes;
+  ChooserScript choosers;
+  choosers.Choose(Series("a_")).Choose(Result("a_")).Choose(broken).Choose(dir_ / "kaputt.png");
+  const auto defineWith = [](const char* line1) {
+    return [line1](HWND dlg) {
+      EXPECT_EQ(line1, DialogDriver::ItemText(dlg, IDC_WZ_LINE1));
+      DialogDriver::HoldForAShot();
+      DialogDriver::Click(dlg, IDC_WZ_PREVIOUS);
+      EXPECT_EQ(line1, DialogDriver::ItemText(dlg, IDC_WZ_LINE1));
+      DialogDriver::Click(dlg, IDC_WZ_PAUSE);
+    };
+  };
+  std::string status;
+  std::vector<std::string> left;
+  DialogDriver driver(120000);
+  driver.Then(kBatchTitle, [](HWND dlg) { DialogDriver::Click(dlg, IDC_BATCH_SINGLE); });
+  driver.Then(kWizardTitle, defineWith("1. Bilder mit aufsteigender Endnummer, Vollbildmodus"));
+  driver.Then(kBatchTitle, [](HWND dlg) { DialogDriver::Click(dlg, IDC_BATCH_SINGLE); });
+  driver.Then(kWizardTitle, defineWith("1. Bilder aus AVI, Vollbildmodus"));
+  driver.Then(kBatchTitle, [&](HWND dlg) {
+    ASSERT_EQ(2, ListCount(dlg));
+    DialogDriver::Click(dlg, IDC_BATCH_RUN);
+    status = DialogDriver::ItemText(dlg, IDC_BATCH_STATUS);
+    for (int i = 0; i < ListCount(dlg); ++i) left.push_back(ListLine(dlg, i));
+    DialogDriver::HoldForAShot();
+    DialogDriver::Click(dlg, IDC_BATCH_CANCEL);
+  });
+  SendCommand(IDM_BATCH);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_FALSE(FileBytes(Result("a_")).empty());
+  EXPECT_EQ("Batch abgearbeitet, 1 von 2 Jobs fehlgeschlagen !", status);
+  EXPECT_EQ(std::vector<std::string>{broken + " -> " + dir_ / "kaputt.png"}, left);
+  ASSERT_EQ(1u, boxes.Count());
+  EXPECT_EQ("AVI-Format unbekannt !", boxes.Box(0).text);
 }
 
 TEST_F(BatchDialogTest, AtFiftyJobsNoMoreAreAdded) {

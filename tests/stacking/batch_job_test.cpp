@@ -125,6 +125,19 @@ TEST(BatchJob, TextsWithoutTerminatorAreCutWhenRead) {
   EXPECT_EQ(size_t(kBatchTextSize - 1), std::strlen(job.Darkcurrent));
 }
 
+// A job reads its source as what it is, whatever kind the settings held.
+TEST(BatchJob, SourceKindFollowsTheFile) {
+  const struct {
+    const char* source;
+    int32_t kind, expected;
+  } kRows[] = {
+      {"C:\\serie\\mars0001.bmp", 0, 2}, {"C:\\serie\\mars0001.bmp", 1, 1}, {"C:\\serie\\mars0001.bmp", 2, 2},
+      {"C:\\video\\jup.avi", 2, 0},      {"C:\\video\\JUP.AVI", 1, 0},      {"C:\\video\\jup.avi", 0, 0},
+      {"C:\\avi\\jup.fts", 0, 2},
+  };
+  for (const auto& r : kRows) EXPECT_EQ(r.expected, JobSourceKind(r.source, r.kind)) << r.source << " " << r.kind;
+}
+
 TEST(BatchFile, WritesTheCountTheIndexAndEveryJob) {
   pictures::ScratchDir dir;
   const std::string path = dir / "batch.tmp";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "shell/buffer_slots.h"
 #include "shell/menu_ids.h"
@@ -153,6 +154,57 @@ TEST_F(StackingRoadTest, GivingUpThePatternDialogLeavesTheStackingDialogOpen) {
     EXPECT_EQ(0u, choosers.Count());
     EXPECT_FALSE(IsSlotLoaded(1, &gProgramState));
     EXPECT_EQ("", IniValue("FitMethod"));
+  }
+}
+
+// With "Nicht schließen" a run that never started (a numbered series chosen
+// by a name without a number) says no "Fertig !" and leaves the time of the
+// run before it; the next good run says "Fertig !" again.
+TEST_F(StackingRoadTest, AFailedRunIsNotShownAsDone) {
+  std::filesystem::copy_file(names_[0], dir_ / "ohne.fts");
+  const struct {
+    UINT command;
+    const char* title;
+    int next, pause;
+    const char* ready;
+  } kDialogs[] = {{IDM_STACK_WIZARD, kWizard, IDC_WZ_NEXT, IDC_WZ_PAUSE, "Fertig zum Überlagern ..."},
+                  {IDM_STACK_CLASSIC, kOnePage, IDC_CL_NEXT, IDC_CL_PAUSE, "~"}};
+  for (const auto& d : kDialogs) {
+    SCOPED_TRACE(d.title);
+    ClearSlot(1, &gProgramState);
+    gProgramState.NotClose = 1;
+    ChooserScript choosers;
+    choosers.Choose(names_[0]).Choose(dir_ / "ohne.fts").Choose(names_[0]);
+    MessageBoxScript boxes;
+    // Status and time have the same ids in both dialogs.
+    std::string afterGood, afterFailed, timeAfterFailed, afterAgain;
+    size_t boxesAfterFailed = 0;
+    DialogDriver driver(60000);
+    driver.Then(d.title, [&](HWND dlg) {
+      if (d.command == IDM_STACK_WIZARD) DialogDriver::Click(dlg, IDC_WZ_PREVIOUS);
+      DialogDriver::Click(dlg, d.next);
+      afterGood = DialogDriver::ItemText(dlg, IDC_WZ_STATUS);
+      // As a long run before it would have left it.
+      DialogDriver::SetItemText(dlg, IDC_WZ_TIME, "0 : 12 : 34");
+      DialogDriver::Click(dlg, d.next);
+      afterFailed = DialogDriver::ItemText(dlg, IDC_WZ_STATUS);
+      timeAfterFailed = DialogDriver::ItemText(dlg, IDC_WZ_TIME);
+      boxesAfterFailed = boxes.Count();
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, d.next)));
+      DialogDriver::Click(dlg, d.next);
+      afterAgain = DialogDriver::ItemText(dlg, IDC_WZ_STATUS);
+      DialogDriver::Click(dlg, d.pause);
+    });
+    SendCommand(d.command);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(3u, choosers.Count());
+    EXPECT_EQ("Fertig !", afterGood);
+    EXPECT_EQ(d.ready, afterFailed);
+    EXPECT_EQ("0 : 12 : 34", timeAfterFailed);
+    ASSERT_EQ(1u, boxesAfterFailed);
+    EXPECT_EQ("Fehlermeldung", boxes.Box(0).title);
+    EXPECT_EQ("Fertig !", afterAgain);
+    EXPECT_EQ(1u, boxes.Count());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -60,6 +61,20 @@ std::string DialogDriver::Title(HWND dlg) {
   char text[256] = "";
   GetWindowTextA(dlg, text, sizeof text);
   return text;
+}
+
+void DialogDriver::HoldForAShot() {
+  const char* ms = std::getenv("TYVORN_SHOT_PAUSE");
+  if (!ms) return;
+  // What the step changed is painted before the thread sleeps.
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM) {
+        RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return TRUE;
+      },
+      0);
+  Sleep(DWORD(std::atoi(ms)));
 }
 
 int DialogDriver::CountWindows(const char* title) {

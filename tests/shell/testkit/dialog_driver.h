@@ -43,6 +43,9 @@ class DialogDriver {
   static std::string Title(HWND dlg);
   // Top-level windows of this thread with exactly this title.
   static int CountWindows(const char* title);
+  // Holds a step for TYVORN_SHOT_PAUSE milliseconds (when set), so that the
+  // screen can be taken from outside: import -window root shot.png.
+  static void HoldForAShot();
 
  private:
   struct Step {

@@ -1,0 +1,26 @@
+# The run command of the README (scripts/run.sh) builds what the program
+# needs to start, and no test: the first start of a new user waits for the
+# program alone.
+#   cmake -DSCRIPT=scripts/run.sh -DNINJA=<ninja> -DBUILD=<build/win> -P run_command.cmake
+file(STRINGS ${SCRIPT} lines REGEX "build\\.sh\" win")
+list(LENGTH lines found)
+if(NOT found EQUAL 1)
+  message(FATAL_ERROR "${SCRIPT} should build the Windows build once, found ${found} times")
+endif()
+string(REGEX REPLACE ".*build\\.sh\" win *" "" targets "${lines}")
+separate_arguments(targets)
+execute_process(COMMAND ${NINJA} -C ${BUILD} -t commands ${targets} OUTPUT_VARIABLE commands RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ninja does not know the targets \"${targets}\"")
+endif()
+foreach(needed tyvorn.exe tyvcap.dll rastcodec.dll dcraw.exe)
+  string(FIND "${commands}" "${needed}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the run command does not make ${needed}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "[^ ]*_tests\\.exe" tests "${commands}")
+if(tests)
+  list(REMOVE_DUPLICATES tests)
+  message(FATAL_ERROR "the run command also builds tests: ${tests}")
+endif()
