@@ -58,6 +58,7 @@ struct Batch {
   bool shutdown = false;
   bool finished = false;
   bool paused = false;        // "&Pause" kept the rest in "batch.tmp"
+  int32_t failed = 0;         // jobs of this run without a result
 };
 
 Batch gBatch(false);
@@ -205,7 +206,9 @@ void DefineSeveralJobs(HWND dialog, Batch* b, ProgramState* ps) {
   b->first = int32_t(before);
 }
 
-void RunJob(HWND dialog, BatchJobRecord* job, ProgramState* ps) {
+// 1 when the job's result is saved; 0 when it failed (the run or the check
+// has said why).
+int RunJob(HWND dialog, BatchJobRecord* job, ProgramState* ps) {
   JobToSettings(*job, ps);
   if (ps->FitMethod == kFitPatternFull || ps->FitMethod == kFitPatternNear) {
     // The run tells when the template could not be cut.
@@ -216,14 +219,12 @@ void RunJob(HWND dialog, BatchJobRecord* job, ProgramState* ps) {
   BuildJobStepTexts(ps);
   ShowStepTexts(dialog, ps);
   // A job is checked again when it runs: the series may have grown.
-  if (Refused(dialog, *job)) return;
+  if (Refused(dialog, *job)) return 0;
   char source[kPathSize];
   CopyText(source, job->source, sizeof source);
   ps->AviFrameIndex = 0;
-  if (ps->WorkerLimit == 1)
-    RunStackingSingle(dialog, source, job->target, ps, 1);
-  else
-    RunStackingThreaded(dialog, source, job->target, ps, 1);
+  if (ps->WorkerLimit == 1) return RunStackingSingle(dialog, source, job->target, ps, 1);
+  return RunStackingThreaded(dialog, source, job->target, ps, 1);
 }
 
 void Run(HWND dialog, Batch* b) {
@@ -237,10 +238,13 @@ void Run(HWND dialog, Batch* b) {
   ps->RunStartTick = GetTickCount();
   BatchJobRecord before;
   SettingsToJob(&before, ps);
-  // Nothing starts after "&Abbruch" or "&Pause".
+  // Nothing starts after "&Abbruch" or "&Pause". A failed job is told by
+  // its run; the batch goes on and counts it.
+  b->failed = 0;
   while (b->inProgress < int32_t(b->jobs.size()) && !ps->AbortRequested) {
-    RunJob(dialog, &b->jobs[size_t(b->inProgress)], ps);
+    const int done = RunJob(dialog, &b->jobs[size_t(b->inProgress)], ps);
     if (ps->AbortRequested) break;
+    if (!done) ++b->failed;
     SendDlgItemMessageA(dialog, IDC_BATCH_LIST, LB_DELETESTRING, 0, 0);
     ++b->inProgress;
   }
@@ -260,7 +264,13 @@ void Run(HWND dialog, Batch* b) {
     b->jobs.clear();
     b->inProgress = b->first = 0;
   }
-  SetDlgItemTextA(dialog, IDC_BATCH_STATUS, "Batch fertig abgearbeitet !");
+  if (b->failed == 0) {
+    SetDlgItemTextA(dialog, IDC_BATCH_STATUS, "Batch fertig abgearbeitet !");
+  } else {
+    char status[96];
+    std::snprintf(status, sizeof status, "Batch abgearbeitet, %ld Job(s) ohne Ergebnis !", long(b->failed));
+    SetDlgItemTextA(dialog, IDC_BATCH_STATUS, status);
+  }
   SetDlgItemTextA(dialog, IDC_BATCH_CANCEL, "&Beenden");
   SetDlgItemTextA(dialog, IDC_BATCH_PAUSE, "&Pause");
   if (b->resume) {

@@ -201,6 +201,49 @@ TEST(RastcodecDll, VersionsAreFixedSixteenBitNumbers) {
 
 bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
+Bytes FileBytes(const char* path) {
+  Bytes bytes;
+  EXPECT_TRUE(rastcodec::ReadFileBytes(path, &bytes)) << path;
+  return bytes;
+}
+
+// A save that cannot finish leaves the old picture exactly as it was and no
+// temporary file beside it: when the new file cannot be created, and when
+// the old one cannot be replaced because another program holds it open.
+TEST(RastcodecDll, AFailedSaveKeepsTheOldFile) {
+  const Bytes old = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+  HGLOBAL dib = ToBlock(Dib24(7, 5));
+  for (const Format& f : kFormats) {
+    SCOPED_TRACE(f.extension);
+    const TempFile file(std::string("kept.") + f.extension);
+    const std::string temp = file.path + ".part";
+    ASSERT_TRUE(rastcodec::WriteFileBytes(file.c_str(), old));
+
+    // The temporary name taken by a folder that is not empty.
+    ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
+    const std::string inside = temp + "\\x";
+    ASSERT_TRUE(rastcodec::WriteFileBytes(inside.c_str(), old));
+    EXPECT_FALSE(f.write(file.c_str(), dib));
+    EXPECT_EQ(old, FileBytes(file.c_str()));
+    DeleteFileA(inside.c_str());
+    RemoveDirectoryA(temp.c_str());
+
+    HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_FALSE(f.write(file.c_str(), dib));
+    CloseHandle(held);
+    EXPECT_EQ(old, FileBytes(file.c_str()));
+    EXPECT_FALSE(Exists(temp.c_str()));
+
+    // Free again, the save replaces it.
+    EXPECT_TRUE(f.write(file.c_str(), dib));
+    EXPECT_TRUE(f.test(file.c_str()));
+    EXPECT_FALSE(Exists(temp.c_str()));
+  }
+  GlobalFree(dib);
+}
+
 TEST(RastcodecDll, BadInputGivesZeroAndLeavesNoFile) {
   const TempFile missing("missing.gif");
   const TempFile garbage("garbage.tif");
