@@ -218,9 +218,12 @@ TEST_F(RunStackingTest, AResultThatCannotBeSavedFailsTheRun) {
     }
   }
   CloseHandle(lock);
-  std::ifstream in(held, std::ios::binary);
-  EXPECT_EQ("old", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  {
+    std::ifstream in(held, std::ios::binary);
+    EXPECT_EQ("old", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
   EXPECT_FALSE(fs::exists(held + ".part"));
+  // Free again, the run replaces it.
   MessageBoxScript boxes;
   EXPECT_EQ(1, Run(0, held.c_str()));
   EXPECT_GT(fs::file_size(held), 2880u);
