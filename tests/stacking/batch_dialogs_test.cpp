@@ -267,6 +267,7 @@ TEST_F(BatchDialogTest, AJobWithoutItsResultIsCountedAsFailed) {
     const std::string status = DialogDriver::ItemText(dlg, IDC_BATCH_STATUS);
     if (status.rfind("Batch ", 0) != 0) return false;
     EXPECT_EQ("Batch abgearbeitet, 1 Job(s) ohne Ergebnis !", status);
+    PauseForAShot();
     DialogDriver::Click(dlg, IDC_BATCH_CANCEL);
     return true;
   });
