@@ -4,6 +4,7 @@
 #include "rastcodec/rastcodec.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,29 @@ TEST(RastcodecDll, AFailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(Exists(temp.c_str()));
   }
   GlobalFree(dib);
+}
+
+// On a full disk (the test list runs this with files of the process limited
+// to TYVORN_FULL_DISK_BYTES): every format's save fails and keeps the old
+// file, no temporary file is left.
+TEST(RastcodecDll, DISABLED_OnAFullDiskTheOldFileStays) {
+  const char* room = std::getenv("TYVORN_FULL_DISK_BYTES");
+  ASSERT_NE(nullptr, room);
+  const Bytes old = {'o', 'l', 'd'};
+  // Noise that no codec squeezes into the room.
+  Bytes dib = Dib24(256, 256);
+  uint32_t x = 41;
+  for (size_t i = 40; i < dib.size(); ++i) dib[i] = uint8_t((x = x * 1664525u + 1013904223u) >> 24);
+  HGLOBAL block = ToBlock(dib);
+  for (const Format& f : kFormats) {
+    SCOPED_TRACE(f.extension);
+    const TempFile file(std::string("voll.") + f.extension);
+    ASSERT_TRUE(rastcodec::WriteFileBytes(file.c_str(), old));
+    EXPECT_FALSE(f.write(file.c_str(), block));
+    EXPECT_EQ(old, FileBytes(file.c_str()));
+    EXPECT_FALSE(Exists((file.path + ".part").c_str()));
+  }
+  GlobalFree(block);
 }
 
 TEST(RastcodecDll, BadInputGivesZeroAndLeavesNoFile) {
