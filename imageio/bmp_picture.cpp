@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "imagelib/file_replace.h"
+
 namespace {
 
 constexpr uint32_t kFileHeaderBytes = 14;
@@ -54,12 +56,9 @@ int WriteBmpFileRows(const char* fileName, const uint8_t* rows, int32_t width, i
     e[2] = c.r;
   }
 
-  FILE* f = std::fopen(fileName, "wb");
-  if (!f) return 0;
-  bool ok = std::fwrite(head, 1, size_t(offset), f) == size_t(offset) &&
-            std::fwrite(rows, 1, size_t(pixelBytes), f) == size_t(pixelBytes);
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) std::remove(fileName);
+  CommittedFile file;
+  const bool ok = file.Open(fileName) && file.Write(head, size_t(offset)) && file.Write(rows, size_t(pixelBytes)) &&
+                  file.Commit();
   return ok ? 1 : 0;
 }
 

@@ -13,7 +13,8 @@
 // Writes a bitmap file of 8 bits per pixel (with the 256 palette entries) or
 // 24: 14-byte file header, 40-byte info header, palette, then the rows as
 // given (bottom row first, each padded to a multiple of 4 bytes). 1 written,
-// 0 for bad arguments or a file that cannot be written whole (then removed).
+// 0 for bad arguments or a file that cannot be written whole (an old file
+// of that name then stays as it was).
 int WriteBmpFileRows(const char* fileName, const uint8_t* rows, int32_t width, int32_t height, int bitsPerPixel,
                      const Bgr palette[256]);
 

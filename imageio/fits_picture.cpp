@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "imagelib/file_replace.h"
 
 namespace {
 
@@ -150,39 +153,53 @@ void ResampleSixteenths(int16_t* out, int32_t w, int32_t h, const int16_t* in, i
   }
 }
 
-// Creates the file, replacing one that exists.
-fitsfile* CreateFits(const char* fileName) {
-  fitsfile* f = nullptr;
+// True when the file holds every value its header claims. A few kilobytes
+// claiming gigabytes must be refused before anything of that size is
+// allocated, not when the read runs out of file.
+bool DataInFile(fitsfile* f, int64_t bytesPerValue, const long* axes, long naxis) {
+  LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
   int status = 0;
-  if (ffdkinit(&f, fileName, &status) == 0) return f;
-  std::remove(fileName);
-  ffcmsg();
-  status = 0;
-  f = nullptr;
-  return ffdkinit(&f, fileName, &status) == 0 ? f : nullptr;
+  if (ffghadll(f, &headStart, &dataStart, &dataEnd, &status) != 0) {
+    ffcmsg();
+    return false;
+  }
+  // The size of the file as the library holds it (a compressed file unpacked).
+  const LONGLONG size = f->Fptr->logfilesize;
+  if (dataStart < 0 || dataStart > size) return false;
+  const uint64_t available = uint64_t(size - dataStart);
+  uint64_t needed = uint64_t(bytesPerValue);
+  for (long i = 0; i < naxis; ++i) {
+    if (uint64_t(axes[i]) > available / needed) return false;
+    needed *= uint64_t(axes[i]);
+  }
+  return needed <= available;
 }
 
-// One BITPIX 16 image of `naxis` axes, with an optional CTYPE keyword.
-bool WriteImage(const char* fileName, const int16_t* values, int naxis, const long* axes, const char* ctypeKey,
-                const char* ctype, const char* comment) {
-  fitsfile* f = CreateFits(fileName);
-  if (!f) return false;
+// One BITPIX 16 image of `naxis` axes, with an optional CTYPE keyword,
+// written whole under the temporary name of `file`; putting it in place is
+// the caller's step.
+bool WriteImage(CommittedFile* file, const char* fileName, const int16_t* values, int naxis, const long* axes,
+                const char* ctypeKey, const char* ctype, const char* comment) {
+  fitsfile* f = nullptr;
   int status = 0;
+  if (!file->Reserve(fileName) || ffdkinit(&f, file->temporaryName(), &status) != 0) {
+    ffcmsg();
+    file->Abandon();
+    return false;
+  }
   LONGLONG count = 1;
   for (int i = 0; i < naxis; ++i) count *= axes[i];
   ffcrim(f, SHORT_IMG, naxis, const_cast<long*>(axes), &status);
   ffppr(f, TSHORT, 1, count, const_cast<int16_t*>(values), &status);
   if (ctypeKey) ffuky(f, TSTRING, ctypeKey, const_cast<char*>(ctype), comment, &status);
-  // Half a file helps nobody: it goes.
   if (status != 0) {
     int deleteStatus = 0;
-    if (ffdelt(f, &deleteStatus) != 0) std::remove(fileName);
+    ffdelt(f, &deleteStatus);
   } else if (ffclos(f, &status) == 0) {
-    return true;
-  } else {
-    std::remove(fileName);
+    return file->Finish();
   }
   ffcmsg();
+  file->Abandon();
   return false;
 }
 
@@ -277,6 +294,13 @@ int ReadFitsPicture(const char* fileName, int16_t** samples, ImageHeader* header
     }
   }
   s.grey = !colour;
+  if (PictureFits(width, height, colour) && !DataInFile(f, std::abs(bitpix) / 8, axes, naxis)) {
+    // What a file cut short gives at the read, without first allocating what
+    // its header claims.
+    CloseQuietly(f);
+    SetPictureMessage(message, "Einlesen der Daten nicht möglich %ld !", long(END_OF_FILE));
+    return 0;
+  }
 
   // Whole FITS blocks, one more than fits exactly, as the staging buffer.
   const KindInfo info = InfoOf(staged);
@@ -353,18 +377,23 @@ int WriteFitsPicture(const char* fileName, const int16_t* samples, const ImageHe
   bool ok = false;
   if (!colour) {
     const long axes[2] = {width, height};
-    ok = WriteImage(fileName, work, 2, axes, nullptr, nullptr, nullptr);
+    CommittedFile file;
+    ok = WriteImage(&file, fileName, work, 2, axes, nullptr, nullptr, nullptr) && file.Commit();
   } else if (colourOrder == kFitsSplit) {
+    // The three files are one picture: all of them replace the old ones, or none.
     int16_t* plane = AllocPictureSamples(width, height, false);
     static const char* const kSuffixes[3] = {"_blue", "_green", "_red"};
+    CommittedFile files[3];
     ok = plane != nullptr;
     for (int c = 0; c < 3 && ok; ++c) {
       char name[1100];
       for (size_t p = 0; p < n; ++p) plane[p] = work[3 * p + c];
       const long axes[2] = {width, height};
       ok = SplitFitsName(name, sizeof name, fileName, kSuffixes[c]) &&
-           WriteImage(name, plane, 2, axes, nullptr, nullptr, nullptr);
+           WriteImage(&files[c], name, plane, 2, axes, nullptr, nullptr, nullptr);
     }
+    CommittedFile* const set[3] = {&files[0], &files[1], &files[2]};
+    ok = ok && CommitTogether(set, 3);
     FreeMem(&plane);
   } else {
     // Samples are blue, green, red; the file takes red first unless BGR.
@@ -383,7 +412,10 @@ int WriteFitsPicture(const char* fileName, const int16_t* samples, const ImageHe
       std::snprintf(comment, sizeof comment, "colorimage organized in %s %s", order, frames ? "frames" : "triples");
       const long triples[3] = {3, width, height};
       const long planes[3] = {width, height, 3};
-      ok = WriteImage(fileName, cube, 3, frames ? planes : triples, frames ? "CTYPE3" : "CTYPE1", order, comment);
+      CommittedFile file;
+      ok = WriteImage(&file, fileName, cube, 3, frames ? planes : triples, frames ? "CTYPE3" : "CTYPE1", order,
+                      comment) &&
+           file.Commit();
       FreeMem(&cube);
     }
   }

@@ -33,8 +33,9 @@ int ReadFitsPicture(const char* fileName, int16_t** samples, ImageHeader* header
 // that is not its size) as BITPIX 16: grey as one image; colour as a cube of
 // triples (3, w, h) with CTYPE1 or of frames (w, h, 3) with CTYPE3, "RGB" for
 // colourOrder 0 and "BGR" otherwise, or with colourOrder 2 as three grey
-// files named by SplitFitsName, blue first. An existing file is replaced.
-// 1 written, 0 on any failure (a file that could not be written is removed).
+// files named by SplitFitsName, blue first. Existing files are replaced only
+// once the new ones are written whole, the three of a split picture together.
+// 1 written, 0 on any failure (the old files then stay as they were).
 int WriteFitsPicture(const char* fileName, const int16_t* samples, const ImageHeader* header, int32_t width,
                      int32_t height, int32_t colourOrder, int32_t frameOrder);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "imagelib/file_replace.h"
 #include "imagelib/resample.h"
 
 namespace {
@@ -14,11 +15,16 @@ namespace {
 constexpr png_alloc_size_t kChunkBytesMax = 8u << 20;
 constexpr png_uint_32 kChunkCacheMax = 256;
 
+// Deflate gives at most 1032 bytes for one compressed byte.
+constexpr uint64_t kInflateRatio = 1032;
+
 // libpng trusts a chunk's length before it reads the chunk: a length beyond
 // the end of the file has it allocate and clear up to 2 GB (taking many
 // seconds) before the read fails. Every chunk up to IEND must lie within
-// the file; the position is left where it was.
-bool ChunksInsideFile(FILE* file) {
+// the file; the position is left where it was. *imageBytes: the bytes of
+// all IDAT chunks, which bound what the rows can unpack to.
+bool ChunksInsideFile(FILE* file, uint64_t* imageBytes) {
+  *imageBytes = 0;
   const long start = std::ftell(file);
   if (start < 0 || std::fseek(file, 0, SEEK_END) != 0) return false;
   const long end = std::ftell(file);
@@ -30,6 +36,7 @@ bool ChunksInsideFile(FILE* file) {
     const png_uint_32 length = png_get_uint_32(head);
     inside = length <= PNG_UINT_31_MAX && uint64_t(length) + 12 <= uint64_t(end - at);
     if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+    if (std::memcmp(head + 4, "IDAT", 4) == 0) *imageBytes += length;
     at += long(length) + 12;
   }
   return std::fseek(file, start, SEEK_SET) == 0 && inside;
@@ -42,7 +49,6 @@ void PngWarning(png_structp, png_const_charp) {}
 struct PngRead {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  png_infop end = nullptr;
   FILE* file = nullptr;
   uint8_t* raw = nullptr;          // the decoded rows, back to back
   png_bytep* rowPointers = nullptr;
@@ -51,53 +57,78 @@ struct PngRead {
   int depth = 0;                   // 8 or 16 after the transforms
   bool colour = false;
   bool tooLarge = false;
+  bool complete = false;           // the file's end chunk was reached
+  uint64_t imageBytes = 0;         // compressed bytes of the rows in the file
 };
 
-// Everything between the error return point and the end of the picture.
-// Leaves s->raw null when the picture is refused for its size.
-void ReadRows(PngRead* s) {
-  png_init_io(s->png, s->file);
-  png_set_sig_bytes(s->png, 4);
-  png_read_info(s->png, s->info);
+// The picture is read as the file's bytes are fed in: libpng then stops
+// unpacking once the last row is complete, where the plain reader would
+// unpack whatever data follows the rows (a small file can hold gigabytes of
+// compressed zeros there) only to check it.
+
+PngRead* StateOf(png_structp png) { return static_cast<PngRead*>(png_get_progressive_ptr(png)); }
+
+// The header is known: the transforms, the bounds and the row buffers.
+void InfoReady(png_structp png, png_infop info) {
+  PngRead* s = StateOf(png);
   int depth = 0, type = 0;
-  png_get_IHDR(s->png, s->info, &s->width, &s->height, &depth, &type, nullptr, nullptr, nullptr);
+  png_get_IHDR(png, info, &s->width, &s->height, &depth, &type, nullptr, nullptr, nullptr);
   s->colour = type != PNG_COLOR_TYPE_GRAY && type != PNG_COLOR_TYPE_GRAY_ALPHA;
   if (!PictureFits(s->width, s->height, s->colour)) {
     s->tooLarge = true;
-    return;
+    png_longjmp(png, 1);
   }
+  // Rows the file's compressed data cannot hold are not allocated: a tiny
+  // file claiming a huge picture fails as undecodable at once.
+  const uint64_t fileRows = uint64_t(png_get_rowbytes(png, info)) * s->height;
+  if (fileRows / kInflateRatio > s->imageBytes) png_error(png, "rows beyond the data");
   // Palettes become their colours and grey below 8 bits becomes 8 bits, so
   // that every row holds one or three samples of 8 or 16 bits per pixel.
-  png_set_expand(s->png);
-  png_set_strip_alpha(s->png);
-  png_set_packing(s->png);
-  png_set_bgr(s->png);
-  png_set_swap(s->png);
-  png_set_interlace_handling(s->png);
-  png_read_update_info(s->png, s->info);
-  s->depth = png_get_bit_depth(s->png, s->info);
-  const size_t rowBytes = png_get_rowbytes(s->png, s->info);
-  const size_t channels = png_get_channels(s->png, s->info);
+  png_set_expand(png);
+  png_set_strip_alpha(png);
+  png_set_packing(png);
+  png_set_bgr(png);
+  png_set_swap(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  s->depth = png_get_bit_depth(png, info);
+  const size_t rowBytes = png_get_rowbytes(png, info);
+  const size_t channels = png_get_channels(png, info);
   if ((s->depth != 8 && s->depth != 16) || channels != (s->colour ? 3u : 1u) ||
       rowBytes != size_t(s->width) * channels * size_t(s->depth / 8)) {
-    png_error(s->png, "unexpected row layout");
+    png_error(png, "unexpected row layout");
   }
+  // Zero-filled: the rows of interlaced pictures are combined pass by pass.
   s->raw = static_cast<uint8_t*>(AllocArray(size_t(s->height), rowBytes));
   s->rowPointers = static_cast<png_bytep*>(AllocArray(s->height, sizeof(png_bytep)));
   if (!s->raw || !s->rowPointers) {
     FreeMem(&s->raw);
     s->tooLarge = true;
-    return;
+    png_longjmp(png, 1);
   }
   for (png_uint_32 y = 0; y < s->height; ++y) s->rowPointers[y] = s->raw + size_t(y) * rowBytes;
-  png_read_image(s->png, s->rowPointers);
-  png_read_end(s->png, s->end);
 }
 
+void RowReady(png_structp png, png_bytep row, png_uint_32 number, int) {
+  PngRead* s = StateOf(png);
+  if (row && s->rowPointers && number < s->height) png_progressive_combine_row(png, s->rowPointers[number], row);
+}
+
+void EndReady(png_structp png, png_infop) { StateOf(png)->complete = true; }
+
+// True with the rows read, or with raw null when the picture is refused for
+// its size; false for a file that cannot be decoded.
 bool DecodePng(PngRead* s) {
-  if (setjmp(png_jmpbuf(s->png))) return false;
-  ReadRows(s);
-  return true;
+  if (setjmp(png_jmpbuf(s->png))) return s->tooLarge;
+  png_set_progressive_read_fn(s->png, s, InfoReady, RowReady, EndReady);
+  png_set_sig_bytes(s->png, 4);
+  png_byte buffer[1 << 16];
+  while (!s->complete) {
+    const size_t n = std::fread(buffer, 1, sizeof buffer, s->file);
+    if (n == 0) break;
+    png_process_data(s->png, s->info, buffer, n);
+  }
+  return s->complete && s->raw;
 }
 
 struct PngWrite {
@@ -147,24 +178,24 @@ int ReadPngPicture(const char* fileName, int16_t** samples, ImageHeader* header,
     SetPictureMessage(message, "Datei ist kein PNG-Bild !");
     return 0;
   }
-  if (!ChunksInsideFile(s.file)) {
+  if (!ChunksInsideFile(s.file, &s.imageBytes)) {
     std::fclose(s.file);
     SetPictureMessage(message, "PNG-Bild nicht dekodierbar !");
     return 0;
   }
   s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (s.png) {
-    // No side longer than the program can hold, and bounds on what libpng
-    // keeps of ancillary chunks (and inflates from compressed ones).
-    const uint64_t side = PictureSampleLimit() < PNG_UINT_31_MAX ? PictureSampleLimit() : PNG_UINT_31_MAX;
+    // libpng's own bound on a side, tighter where the program holds less,
+    // and bounds on what libpng keeps of ancillary chunks (and inflates
+    // from compressed ones).
+    const uint64_t side = PictureSampleLimit() < PNG_USER_WIDTH_MAX ? PictureSampleLimit() : PNG_USER_WIDTH_MAX;
     png_set_user_limits(s.png, png_uint_32(side), png_uint_32(side));
     png_set_chunk_malloc_max(s.png, kChunkBytesMax);
     png_set_chunk_cache_max(s.png, kChunkCacheMax);
     s.info = png_create_info_struct(s.png);
   }
-  if (s.info) s.end = png_create_info_struct(s.png);
   int16_t* out = nullptr;
-  if (!s.end) {
+  if (!s.info) {
     // No message: the library could not even start.
   } else if (!DecodePng(&s)) {
     SetPictureMessage(message, "PNG-Bild nicht dekodierbar !");
@@ -178,7 +209,7 @@ int ReadPngPicture(const char* fileName, int16_t** samples, ImageHeader* header,
       for (size_t i = 0; i < count; ++i) out[i] = int16_t((s.raw[2 * i] | s.raw[2 * i + 1] << 8) >> 1);
     }
   }
-  png_destroy_read_struct(s.png ? &s.png : nullptr, s.info ? &s.info : nullptr, s.end ? &s.end : nullptr);
+  png_destroy_read_struct(s.png ? &s.png : nullptr, s.info ? &s.info : nullptr, nullptr);
   std::fclose(s.file);
   FreeMem(&s.raw);
   FreeMem(&s.rowPointers);
@@ -231,12 +262,13 @@ int WritePngPicture(const char* fileName, const int16_t* samples, const ImageHea
   }
   FreeMem(&work);
 
-  s.file = std::fopen(fileName, "wb");
-  if (!s.file) {
+  CommittedFile file;
+  if (!file.Open(fileName)) {
     FreeMem(&rows);
     SetPictureMessage(message, "PNG-Datei kann nicht erzeugt werden !");
     return 0;
   }
+  s.file = file.stream();
   s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (s.png) s.info = png_create_info_struct(s.png);
   bool written = false;
@@ -247,15 +279,15 @@ int WritePngPicture(const char* fileName, const int16_t* samples, const ImageHea
       s.rowPointers[y] = static_cast<png_bytep>(rows) + size_t(y) * rowBytes;
     }
     written = s.rowPointers && EncodePng(&s);
-    if (!written) SetPictureMessage(message, "PNG-Datei kann nicht geschrieben werden !");
   }
+  const bool started = s.info != nullptr;
   png_destroy_write_struct(s.png ? &s.png : nullptr, s.info ? &s.info : nullptr);
   // A full disk may show only when the last bytes leave the stream.
-  if (std::fclose(s.file) != 0 && written) {
-    written = false;
-    SetPictureMessage(message, "PNG-Datei kann nicht geschrieben werden !");
+  written = written && file.Commit();
+  if (!written) {
+    file.Abandon();
+    if (started) SetPictureMessage(message, "PNG-Datei kann nicht geschrieben werden !");
   }
-  if (!written) std::remove(fileName);
   FreeMem(&s.rowPointers);
   FreeMem(&rows);
   return written ? 1 : 0;

@@ -20,7 +20,7 @@ int ReadPngPicture(const char* fileName, int16_t** samples, ImageHeader* header,
 // Writes the picture at width x height, resampled (bilinear, about the
 // centres) when that is not the picture's size; grey or truecolour, 8 bits
 // per sample when bitsPerSample is 8, else 16. Messages: "PNG-Datei kann
-// nicht erzeugt werden !", "PNG-Datei kann nicht geschrieben werden !"; a
-// file that could not be written whole is removed.
+// nicht erzeugt werden !", "PNG-Datei kann nicht geschrieben werden !"; an
+// old file is replaced only by a file written whole.
 int WritePngPicture(const char* fileName, const int16_t* samples, const ImageHeader* header, int32_t width,
                     int32_t height, int bitsPerSample, PictureMessage* message);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "file_replace.h"
 #include "image.h"
 
 double* SineTable = nullptr;
@@ -37,14 +38,13 @@ bool ReadTables(const char* path) {
 }
 
 // False only when the file cannot be created. A write that fails on the way
-// (a full disk) costs nothing now: the tables are computed, and the short file
-// it leaves is recomputed at the next start.
+// (a full disk) costs nothing now: the tables are computed, and the old file
+// stays or none is left, so the next start computes them again.
 bool WriteTables(const char* path) {
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  if (std::fwrite(SineTable, sizeof(double), kTrigAngles, f) == size_t(kTrigAngles))
-    std::fwrite(AtanTable, sizeof(double), kAtanEntries, f);
-  std::fclose(f);
+  CommittedFile file;
+  if (!file.Open(path)) return false;
+  if (file.Write(SineTable, kTrigAngles * sizeof(double))) file.Write(AtanTable, kAtanEntries * sizeof(double));
+  file.Commit();
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "imagelib/file_replace.h"
+
 // giflib's median-cut quantiser; upstream's header leaves it out although
 // the library carries it.
 extern "C" int GifQuantizeBuffer(unsigned int width, unsigned int height, int* colorMapSize, GifByteType* red,
@@ -406,13 +408,7 @@ bool ReadFileHead(const char* path, size_t n, Bytes* out) {
 bool ReadFileBytes(const char* path, Bytes* out) { return ReadFileHead(path, SIZE_MAX, out); }
 
 bool WriteFileBytes(const char* path, const Bytes& bytes) {
-  if (path == nullptr) return false;
-  FILE* f = std::fopen(path, "wb");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) std::remove(path);
-  return ok;
+  return path != nullptr && WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
 }  // namespace rastcodec

@@ -136,7 +136,8 @@ bool ToIndexed(const DibView& v, int maxColours, bool grey, IndexedPicture* out)
 bool ReadFileBytes(const char* path, Bytes* out);
 // Reads at most n bytes from the start.
 bool ReadFileHead(const char* path, size_t n, Bytes* out);
-// Writes the file; a file that could not be written whole is removed.
+// Writes the file whole under a temporary name, then replaces the old one;
+// on failure the old file stays as it was.
 bool WriteFileBytes(const char* path, const Bytes& bytes);
 
 // Pixel x of a row packed at 1, 2, 4 or 8 bits per pixel, leftmost pixel in

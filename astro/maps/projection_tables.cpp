@@ -3,9 +3,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <string>
 
-#include "astro/file_replace.h"
+#include "imagelib/file_replace.h"
 #include "imagelib/image.h"
 
 int32_t* ProjectionSine = nullptr;
@@ -58,23 +57,16 @@ bool ReadTables(const char* path) {
 }
 
 bool WriteTables(const char* path) {
-  const std::string temp = std::string(path) + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = true;
+  CommittedFile file;
+  bool ok = file.Open(path);
   unsigned char b[4];
   for (const TableSlot& t : kTables)
     for (int i = 0; ok && i < t.entries; ++i) {
       const uint32_t v = uint32_t((*t.table)[i]);
       b[0] = uint8_t(v), b[1] = uint8_t(v >> 8), b[2] = uint8_t(v >> 16), b[3] = uint8_t(v >> 24);
-      ok = std::fwrite(b, 1, 4, f) == 4;
+      ok = file.Write(b, 4);
     }
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return ReplaceWithTemporary(temp.c_str(), path) == 1;
+  return ok && file.Commit();
 }
 
 int FoldTurn(int a) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "stacking/file_commit.h"
+#include "imagelib/file_replace.h"
 #include "stacking/recenter/recenter_naming.h"
 #include "stacking/record_fields.h"
 

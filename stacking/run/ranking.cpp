@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "stacking/file_commit.h"
+#include "imagelib/file_replace.h"
 
 namespace {
 

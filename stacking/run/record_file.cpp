@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "stacking/file_commit.h"
+#include "imagelib/file_replace.h"
 #include "stacking/record_fields.h"
 
 namespace {

@@ -535,9 +535,12 @@ bool StackingRun::MakeResult(StackRunResult* out) {
   if (in_.targetFile) {
     const size_t n = std::strlen(in_.targetFile);
     const char* extension = in_.targetFile + (n > 4 ? n - 4 : 0);
-    if (host_) host_->SavePicture(in_.targetFile, extension, 1, result_, &resultHeader_);
+    // Messages on: the saver says why it failed. A result that is not on
+    // disk is a failed run, never one shown as done.
+    const bool saved = host_ && host_->SavePicture(in_.targetFile, extension, 1, result_, &resultHeader_);
     FreeMem(&result_);
-    return true;
+    if (!saved) done_ = 0;
+    return saved;
   }
   out->samples = result_;
   out->header = resultHeader_;

@@ -156,9 +156,11 @@ class ConsoleHost : public StackHost {
   void Message(HostMessage kind, const char* text) override {
     std::fprintf(stderr, "%s: %s\n", kind == HostMessage::kError ? "Fehlermeldung" : "Programmhinweis", text);
   }
-  int SavePicture(const char* name, const char* extension, int, const int16_t* samples,
+  int SavePicture(const char* name, const char* extension, int showErrors, const int16_t* samples,
                   const ImageHeader* h) override {
-    return SaveNativePicture(name, extension, samples, h);
+    const int saved = SaveNativePicture(name, extension, samples, h);
+    if (!saved && showErrors) std::fprintf(stderr, "Fehlermeldung: Bild %s nicht zu speichern !\n", name);
+    return saved;
   }
 
  private:

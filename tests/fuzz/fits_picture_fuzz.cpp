@@ -6,7 +6,7 @@
 using picturefuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string name = picturefuzz::InputFile(data, size, "fts");
+  const std::string name = picturefuzz::InputFile(data, size, "fts", picturefuzz::Limits::kProgram);
   const uint8_t pick = size > 0 ? data[size - 1] : 0;
   const bool bgr = pick & 1;
   int16_t* samples = nullptr;

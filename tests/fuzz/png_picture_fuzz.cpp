@@ -8,7 +8,7 @@
 using picturefuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string name = picturefuzz::InputFile(data, size, "png");
+  const std::string name = picturefuzz::InputFile(data, size, "png", picturefuzz::Limits::kProgram);
   int16_t* samples = nullptr;
   ImageHeader header;
   PictureMessage m;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "picture_fixtures.h"
+#include "read_cost.h"
 
 namespace {
 
@@ -214,6 +215,22 @@ TEST(FitsRefusedData, ShortDataNamesTheLibraryStatus) {
   EXPECT_EQ(0, std::strncmp(m.text, "Einlesen der Daten nicht möglich ", 33)) << m.text;
 }
 
+// 5760 bytes whose header claims 15000 x 15000 doubles (1.8 GB): refused as
+// the short file it is, before anything of the claimed size is allocated.
+TEST(FitsRefusedData, AClaimBeyondTheFileCostsNothing) {
+  Loaded l;
+  PictureMessage m;
+  int read = 1;
+  const pictures::ReadCost cost = pictures::MeasureRead([&] {
+    read = ReadFitsPicture(pictures::Fixture("huge_claim.fts").c_str(), &l.samples, &l.header, false, &m);
+  });
+  EXPECT_EQ(0, read);
+  EXPECT_EQ(nullptr, l.samples);
+  EXPECT_STREQ("Einlesen der Daten nicht möglich 107 !", m.text);
+  EXPECT_LT(cost.seconds, 0.05);
+  EXPECT_LT(cost.largestBytes, size_t(50) << 20);
+}
+
 TEST(FitsReader, MissingFileAndFullBuffer) {
   Loaded l;
   PictureMessage m;
@@ -324,6 +341,24 @@ TEST(FitsWriter, SplitColourGivesThreeGreyFilesAndNoCube) {
     ASSERT_EQ(0, l.header.colourType);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(p.samples[3 * i + c], l.samples[i]) << suffixes[c] << " " << i;
   }
+}
+
+// The three files are one picture: when the last cannot be replaced (a
+// folder stands under its name), the first two keep their old content too.
+TEST(FitsWriter, SplitColourReplacesAllThreeFilesOrNone) {
+  const pictures::Picture p = Pattern(4, 2, true);
+  ScratchDir dir;
+  const std::string name = dir / "mond.fts";
+  const Bytes old = {'a', 'l', 't'};
+  pictures::WriteBytes(dir / "mond_blue.fts", old);
+  pictures::WriteBytes(dir / "mond_green.fts", old);
+  std::filesystem::create_directories(dir.path() / "mond_red.fts" / "drin");
+  EXPECT_EQ(0, WriteFitsPicture(name.c_str(), p.samples.data(), &p.header, 4, 2, kFitsSplit, kFitsFrames));
+  EXPECT_EQ(old, pictures::ReadBytes(dir / "mond_blue.fts"));
+  EXPECT_EQ(old, pictures::ReadBytes(dir / "mond_green.fts"));
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += (void(e), 1);
+  EXPECT_EQ(3u, files);   // nothing left beside them
 }
 
 TEST(FitsWriter, SplitNamesKeepAnyExtension) {

@@ -7,21 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <csetjmp>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's allocation hooks (GCC ships no header for them).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
-                                                        void (*onFree)(const volatile void*));
-#endif
-
 #include "picture_fixtures.h"
+#include "read_cost.h"
 
 namespace {
 
 using pictures::Bytes;
+using pictures::LargestAllocation;
 using pictures::Loaded;
 using pictures::ScratchDir;
 
@@ -269,30 +264,6 @@ TEST(PngMessages, BrokenFilesAndPlaces) {
   EXPECT_FALSE(pictures::FileExists(refused));
 }
 
-// The largest single allocation while it lives; 0 where no allocator tells.
-class LargestAllocation {
- public:
-  LargestAllocation() {
-#if defined(__SANITIZE_ADDRESS__)
-    // Hooks stay for the process's life (the runtime takes both or none).
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(Note, Forget) != 0;
-    EXPECT_TRUE(installed);
-#endif
-    largest_ = 0;
-    watching_ = true;
-  }
-  ~LargestAllocation() { watching_ = false; }
-  size_t bytes() const { return largest_; }
-
- private:
-  static void Note(const volatile void*, size_t size) {
-    if (watching_ && size > largest_) largest_ = size;
-  }
-  static void Forget(const volatile void*) {}
-  static inline std::atomic<bool> watching_{false};
-  static inline std::atomic<size_t> largest_{0};
-};
-
 // libpng's own test files claim chunks of a gigabyte in a file of 57 bytes;
 // libpng would allocate and clear that much before it finds the file short.
 TEST(PngLimits, AChunkLongerThanTheRestOfTheFileIsRefusedUpFront) {
@@ -332,6 +303,40 @@ TEST(PngLimits, AChunkLongerThanTheRestOfTheFileIsRefusedUpFront) {
   Loaded l;
   ASSERT_EQ(1, ReadPngPicture((dir / "leer.png").c_str(), &l.samples, &l.header, &m)) << m.text;
   EXPECT_EQ(p.samples, l.Samples());
+}
+
+}  // namespace
+
+namespace {
+
+// Crafted files whose claims their data cannot back: refused (or read)
+// at once, never first paying for what they claim.
+TEST(PngLimits, ClaimsCostNoMoreThanTheFileCanHold) {
+  struct Case {
+    const char* file;
+    const char* message;   // null: read
+  };
+  for (const Case& c : {Case{"wide_claim.png", "PNG-Bild nicht dekodierbar !"},   // 2147483647 x 1 in 68 bytes
+                        Case{"rows_then_zeros.png", nullptr}}) {   // 64 x 64, then 64 MiB of zeros unpacked
+    SCOPED_TRACE(c.file);
+    Loaded l;
+    PictureMessage m;
+    int read = 0;
+    const pictures::ReadCost cost = pictures::MeasureRead([&] {
+      read = ReadPngPicture(pictures::Fixture(c.file).c_str(), &l.samples, &l.header, &m);
+    });
+    EXPECT_LT(cost.seconds, 0.05);
+    EXPECT_LT(cost.largestBytes, size_t(50) << 20);
+    if (c.message) {
+      EXPECT_EQ(0, read);
+      EXPECT_STREQ(c.message, m.text);
+    } else {
+      ASSERT_EQ(1, read) << m.text;
+      EXPECT_EQ(64, l.header.width);
+      EXPECT_EQ(64, l.header.height);
+      EXPECT_EQ(int16_t((5 * 4 + 3) << 7), l.samples[3 * 64 + 5]);
+    }
+  }
 }
 
 }  // namespace

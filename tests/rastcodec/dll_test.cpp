@@ -4,6 +4,7 @@
 #include "rastcodec/rastcodec.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,72 @@ TEST(RastcodecDll, VersionsAreFixedSixteenBitNumbers) {
 }
 
 bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+Bytes FileBytes(const char* path) {
+  Bytes bytes;
+  EXPECT_TRUE(rastcodec::ReadFileBytes(path, &bytes)) << path;
+  return bytes;
+}
+
+// A save that cannot finish leaves the old picture exactly as it was and no
+// temporary file beside it: when the new file cannot be created, and when
+// the old one cannot be replaced because another program holds it open.
+TEST(RastcodecDll, AFailedSaveKeepsTheOldFile) {
+  const Bytes old = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+  HGLOBAL dib = ToBlock(Dib24(7, 5));
+  for (const Format& f : kFormats) {
+    SCOPED_TRACE(f.extension);
+    const TempFile file(std::string("kept.") + f.extension);
+    const std::string temp = file.path + ".part";
+    ASSERT_TRUE(rastcodec::WriteFileBytes(file.c_str(), old));
+
+    // The temporary name taken by a folder that is not empty.
+    ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
+    const std::string inside = temp + "\\x";
+    ASSERT_TRUE(rastcodec::WriteFileBytes(inside.c_str(), old));
+    EXPECT_FALSE(f.write(file.c_str(), dib));
+    EXPECT_EQ(old, FileBytes(file.c_str()));
+    DeleteFileA(inside.c_str());
+    RemoveDirectoryA(temp.c_str());
+
+    HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_FALSE(f.write(file.c_str(), dib));
+    CloseHandle(held);
+    EXPECT_EQ(old, FileBytes(file.c_str()));
+    EXPECT_FALSE(Exists(temp.c_str()));
+
+    // Free again, the save replaces it.
+    EXPECT_TRUE(f.write(file.c_str(), dib));
+    EXPECT_TRUE(f.test(file.c_str()));
+    EXPECT_FALSE(Exists(temp.c_str()));
+  }
+  GlobalFree(dib);
+}
+
+// On a full disk (the test list runs this with files of the process limited
+// to TYVORN_FULL_DISK_BYTES): every format's save fails and keeps the old
+// file, no temporary file is left.
+TEST(RastcodecDll, DISABLED_OnAFullDiskTheOldFileStays) {
+  const char* room = std::getenv("TYVORN_FULL_DISK_BYTES");
+  ASSERT_NE(nullptr, room);
+  const Bytes old = {'o', 'l', 'd'};
+  // Noise that no codec squeezes into the room.
+  Bytes dib = Dib24(256, 256);
+  uint32_t x = 41;
+  for (size_t i = 40; i < dib.size(); ++i) dib[i] = uint8_t((x = x * 1664525u + 1013904223u) >> 24);
+  HGLOBAL block = ToBlock(dib);
+  for (const Format& f : kFormats) {
+    SCOPED_TRACE(f.extension);
+    const TempFile file(std::string("voll.") + f.extension);
+    ASSERT_TRUE(rastcodec::WriteFileBytes(file.c_str(), old));
+    EXPECT_FALSE(f.write(file.c_str(), block));
+    EXPECT_EQ(old, FileBytes(file.c_str()));
+    EXPECT_FALSE(Exists((file.path + ".part").c_str()));
+  }
+  GlobalFree(block);
+}
 
 TEST(RastcodecDll, BadInputGivesZeroAndLeavesNoFile) {
   const TempFile missing("missing.gif");

@@ -248,6 +248,34 @@ TEST_F(BatchDialogTest, AbbruchStartsNoFurtherJobAndNeverShutsDown) {
   EXPECT_DOUBLE_EQ(0.6, gProgramState.CheckSelection);
 }
 
+// A job whose result cannot be saved is not done: the run says why, the
+// batch goes on with the next job and its end names the failed one.
+TEST_F(BatchDialogTest, AJobWithoutItsResultIsCountedAsFailed) {
+  // A folder with a file in it where the second job's result would go.
+  fs::create_directories(fs::path(Result("b_")) / "drin");
+  MessageBoxScript boxes;
+  ChooserScript choosers;
+  DialogDriver driver(120000);
+  DefineThree(&driver, &choosers);
+  driver.Then(kBatchTitle, [](HWND dlg) { DialogDriver::Click(dlg, IDC_BATCH_RUN); });
+  driver.Until(kBatchTitle, [](HWND dlg) {
+    const std::string status = DialogDriver::ItemText(dlg, IDC_BATCH_STATUS);
+    if (status.rfind("Batch ", 0) != 0) return false;
+    EXPECT_EQ("Batch abgearbeitet, 1 von 3 Jobs fehlgeschlagen !", status);
+    PauseForAShot();
+    DialogDriver::Click(dlg, IDC_BATCH_CANCEL);
+    return true;
+  });
+  SendCommand(IDM_BATCH);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_TRUE(fs::exists(Result("a_")));
+  EXPECT_TRUE(fs::exists(Result("c_")));
+  // The writer's own box, then the saver's.
+  ASSERT_EQ(2u, boxes.Count());
+  EXPECT_EQ("PNG-Datei kann nicht geschrieben werden !", boxes.Box(0).text);
+  EXPECT_EQ("Bild " + Result("b_") + "\n im PNG-Format nicht zu speichern !", boxes.Box(1).text);
+}
+
 TEST_F(BatchDialogTest, BrokenBatchFilesAreRefused) {
   const auto head = [](int32_t count, int32_t index, size_t jobs, size_t extra) {
     std::vector<uint8_t> b(8 + jobs * kBatchJobBytes + extra, 0);

@@ -14,6 +14,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "avi_fixture.h"
 #include "imageio/picture_files.h"
@@ -115,11 +118,11 @@ class RunStackingTest : public AppTest {
     std::memcpy(ps.ProgramDirectory, saved_->ProgramDirectory, sizeof ps.ProgramDirectory);
     AppTest::TearDown();
   }
-  int Run(int threads = 0) {
+  int Run(int threads = 0, const char* target = nullptr) {
     std::snprintf(seriesName_, sizeof seriesName_, "%s", names_[0].c_str());
-    if (threads == 0) return RunStackingSingle(progress_.window(), seriesName_, nullptr, &gProgramState, 1);
+    if (threads == 0) return RunStackingSingle(progress_.window(), seriesName_, target, &gProgramState, 1);
     gProgramState.WorkerLimit = threads;
-    const int r = RunStackingThreaded(progress_.window(), seriesName_, nullptr, &gProgramState, 1);
+    const int r = RunStackingThreaded(progress_.window(), seriesName_, target, &gProgramState, 1);
     gProgramState.WorkerLimit = saved_->WorkerLimit;
     return r;
   }
@@ -189,6 +192,41 @@ TEST_F(RunStackingTest, AbortLeavesTheTargetAsItWas) {
     EXPECT_EQ(std::string::npos, entry.path().string().find(".part")) << entry.path();
   EXPECT_EQ(UINT(MF_GRAYED), MenuState(IDM_RESTACK) & MF_GRAYED);
   gProgramState.AbortRequested = 0;
+}
+
+// A result that cannot be saved is a failed run, said by the saver's
+// message, and the old file of that name stays as it was.
+TEST_F(RunStackingTest, AResultThatCannotBeSavedFailsTheRun) {
+  const std::string missing = (dir_.path() / "fehlt" / "summe.fts").string();
+  const std::string held = (dir_.path() / "summe.fts").string();
+  std::ofstream(held, std::ios::binary) << "old";
+  HANDLE lock = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+  for (const std::string& target : {missing, held}) {
+    for (int threads : {0, 2}) {
+      SCOPED_TRACE(target + (threads ? " threaded" : ""));
+      MessageBoxScript boxes;
+      EXPECT_EQ(0, Run(threads, target.c_str()));
+      size_t shown = 0;
+      for (size_t i = 0; i < boxes.Count(); ++i) {
+        if (boxes.Box(i).text != "Bild " + target + "\n im FITS-Format nicht zu speichern !") continue;
+        EXPECT_EQ("Fehlermeldung", boxes.Box(i).title);
+        ++shown;
+      }
+      EXPECT_EQ(1u, shown);
+    }
+  }
+  CloseHandle(lock);
+  {
+    std::ifstream in(held, std::ios::binary);
+    EXPECT_EQ("old", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  EXPECT_FALSE(fs::exists(held + ".part"));
+  // Free again, the run replaces it.
+  MessageBoxScript boxes;
+  EXPECT_EQ(1, Run(0, held.c_str()));
+  EXPECT_GT(fs::file_size(held), 2880u);
 }
 
 TEST_F(RunStackingTest, UnwritableProgramDirectoryKeepsRestackGrey) {

@@ -94,6 +94,7 @@ class StackingRunTest : public testing::Test {
     in.services.host = &host_;
     in.pattern = pattern_.empty() ? nullptr : pattern_.data();
     in.executor = executor_;
+    in.targetFile = target_;
     FreeMem(&result_.samples);
     InDirectory here(dir_.path());
     return RunStacking(in, &result_);
@@ -115,6 +116,7 @@ class StackingRunTest : public testing::Test {
   char seriesName_[kSeriesPathSize] = "";
   StackRunResult result_;
   FrameExecutor* executor_ = nullptr;
+  const char* target_ = nullptr;   // the result saved there instead of handed back
 };
 synth::Series* StackingRunTest::series_ = nullptr;
 
@@ -356,6 +358,24 @@ TEST_F(StackingRunTest, AbortLeavesNoResultAndNoFiles) {
     }
     EXPECT_EQ(after > 12, fs::exists(RecordFile())) << after;
   }
+}
+
+// A result that cannot be saved is no finished run.
+TEST_F(StackingRunTest, AResultThatCannotBeSavedFailsTheRun) {
+  s_.FitMethod = kFitDisc;
+  const std::string missing = (dir_.path() / "gone" / "summe.fts").string();
+  const std::string saved = (dir_.path() / "summe.fts").string();
+  target_ = missing.c_str();
+  EXPECT_EQ(0, Run());
+  EXPECT_EQ(nullptr, result_.samples);
+  ASSERT_FALSE(host_.saved.empty());
+  EXPECT_EQ(missing, host_.saved.back());
+  EXPECT_FALSE(fs::exists(dir_.path() / "gone"));
+
+  target_ = saved.c_str();
+  EXPECT_EQ(1, Run());
+  EXPECT_EQ(nullptr, result_.samples);
+  EXPECT_GT(fs::file_size(saved), 2880u);
 }
 
 TEST_F(StackingRunTest, UnwritableProgramDirectoryKeepsTheRestackCommandGrey) {

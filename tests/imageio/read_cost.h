@@ -1,0 +1,78 @@
+// What reading a file costs: processor time and the largest single
+// allocation (under the address sanitizer; 0 where no allocator tells). For
+// crafted files that claim far more than they hold.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocation hooks (GCC ships no header for them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                        void (*onFree)(const volatile void*));
+#endif
+
+namespace pictures {
+
+// The largest single allocation while it lives; 0 where no allocator tells.
+class LargestAllocation {
+ public:
+  LargestAllocation() {
+#if defined(__SANITIZE_ADDRESS__)
+    // Hooks stay for the process's life (the runtime takes both or none).
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(Note, Forget) != 0;
+    EXPECT_TRUE(installed);
+#endif
+    largest_ = 0;
+    watching_ = true;
+  }
+  ~LargestAllocation() { watching_ = false; }
+  size_t bytes() const { return largest_; }
+
+ private:
+  static void Note(const volatile void*, size_t size) {
+    if (watching_ && size > largest_) largest_ = size;
+  }
+  static void Forget(const volatile void*) {}
+  static inline std::atomic<bool> watching_{false};
+  static inline std::atomic<size_t> largest_{0};
+};
+
+// Processor time of this process in seconds: a loaded machine stretches the
+// clock on the wall, not this.
+inline double ProcessSeconds() {
+#ifdef _WIN32
+  FILETIME created, ended, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+  auto seconds = [](const FILETIME& t) { return (double(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) * 1e-7; };
+  return seconds(kernel) + seconds(user);
+#else
+  return double(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
+
+struct ReadCost {
+  double seconds;
+  size_t largestBytes;
+};
+
+inline ReadCost MeasureRead(const std::function<void()>& read) {
+  const LargestAllocation largest;
+  const double start = ProcessSeconds();
+  read();
+  return {ProcessSeconds() - start, largest.bytes()};
+}
+
+// A crafted file of tests/imageio/data, copied beside the tests.
+inline std::string Fixture(const char* name) { return std::string("imageio_data/") + name; }
+
+}  // namespace pictures
