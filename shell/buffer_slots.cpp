@@ -156,6 +156,7 @@ void FreeProgramState(ProgramState* ps) {
   for (void*& p : ps->WorkBuffers) FreeMem(&p);
   for (uint16_t*& p : ps->ContrastLuts) FreeMem(&p);
   for (uint32_t*& p : ps->ContrastHistograms) FreeMem(&p);
+  for (uint16_t*& p : ps->KeptContrastLuts) FreeMem(&p);
   for (int s = 1; s <= kSlotCount; ++s) ClearSlot(s, ps);
 }
 

@@ -41,6 +41,7 @@ constexpr Span kLiveFields[] = {
     LIVE_FIELD(PauseRequested), LIVE_FIELD(WorkerLimit), LIVE_FIELD(RunningWorkers),
     LIVE_FIELD(SumLock),        LIVE_FIELD(JobLock),    LIVE_FIELD(LoadLock),
     LIVE_FIELD(WorkerHandles),  LIVE_FIELD(ContrastLuts), LIVE_FIELD(ContrastHistograms),
+    LIVE_FIELD(KeptContrastLuts),
 };
 #undef LIVE_FIELD
 
@@ -88,6 +89,7 @@ void InitProgramState(ProgramState* ps) {
   }
   for (uint16_t*& p : ps->ContrastLuts) p = nullptr;
   for (uint32_t*& p : ps->ContrastHistograms) p = nullptr;
+  for (uint16_t*& p : ps->KeptContrastLuts) p = nullptr;
   ps->HotPixelList.Entries = nullptr;
   ps->PatternSamples = ps->DarkFrameSamples = ps->FlatFieldSamples = nullptr;
   ps->ZoomBitmap = nullptr;

@@ -218,6 +218,10 @@ struct ProgramState {
   // drops them.
   uint16_t* ContrastLuts[4];
   uint32_t* ContrastHistograms[4];
+  // The curve tables of the last accepted contrast dialog (null where it had
+  // none), kept until the program ends: the time-lapse series applies them.
+  // Live like the work areas.
+  uint16_t* KeptContrastLuts[4];
   int32_t RSAlgorithm;
   int32_t RSLogMulti;
   double RSGamma;

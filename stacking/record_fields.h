@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
+// Largest coordinate or size a stored record may hold (a frame enlarged four
+// times still fits): read back, such values and their differences stay far
+// from overflowing.
+constexpr int32_t kMaxRecordCoordinate = 1 << 20;
+
 inline void Put32(uint8_t* p, int32_t value) {
   const uint32_t v = uint32_t(value);
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));

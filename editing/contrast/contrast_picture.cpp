@@ -1,5 +1,7 @@
 #include "editing/contrast/contrast_picture.h"
 
+#include <utility>
+
 #include "editing/contrast/contrast_curves.h"
 #include "imagelib/statistics.h"
 #include "shell/buffer_slots.h"
@@ -118,5 +120,14 @@ ApplyOutcome InstallMappedPicture(ContrastPicture* p, ContrastMap map) {
   InstallImage(ps->TargetBuffer, ps, result, &p->header, &p->metadata);
   // [Contrast] Backgroundlevel and BackgroundLevel are one entry of the file.
   ps->ContrastBackgroundLevel = ps->ContrastChannels[0].Backgroundlevel;
+  // The curves just applied stay for the rest of the run: the dialog's
+  // tables change places with the ones kept before, which the frame then
+  // frees with its other work areas.
+  for (int c = 0; c < 4; ++c) {
+    if (ps->ContrastLuts[c])
+      std::swap(ps->ContrastLuts[c], ps->KeptContrastLuts[c]);
+    else
+      FreeMem(&ps->KeptContrastLuts[c]);
+  }
   return ApplyOutcome::kDone;
 }

@@ -89,17 +89,22 @@ void OnGpsReading(HWND dialog) {
   if (clockRefused) ReportClockRefused(dialog);
 }
 
-// Takes the position and time last shown; with none shown nothing is taken.
+// Takes the position and time last shown. Before the first reading there
+// is nothing to take: the dialog says so and stays open.
 void OnGpsTake(HWND dialog) {
-  ProgramState* ps = &gProgramState;
-  if (gHaveReading) {
-    if (!SetClockFromGps(gShownTime)) ReportClockRefused(dialog);
-    ps->Longitude = gShownPosition.longitude;
-    ps->Latitude = gShownPosition.latitude;
-    ps->GeoHeight = gShownPosition.altitude;
+  if (!gHaveReading) {
+    ShowMessageBox(dialog,
+                   "Noch keine GPS-Position empfangen !\nBitte warten, bis Koordinaten und Zeit angezeigt werden.",
+                   kTitleNote, MB_OK | MB_ICONEXCLAMATION);
+    return;
   }
+  ProgramState* ps = &gProgramState;
+  if (!SetClockFromGps(gShownTime)) ReportClockRefused(dialog);
+  ps->Longitude = gShownPosition.longitude;
+  ps->Latitude = gShownPosition.latitude;
+  ps->GeoHeight = gShownPosition.altitude;
   CloseGps();
-  if (gHaveReading) TYVCAP_SetPositionmarker(ps->Longitude, ps->Latitude, ps->GeoHeight, ps->GrabbPlaceMarker);
+  TYVCAP_SetPositionmarker(ps->Longitude, ps->Latitude, ps->GeoHeight, ps->GrabbPlaceMarker);
   DestroyWindow(dialog);
 }
 

@@ -139,9 +139,9 @@ int WritePictureSeries(const char* source, const char* targetDir, int32_t intpic
   request.fadeIn = fadeIn != 0;
   request.fadeOut = fadeOut != 0;
   request.settings = StackSettingsOf(ps);
-  // The contrast dialogs free their table when they close: without one the
-  // frames stay as they are.
-  request.contrastLut = ps->ContrastLuts[0];
+  // The whole-picture curve of the last accepted contrast dialog; before any
+  // was accepted the frames stay as they are.
+  request.contrastLut = ps->KeptContrastLuts[0];
   WinPictureLoader pictures(ps);
   TimeLapseHost host(ps, dialog);
   TimeLapseWriter writer(request, &pictures, &host);

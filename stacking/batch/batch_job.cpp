@@ -6,6 +6,7 @@
 #include "imagelib/file_replace.h"
 #include "stacking/recenter/recenter_naming.h"
 #include "stacking/record_fields.h"
+#include "stacking/series/series_naming.h"
 
 namespace {
 
@@ -88,6 +89,43 @@ constexpr bool TableIsWhole() {
   return at == kBatchJobBytes;
 }
 static_assert(TableIsWhole(), "the job's fields follow each other up to 5340 bytes");
+
+// What a job read back may hold: a known source, and coordinates, sizes and
+// shifts a run can compute with (the other settings the run clamps itself).
+struct Range {
+  size_t member;
+  int32_t low, high;
+};
+
+#define JOB(member) offsetof(BatchJobRecord, member)
+constexpr int32_t kMax = kMaxRecordCoordinate;
+constexpr Range kRanges[] = {
+    {JOB(PatternRect.x), 0, kMax},
+    {JOB(PatternRect.y), 0, kMax},
+    {JOB(PatternRect.w), 0, kMax},
+    {JOB(PatternRect.h), 0, kMax},
+    {JOB(Searchradius), 0, kMax},
+    {JOB(PatternFrameIndex), 0, INT32_MAX},
+    {JOB(BlueXshift), -kMax, kMax},
+    {JOB(BlueYshift), -kMax, kMax},
+    {JOB(BlueSize), -kMax, kMax},
+    {JOB(RedXshift), -kMax, kMax},
+    {JOB(RedYshift), -kMax, kMax},
+    {JOB(RedSize), -kMax, kMax},
+    {JOB(Addpicsource), kSeriesAvi, kSeriesNumbered},
+    {JOB(FitNthPic), 0, kMaxSeriesFrames},
+};
+#undef JOB
+
+bool JobFits(const BatchJobRecord& job) {
+  const auto* base = reinterpret_cast<const uint8_t*>(&job);
+  for (const Range& r : kRanges) {
+    int32_t v;
+    std::memcpy(&v, base + r.member, sizeof v);
+    if (v < r.low || v > r.high) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -196,6 +234,10 @@ BatchFileStatus ReadBatchFile(const char* path, std::vector<BatchJobRecord>* job
       return BatchFileStatus::kBroken;
     }
     DecodeBatchJob(job.data(), &read[size_t(i)]);
+    if (!JobFits(read[size_t(i)])) {
+      std::fclose(f);
+      return BatchFileStatus::kBroken;
+    }
   }
   std::fclose(f);
   jobs->swap(read);

@@ -96,7 +96,7 @@ int WriteBatchFile(const char* path, int32_t count, int32_t index, const BatchJo
 enum class BatchFileStatus {
   kOk,
   kMissing,   // does not open
-  kBroken,    // size, count or index do not fit
+  kBroken,    // size, count, index or a job's values do not fit
   kMemory,
 };
 

@@ -14,7 +14,8 @@
 //         EncodeFrameRecord), in frame order
 //
 // Platform-free; written under a temporary name, read only when the file's
-// size is exactly 1516 + 1152 R.
+// size is exactly 1516 + 1152 R and every value a re-stack computes with lies
+// within what a run of that sum size can have written.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,13 @@ constexpr size_t kRecordFileHeadBytes = 1516;
 constexpr char kRecordFileName[] = "recenter.tmp";
 // Spare records behind the R records of a run's block.
 constexpr int32_t kSpareRecords = 32;
+
+enum class RecordFileStatus {
+  kOk,
+  kMissing,   // does not open
+  kBroken,    // size, count or a value out of range
+  kMemory,
+};
 
 struct RecordFileHead {
   char seriesName[kRecordNameSize] = "";
@@ -55,9 +63,11 @@ void DecodeFrameRecord(const uint8_t in[kFrameRecordBytes], FrameRecord* r);
 int WriteRecordFile(const char* path, const RecordFileHead& head, const FrameRecord* records);
 
 // Reads the head and a new zero-filled block of R + kSpareRecords records
-// (AllocMem; the caller frees it). 0 when the file cannot be read, its size
-// is not that of its count, or memory is short; *records is then null.
-int ReadRecordFile(const char* path, RecordFileHead* head, FrameRecord** records);
+// (AllocMem; the caller frees it). Anything but kOk leaves *records null.
+RecordFileStatus ReadRecordFile(const char* path, RecordFileHead* head, FrameRecord** records);
+
+// The same from the file's bytes (the fuzzer's way in).
+RecordFileStatus ParseRecordFile(const uint8_t* data, size_t size, RecordFileHead* head, FrameRecord** records);
 
 // "<directory><separator>recenter.tmp" into out (capacity characters).
 void RecordFilePath(char* out, size_t capacity, const char* directory);

@@ -392,7 +392,19 @@ bool StackingRun::NormaliseReference() {
 bool StackingRun::StartRecords() {
   RecordFilePath(recordPath_, sizeof recordPath_, in_.programDirectory);
   if (!in_.fullRun) {
-    if (s_.CheckMethod != kCheckAutomatic || !ReadRecordFile(recordPath_, &head_, &records)) return false;
+    if (s_.CheckMethod != kCheckAutomatic) return false;
+    const RecordFileStatus status = ReadRecordFile(recordPath_, &head_, &records);
+    if (status != RecordFileStatus::kOk) {
+      char text[sizeof recordPath_ + 96];
+      if (status == RecordFileStatus::kBroken)
+        std::snprintf(text, sizeof text, "%s\nist beschädigt: die Bilder können nicht erneut überlagert werden !",
+                      recordPath_);
+      else
+        std::snprintf(text, sizeof text, status == RecordFileStatus::kMemory ? "Out of memory !" : "%s\nnicht ladbar !",
+                      recordPath_);
+      if (host_) host_->Message(HostMessage::kError, text);
+      return false;
+    }
     CopyName(in_.seriesName, head_.seriesName);
     records_ = head_.recordCount;
     s_.Interlace = head_.interlace;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "shell/buffer_slots.h"
 #include "shell/buffer_window.h"
@@ -97,30 +98,40 @@ TEST_F(FrameTest, MenuHoldsEveryCommandWithItsText) {
   }
 }
 
-TEST_F(FrameTest, ItemsOfMissingDialogsAreGreyedAndTheirCommandsDoNothing) {
-  // The about picture is part of the shell; some dialogs are not yet.
-  EXPECT_TRUE(IsCommandAvailable(IDM_ABOUT));
-  EXPECT_FALSE(MenuState(IDM_ABOUT) & MF_GRAYED);
-  UINT missing = 0;
-  for (UINT id : {IDM_CUT_OUT, IDM_SCALE_RECTIFY, IDM_FLIP_MIRROR, IDM_SHIFT_DIFFERENCE, IDM_PALETTE,
-                  IDM_TONE_COLOUR_TEMP, IDM_REMOVE_STARS, IDM_BATCH, IDM_TIME_LAPSE})
-    if (!missing && !IsCommandAvailable(id)) missing = id;
-  if (!missing) GTEST_SKIP() << "every dialog exists";
-  EXPECT_TRUE(MenuState(missing) & MF_GRAYED);
-  LoadPicture(1, "mond.fts", 8, 8, 0);
+int ProbeFails() { return 0; }
+int ProbeSucceeds() { return 1; }
+
+void CollectGreyed(HMENU menu, std::vector<UINT>* greyed) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+    if (state & MF_SEPARATOR) continue;
+    if (const HMENU sub = GetSubMenu(menu, i)) {
+      CollectGreyed(sub, greyed);
+    } else if (state & MF_GRAYED) {
+      greyed->push_back(GetMenuItemID(menu, i));
+    }
+  }
+}
+
+// Every command has its dialog or action: with a colour picture in the
+// active buffer, DirectX present and both work files there, no item of the
+// menu stays grey.
+TEST_F(FrameTest, NoItemIsGreyedForLackOfADialog) {
+  PutProgramFile("recenter.tmp", true);
+  PutProgramFile("batch.tmp", true);
+  gCaptureAvailable = 1;
+  SetDirectXProbe(ProbeSucceeds);
   MessageBoxScript boxes;
-  SendCommand(missing);
-  EXPECT_EQ(0u, boxes.Count());
-  // A colour picture does not enable the items of missing dialogs either.
+  RunStartupChecks(Frame());
   LoadPicture(1, "jupiter.fts", 8, 8, 1);
+  gProgramState.ActiveBuffer = 1;
   RefreshBufferWindow(1);
-  for (UINT id : {IDM_RGB_ALIGN, IDM_COLOUR_SEPARATION})
-    EXPECT_EQ(!IsCommandAvailable(id), (MenuState(id) & MF_GRAYED) != 0) << id;
+  std::vector<UINT> greyed;
+  CollectGreyed(gMainMenu, &greyed);
+  EXPECT_TRUE(greyed.empty()) << testing::PrintToString(greyed);
 }
 
 INT_PTR StandInDialog(void*, HWND, const char*, DLGPROC) { return 1; }
-int ProbeFails() { return 0; }
-int ProbeSucceeds() { return 1; }
 
 TEST_F(FrameTest, FirstPaintFollowsTheDirectXProbeAndTheWorkFiles) {
   // Every dialog stands in, so only the checks decide.

@@ -209,6 +209,37 @@ TEST_F(GpsDialogTest, MenuBringsBackTheOpenDialogAndItsButtonsWork) {
   CloseSerialPort(port);
 }
 
+// A receiver without a fix: "Übernehmen" has nothing to take, says so and
+// leaves the dialog open, the settings and the clock as they were.
+TEST_F(GpsDialogTest, TakeBeforeTheFirstReadingSaysSoAndKeepsTheDialog) {
+  ASSERT_TRUE(feeder::Play(3, "no-fix"));
+  const HWND dialog = OpenWithReceiver();
+  ASSERT_TRUE(dialog);
+  PumpFor(1500);
+  ASSERT_EQ("", Text(dialog, IDC_GPS_TIME));
+  MessageBoxScript boxes;
+  DialogDriver::Click(dialog, IDC_GPS_TAKE);
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_EQ(dialog, gGpsDialog);
+  ASSERT_EQ(1u, boxes.Count());
+  EXPECT_EQ("Noch keine GPS-Position empfangen !\nBitte warten, bis Koordinaten und Zeit angezeigt werden.",
+            boxes.Box(0).text);
+  EXPECT_EQ("Programmhinweis", boxes.Box(0).title);
+  EXPECT_EQ(dialog, boxes.Box(0).owner);
+  EXPECT_EQ(1, gProgramState.Longitude);
+  EXPECT_EQ(2, gProgramState.Latitude);
+  EXPECT_EQ(3, gProgramState.GeoHeight);
+  EXPECT_TRUE(fixedclock::Settings().empty());
+  // The reader goes on; "Nur lesen" still closes and frees the port.
+  PumpFor(600);
+  DialogDriver::Click(dialog, IDC_GPS_READ_ONLY);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(nullptr, gGpsDialog);
+  const HANDLE port = OpenSerialPort("COM3", 4800, 8, 'N', 1.0);
+  EXPECT_TRUE(port);
+  CloseSerialPort(port);
+}
+
 TEST_F(GpsDialogTest, WithoutReceiverTheLocationIsTyped) {
   DialogDriver driver;
   driver.Then(kLocationTitle, [](HWND d) {

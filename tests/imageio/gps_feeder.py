@@ -133,6 +133,17 @@ def steady():
     return s
 
 
+def no_fix():
+    """A receiver that answers but has no fix yet: no position ever."""
+    s = Scenario()
+
+    def burst(n):
+        t = "%02d%02d%02d.000" % (12, n // 60 % 60, n % 60)
+        return [sentence(gga(t, 0, 0, 0, "0", quality=0)), GSA, rmc(t), 0.5]
+    s.repeat = burst
+    return s
+
+
 def climate():
     s = Scenario()
     frame = "@" + "-" * 26 + "FF9C" + "-" * 28 + "2710" + "--\r\n"
@@ -164,6 +175,7 @@ SCENARIOS = {
     "midnight-before": lambda: announce(["235958.000", "235959.000", "000000.000", "000001.000"], [4, 12, 3, 6]),
     "midnight-after": lambda: announce(["000000.000", "235958.000", "235959.000"], [5, 8, 12]),
     "steady": steady,
+    "no-fix": no_fix,
     "climate": climate,
     "climate-cut": climate_cut,
     "noise": noise,

@@ -90,6 +90,7 @@ TEST_F(Backup, CancelPutsBackEverySettingWhateverTheDialogChanged) {
   ps()->HotPixelList.Entries = nullptr;   // not a buffer: keep the scribble off the owned pointer
   for (uint16_t*& p : ps()->ContrastLuts) p = nullptr;   // live, see below
   for (uint32_t*& p : ps()->ContrastHistograms) p = nullptr;
+  for (uint16_t*& p : ps()->KeptContrastLuts) p = nullptr;
   ps()->ActiveBuffer = 3;
   std::strcpy(ps()->ProgramDirectory, "X:\\");
   ASSERT_EQ(1, RestoreProgramState(ps()));

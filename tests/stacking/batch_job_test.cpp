@@ -182,6 +182,15 @@ TEST(BatchFile, BrokenFilesAreRefused) {
     std::memcpy(&b[4], &index, 4);
     return b;
   };
+  // One sound job with one int field changed.
+  auto job = [&head](size_t at, int32_t value) {
+    std::vector<uint8_t> b = head(1, 0, 1, 0);
+    BatchJobRecord sound;
+    sound.Addpicsource = 2;
+    EncodeBatchJob(sound, &b[8]);
+    std::memcpy(&b[8 + at], &value, 4);
+    return b;
+  };
   const struct {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -195,6 +204,13 @@ TEST(BatchFile, BrokenFilesAreRefused) {
       {"negative count", head(-1, 0, 0, 0)},
       {"index past the end", head(2, 3, 2, 0)},
       {"negative index", head(2, -1, 2, 0)},
+      {"unknown source kind", job(5300, 3)},
+      {"negative frame step", job(5304, -1)},
+      {"pattern at the int limit", job(2056, INT32_MAX)},
+      {"negative pattern height", job(2068, -1)},
+      {"search radius at the int limit", job(2072, INT32_MAX)},
+      {"negative pattern frame", job(3108, -1)},
+      {"red shift at the int limit", job(3144, INT32_MIN)},
   };
   for (const auto& c : cases) {
     const std::string path = dir / "batch.tmp";

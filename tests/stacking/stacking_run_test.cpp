@@ -409,6 +409,66 @@ TEST_F(StackingRunTest, RestackReadsTheSameFramesAgain) {
   EXPECT_EQ(0, Run(0));
 }
 
+// A damaged record file is refused with its message before any value of it
+// reaches the arithmetic of the re-stack.
+TEST_F(StackingRunTest, RestackRefusesADamagedRecordFile) {
+  s_.FitMethod = kFitDisc;
+  s_.Checkmix = 1.0;
+  ASSERT_EQ(1, Run());
+  const std::vector<uint8_t> good = FileBytes(RecordFile());
+  constexpr size_t kRecord = 1516 + 1152 * 2;   // the third record
+  const struct {
+    const char* what;
+    size_t at;
+    int32_t value;
+  } cases[] = {
+      {"reference x at the int limit", 1476, INT32_MIN},
+      {"reference y far below", 1480, -100000},
+      {"source kind at the int limit", 1488, INT32_MIN},
+      {"unknown source kind", 1488, kSeriesNumbered + 2},
+      {"negative frame step", 1484, -1},
+      {"interlace switch 7", 1492, 7},
+      {"sub-pixel factor 3", 1500, 3},
+      {"sum without width", 1028, 0},
+      {"sum wider than any frame", 1028, INT32_MAX},
+      {"field kind 3", kRecord + 1040, 3},
+      {"source frame before the first", kRecord + 1044, -1},
+      {"source frame past the series", kRecord + 1044, 12},
+      {"record frame at the int limit", kRecord + 1048, INT32_MAX},
+      {"centre x at the int limit", kRecord + 1052, INT32_MAX},
+      {"centre y at the int limit", kRecord + 1056, INT32_MIN},
+      {"quality box leaves the sum", kRecord + 1068, INT32_MAX},
+      {"negative quality box", kRecord + 1080, -5},
+      {"negative pixel count", kRecord + 1148, -1},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[c.at + size_t(i)] = uint8_t(uint32_t(c.value) >> (8 * i));
+    std::ofstream(RecordFile(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    RecordFileHead head;
+    FrameRecord* records = nullptr;
+    EXPECT_EQ(RecordFileStatus::kBroken, ReadRecordFile(RecordFile().string().c_str(), &head, &records)) << c.what;
+    EXPECT_EQ(nullptr, records) << c.what;
+    EXPECT_EQ(RecordFileStatus::kBroken, ParseRecordFile(bytes.data(), bytes.size(), &head, &records)) << c.what;
+    host_ = NativeHost();
+    s_.CheckMethod = kCheckAutomatic;
+    EXPECT_EQ(0, Run(0)) << c.what;
+    EXPECT_EQ(nullptr, result_.samples) << c.what;
+    ASSERT_EQ(1u, host_.boxes.size()) << c.what;
+    EXPECT_EQ(RecordFile().string() + "\nist beschädigt: die Bilder können nicht erneut überlagert werden !",
+              host_.boxes[0].text)
+        << c.what;
+  }
+  // The file as the run wrote it is read whole, from disk and from bytes.
+  RecordFileHead head;
+  FrameRecord* records = nullptr;
+  ASSERT_EQ(RecordFileStatus::kOk, ParseRecordFile(good.data(), good.size(), &head, &records));
+  EXPECT_EQ(12, head.recordCount);
+  EXPECT_EQ(kSeriesNumbered, head.addpicsource);
+  FreeMem(&records);
+}
+
 TEST_F(StackingRunTest, WithoutRankingEveryCentredFrameIsAdded) {
   s_.FitMethod = kFitDisc;
   s_.CheckMethod = 0;

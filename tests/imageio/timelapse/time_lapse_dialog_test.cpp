@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "editing/contrast/contrast_ids.h"
 #include "imageio/picture_files.h"
+#include "imagelib/contrast.h"
 #include "imageio/timelapse/time_lapse_dialog.h"
 #include "imageio/timelapse/time_lapse_ids.h"
 #include "shell/menu_ids.h"
@@ -210,6 +212,78 @@ TEST_F(TimeLapseDialogTest, AFailedSeriesIsShownTheDialogStaysAndAbbruchRestores
       << boxes.Box(1).text;
   EXPECT_EQ(2, gProgramState.Resizefak) << "Abbruch brings the settings back";
   EXPECT_EQ(blocks, LiveMemBlocks()) << "every buffer freed";
+}
+
+// The curve of the last accepted contrast dialog stays after the dialog and
+// reaches every source; a cancelled dialog changes nothing. What the series
+// writes is compared with the series of pictures mapped beforehand, written
+// without a curve.
+TEST_F(TimeLapseDialogTest, TheLastAcceptedContrastCurveIsAppliedToTheSeries) {
+  ProgramState* ps = &gProgramState;
+  LoadPicture(1, "hell.fts", 64, 48, 0);
+  ps->ActiveBuffer = 1;
+  ps->Contrastchannel = 0;
+  ps->ContrastChannels[0].Algorithm = CURVE_POWER;
+  ps->ContrastChannels[0].Gamma = 0.4;
+  ps->ContrastChannels[0].Toplevel = 32767;
+  ps->ContrastChannels[0].Backgroundlevel = 0;
+  for (int edit : {IDC_CONTRAST_EDIT, IDC_CONTRAST_CANCEL}) {
+    DialogDriver driver;
+    driver.Then("Kontrasteinstellung von Puffer A", [edit](HWND dlg) { DialogDriver::Click(dlg, edit); });
+    SendCommand(IDM_CONTRAST);
+    EXPECT_TRUE(driver.Done());
+    ps->ContrastChannels[0].Gamma = 2.5;   // the cancelled dialog builds another curve
+  }
+  EXPECT_EQ(nullptr, ps->ContrastLuts[0]) << "the dialog's work table is gone";
+  uint16_t* const kept = ps->KeptContrastLuts[0];
+  ASSERT_NE(nullptr, kept);
+  ASSERT_GT(int(kept[8000]), 8000 + 4000) << "the accepted gamma 0.4 lifts the middle";
+  ASSERT_LT(int(kept[8000]), 32000);
+
+  // Grey ramps, and the same through the kept curve.
+  const ImageHeader h = testimg::Header(64, 48, false);
+  std::vector<int16_t> ramp(64 * 48), mapped(64 * 48);
+  for (size_t i = 0; i < ramp.size(); ++i) {
+    ramp[i] = int16_t((i % 64) * 500);
+    mapped[i] = int16_t(kept[ramp[i]]);
+  }
+  for (int i = 0; i < 2; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "mars%04d.png", i);
+    ASSERT_EQ(1, SaveNativePicture((dir_ + name).c_str(), ".png", ramp.data(), &h));
+    std::snprintf(name, sizeof name, "ref%04d.png", i);
+    ASSERT_EQ(1, SaveNativePicture((dir_ + name).c_str(), ".png", mapped.data(), &h));
+  }
+  CreateDirectoryA((dir_ + "plain").c_str(), nullptr);
+  auto output = [this](const char* folder, int i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s\\pic_%04d.jpg", folder, i);
+    int16_t* samples = nullptr;
+    ImageHeader oh;
+    ImageMetadata m;
+    InitImageHeader(&oh);
+    InitImageMetadata(&m);
+    EXPECT_EQ(1, LoadImageFile((dir_ + name).c_str(), ".jpg", 0, &samples, &oh, &m)) << name;
+    std::vector<int16_t> row;
+    if (samples) row.assign(samples + size_t(oh.width) * (oh.height / 2) * SamplesPerPixel(&oh),
+                            samples + size_t(oh.width) * (oh.height / 2 + 1) * SamplesPerPixel(&oh));
+    FreeMem(&samples);
+    return row;
+  };
+  MessageBoxScript boxes;
+  ASSERT_EQ(1, WritePictureSeries((dir_ + "mars0000.png").c_str(), (dir_ + "film\\").c_str(), 0, 1, FALSE, FALSE,
+                                  nullptr));
+  ps->KeptContrastLuts[0] = nullptr;   // the reference goes out as it is
+  ASSERT_EQ(1, WritePictureSeries((dir_ + "ref0000.png").c_str(), (dir_ + "plain\\").c_str(), 0, 1, FALSE, FALSE,
+                                  nullptr));
+  ps->KeptContrastLuts[0] = kept;
+  EXPECT_EQ(0u, boxes.Count());
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<int16_t> got = output("film", i), want = output("plain", i);
+    ASSERT_EQ(want.size(), got.size()) << i;
+    ASSERT_FALSE(got.empty());
+    for (size_t x = 0; x < got.size(); ++x) EXPECT_NEAR(want[x], got[x], 3 * 128) << i << " " << x;
+  }
 }
 
 TEST_F(TimeLapseDialogTest, ThePreTreatmentSwitchEnablesItsSetUpPage) {
