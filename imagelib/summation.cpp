@@ -73,6 +73,13 @@ ImageResult AddShiftedFrame(const ImageRect* window, const int32_t shift[2], con
                             const int16_t* framePixels, const ImageHeader* sum, int32_t* sum32, uint32_t* counts,
                             int32_t frameNumber, int32_t reserved, int32_t mode) {
   (void)reserved;
+  return AddShiftedFrameRows(window, shift, frame, framePixels, sum, sum32, counts, frameNumber, mode, 0,
+                             sum ? sum->height : 0);
+}
+
+ImageResult AddShiftedFrameRows(const ImageRect* window, const int32_t shift[2], const ImageHeader* frame,
+                                const int16_t* framePixels, const ImageHeader* sum, int32_t* sum32, uint32_t* counts,
+                                int32_t frameNumber, int32_t mode, int32_t firstRow, int32_t endRow) {
   if (frameNumber < 0) return IMG_BAD_PARAMETER;
   if (!framePixels) return IMG_NULL_ARRAY;
   if (!sum32 || !counts || !shift || !frame || !sum) return IMG_NULL_ARRAY;
@@ -86,6 +93,8 @@ ImageResult AddShiftedFrame(const ImageRect* window, const int32_t shift[2], con
   int64_t x0, x1, y0, y1;
   Overlap(window->x, int64_t{window->x} + window->w, shift[0], &x0, &x1);
   Overlap(window->y, int64_t{window->y} + window->h, shift[1], &y0, &y1);
+  y0 = std::max<int64_t>(y0, firstRow);
+  y1 = std::min<int64_t>(y1, endRow);
   if (x1 <= x0 || y1 <= y0) return IMG_OK;
   const ptrdiff_t W = ImageCols(frame), spp = SamplesPerPixel(frame);
   const ptrdiff_t pixels = static_cast<ptrdiff_t>(x1 - x0);

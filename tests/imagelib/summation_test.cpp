@@ -124,6 +124,35 @@ TEST(Summation, SumSaturatesInsteadOfWrapping) {
   EXPECT_EQ(1u, s.count[0]);
 }
 
+// A shared sum is added into band by band under a lock per band: frames
+// cut into bands, the bands in any order and interleaved with other frames,
+// must leave the sum and count of whole additions in every mode.
+TEST(Summation, BandsInAnyOrderGiveTheWholeAddition) {
+  for (bool colour : {false, true})
+    for (int mode : {0, 1, 2}) {
+      ImageHeader h = Header(37, 29, colour);
+      h.levels = 20000;
+      const ImageRect window = {2, 1, 33, 26};
+      const int shifts[3][2] = {{3, -2}, {-5, 4}, {0, 0}};
+      std::vector<Samples> frames;
+      for (uint32_t seed : {1u, 2u, 3u}) frames.push_back(Random(h, seed, -2000, 32767));
+      // Sums already near their caps, so the saturation is seen too.
+      Sum whole(h), banded(h);
+      std::fill(whole.sum.begin(), whole.sum.end(), mode == 0 ? INT32_MAX - 40000 : 19000);
+      banded.sum = whole.sum;
+      for (int f = 0; f < 3; ++f) ASSERT_EQ(IMG_OK, whole.Add(frames[f], window, shifts[f][0], shifts[f][1], mode));
+      // Bands of 4 rows, from the bottom up, each band's frames in turn.
+      for (int first = 28; first > -4; first -= 4)
+        for (int f : {2, 0, 1}) {
+          const int32_t shift[2] = {shifts[f][0], shifts[f][1]};
+          ASSERT_EQ(IMG_OK, AddShiftedFrameRows(&window, shift, &h, frames[f].data(), &h, banded.sum.data(),
+                                                banded.count.data(), 0, mode, first, first + 4));
+        }
+      EXPECT_TRUE(whole.sum == banded.sum) << "mode " << mode << " colour " << colour;
+      EXPECT_TRUE(whole.count == banded.count) << "mode " << mode << " colour " << colour;
+    }
+}
+
 TEST(Summation, BadArgumentsAreRefused) {
   const ImageHeader h = Header(8, 6, false), other = Header(8, 7, false), colour = Header(8, 6, true);
   Samples frame = Random(h, 3);
