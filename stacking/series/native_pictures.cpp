@@ -60,7 +60,7 @@ int LoadBmp(const char* fileName, FrameBuffer* frame, ImageHeader* header) {
   FILE* f = std::fopen(fileName, "rb");
   if (!f) return 0;
   const int64_t size = OpenFileSize(f);
-  uint8_t* bytes = size >= 54 && size <= int64_t(PictureSampleLimit()) * 2 ? AllocWorkOf<uint8_t>(size_t(size))
+  uint8_t* bytes = size >= 54 && size <= int64_t(PictureSampleLimit()) * 2 ? AllocWorkUnclearedOf<uint8_t>(size_t(size))
                                                                            : nullptr;
   const bool read = bytes && std::fread(bytes, 1, size_t(size), f) == size_t(size);
   std::fclose(f);
