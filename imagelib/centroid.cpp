@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "imagelib/noise_filters.h"
 #include "imagelib/statistics.h"
 #include "imagelib/work_memory.h"
@@ -17,7 +21,7 @@ constexpr int32_t kSegmentStep = 3;
 
 // The histogram of r into a new block; IMG_NULL_ARRAY when it cannot be made.
 ImageResult RegionHistogram(const ImageRect* r, const ImageHeader* h, const int16_t* pixels, uint32_t** out) {
-  *out = AllocWorkOf<uint32_t>(static_cast<size_t>(h->levels > 0 ? h->levels : 1));
+  *out = AllocWorkUnclearedOf<uint32_t>(static_cast<size_t>(h->levels > 0 ? h->levels : 1));
   if (!*out) return IMG_NO_MEMORY;
   if (ComputeRegionHistogram(r, h, pixels, *out) != IMG_OK) {
     FreeWork(out);
@@ -25,6 +29,17 @@ ImageResult RegionHistogram(const ImageRect* r, const ImageHeader* h, const int1
   }
   return IMG_OK;
 }
+
+// Blocks of the brightness centroid's rows: 128 x 127 x 32768 < 2^31.
+constexpr int32_t kBlock = 128;
+struct BlockOffsets {
+  int16_t v[kBlock];
+  constexpr BlockOffsets() : v() {
+    for (int32_t i = 0; i < kBlock; ++i) v[i] = static_cast<int16_t>(i);
+  }
+  int16_t operator[](int32_t i) const { return v[i]; }
+};
+constexpr BlockOffsets kOffsets;
 
 inline int32_t RoundedLuminance(const int16_t* p) {
   return static_cast<int32_t>(0.114 * p[0] + 0.587 * p[1] + 0.299 * p[2] + 0.5);
@@ -55,19 +70,47 @@ ImageResult FindBrightnessCentroid(const ImageRect* r, const ImageHeader* h, dou
   const bool exactInIntegers =
       spp == 1 && static_cast<double>(r->w) * r->h * 32768.0 * std::max(W, ImageRows(h)) < 9007199254740992.0;
   if (exactInIntegers) {
-    // A sample reaches the level when it reaches the level's ceiling. Per
-    // row, with P the running sum of v and Q the running sum of P, the sum
-    // of (x - r.x) v is w P - Q: no product per pixel.
+    // A sample reaches the level when it reaches the level's ceiling. Each
+    // row goes in blocks of kBlock pixels whose sums of v and of (offset in
+    // the block) x v fit 32 bits, products of two 16-bit numbers: integer
+    // sums, so the pixels of a block may be added side by side in any order.
     const auto atLeast = static_cast<int32_t>(std::clamp(std::ceil(level), -32769.0, 32768.0));
+    const auto floorLevel = static_cast<int16_t>(std::max(atLeast, -32768));
     int64_t ix = 0, iy = 0, iv = 0;
-    for (ptrdiff_t y = r->y; y < ptrdiff_t{r->y} + r->h; ++y) {
+    for (ptrdiff_t y = r->y; y < ptrdiff_t{r->y} + r->h && atLeast <= 32767; ++y) {
       const int16_t* p = pixels + y * W + r->x;
-      int64_t sumV = 0, sumOfSums = 0;
-      for (int32_t x = 0; x < r->w; ++x) {
-        sumV += p[x] >= atLeast ? p[x] : 0;
-        sumOfSums += sumV;
+      int64_t sumV = 0, sumXV = 0;
+      for (int32_t b = 0; b < r->w; b += kBlock) {
+        const int32_t n = std::min(kBlock, r->w - b);
+        const int16_t* q = p + b;
+        int32_t blockV = 0, blockXV = 0;
+        int32_t i = 0;
+#if defined(__SSE2__)
+        // Eight pixels at a time: products of pairs added into four lanes.
+        const __m128i level = _mm_set1_epi16(floorLevel), ones = _mm_set1_epi16(1);
+        __m128i laneV = _mm_setzero_si128(), laneXV = _mm_setzero_si128();
+        for (; i + 8 <= n; i += 8) {
+          const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+          const __m128i v = _mm_andnot_si128(_mm_cmpgt_epi16(level, in), in);
+          laneV = _mm_add_epi32(laneV, _mm_madd_epi16(v, ones));
+          const __m128i offsets = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kOffsets.v + i));
+          laneXV = _mm_add_epi32(laneXV, _mm_madd_epi16(v, offsets));
+        }
+        int32_t lanes[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), laneV);
+        blockV = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), laneXV);
+        blockXV = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+#endif
+        for (; i < n; ++i) {
+          const int16_t v = q[i] >= floorLevel ? q[i] : int16_t{0};
+          blockV += v;
+          blockXV += kOffsets[i] * v;
+        }
+        sumV += blockV;
+        sumXV += int64_t{b} * blockV + blockXV;
       }
-      ix += r->x * sumV + (r->w * sumV - sumOfSums);
+      ix += r->x * sumV + sumXV;
       iy += y * sumV;
       iv += sumV;
     }

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "imagelib/primitives.h"
 #include "imagelib/statistics.h"
 #include "imagelib/summation.h"
@@ -92,8 +96,7 @@ class RowScorer {
   bool Reserve(const Grid& g, int64_t columns) {
     FreeWork(&work_);
     capacity_ = std::max<int64_t>(columns, 1);
-    work_ = static_cast<double*>(
-        AllocWork(static_cast<size_t>(capacity_) * static_cast<size_t>(g.nj + 5), sizeof(double)));
+    work_ = AllocWorkUnclearedOf<double>(static_cast<size_t>(capacity_) * static_cast<size_t>(g.nj + 5));
     return work_ != nullptr;
   }
 
@@ -467,41 +470,78 @@ struct QualitySums {
   int32_t n = 0;
 };
 
-// The pixels of one measured row (those marked 127 when there is a mask): s
-// the smoothed frame at the row's first pixel, sums and squares the 3 x 3
-// neighbourhood sums of each sample's column triple, from the row's first
-// sample on. The squared distances from the smoothed centre c are
-// sum p^2 - 2 c sum p + 9 c^2, exactly, in integers.
+// The roots of pixels x and x + 1 of a row: grad (one value a pixel) and
+// noise (kSpp a pixel) into g and n. SSE2's square root is correctly
+// rounded like std::sqrt, so the values are the same.
 template <int kSpp>
-void MeasureRow(const int16_t* s, ptrdiff_t sStride, const int32_t* sums, const uint32_t* squares,
-                const uint8_t* mask, int32_t count, QualitySums* total) {
-  double maxG = total->maxG, sumG = total->sumG, sumNoise = total->sumNoise;
-  int32_t n = total->n;
-  for (int32_t x = 0; x < count; ++x, s += kSpp, sums += kSpp, squares += kSpp) {
-    if (mask && mask[x] != 127) continue;
-    double noiseOf[kSpp];
-    for (int c = 0; c < kSpp; ++c) {
-      const int64_t s1 = int64_t{sums[c - kSpp]} + sums[c] + sums[c + kSpp];
-      const int64_t s2 = int64_t{squares[c - kSpp]} + squares[c] + squares[c + kSpp];
-      const int64_t sc = s[c];
-      noiseOf[c] = std::sqrt(static_cast<double>(s2 - 2 * sc * s1 + 9 * sc * sc) / 8.0);
+inline void RootsOfPair(const double* grad, const double* noise, ptrdiff_t x, double g[2], double n[2 * kSpp]) {
+#if defined(__SSE2__)
+  _mm_storeu_pd(g, _mm_sqrt_pd(_mm_loadu_pd(grad + x)));
+  for (int k = 0; k < kSpp; ++k) _mm_storeu_pd(n + 2 * k, _mm_sqrt_pd(_mm_loadu_pd(noise + x * kSpp + 2 * k)));
+#else
+  for (int k = 0; k < 2; ++k) g[k] = std::sqrt(grad[x + k]);
+  for (int k = 0; k < 2 * kSpp; ++k) n[k] = std::sqrt(noise[x * kSpp + k]);
+#endif
+}
+
+// One measured row of `count` pixels (those marked 127 when there is a
+// mask): s the smoothed frame at the row's first pixel, sums and squares the
+// sums of each sample's column triple and of their squares, from the row's
+// first sample on; grad (count) and noise (count x kSpp) work room. The
+// squared distances from the smoothed centre c are sum p^2 - 2 c sum p +
+// 9 c^2; every term is an integer below 2^53, so doubles give them exactly.
+// The radicands are worked out for the whole row side by side; then the
+// roots of each pair of pixels go into the totals, which run pixel after
+// pixel, while the next pair's roots are under way.
+template <int kSpp>
+void MeasureRow(const int16_t* s, ptrdiff_t sStride, const double* sums, const double* squares, const uint8_t* mask,
+                int32_t count, double* grad, double* noise, QualitySums* total) {
+  for (ptrdiff_t i = 0; i < ptrdiff_t{count} * kSpp; ++i) {
+    const double s1 = sums[i - kSpp] + sums[i] + sums[i + kSpp];
+    const double s2 = squares[i - kSpp] + squares[i] + squares[i + kSpp];
+    const double sc = s[i];
+    noise[i] = (s2 - 2.0 * sc * s1 + 9.0 * sc * sc) / 8.0;
+  }
+  if constexpr (kSpp == 1) {
+    for (ptrdiff_t x = 0; x < count; ++x) {
+      const double gx = s[x + 1] - s[x - 1], gy = s[x + sStride] - s[x - sStride];
+      grad[x] = gx * gx + gy * gy;
     }
-    double g, noise;
-    if constexpr (kSpp == 1) {
-      const int64_t gx = s[1] - s[-1], gy = s[sStride] - s[-sStride];
-      g = 0.5 * std::sqrt(static_cast<double>(gx * gx + gy * gy));
-      noise = noiseOf[0];
-    } else {
-      auto diff = [&](int c, ptrdiff_t d) { return s[d + c] - s[-d + c]; };
+  } else {
+    for (ptrdiff_t x = 0; x < count; ++x) {
+      const int16_t* p = s + 3 * x;
+      auto diff = [&](int c, ptrdiff_t d) { return p[d + c] - p[-d + c]; };
       const double gx = 0.299 * diff(2, 3) + 0.587 * diff(1, 3) + 0.114 * diff(0, 3);
       const double gy = 0.299 * diff(2, sStride) + 0.587 * diff(1, sStride) + 0.114 * diff(0, sStride);
-      g = std::sqrt(gx * gx + gy * gy);
-      noise = 0.299 * noiseOf[2] + 0.587 * noiseOf[1] + 0.114 * noiseOf[0];
+      grad[x] = gx * gx + gy * gy;
     }
-    maxG = std::max(maxG, g);
-    sumG += g;
-    sumNoise += noise;
-    ++n;
+  }
+  // An odd last pixel takes its roots with a spare one: the work room holds
+  // a pixel more than the row.
+  if (count % 2) {
+    grad[count] = 0.0;
+    for (int k = 0; k < kSpp; ++k) noise[ptrdiff_t{count} * kSpp + k] = 0.0;
+  }
+  double maxG = total->maxG, sumG = total->sumG, sumNoise = total->sumNoise;
+  int32_t n = total->n;
+  for (ptrdiff_t x = 0; x < count; x += 2) {
+    double g[2], r[2 * kSpp];
+    RootsOfPair<kSpp>(grad, noise, x, g, r);
+    for (ptrdiff_t k = 0; k < 2 && x + k < count; ++k) {
+      if (mask && mask[x + k] != 127) continue;
+      double gk, nz;
+      if constexpr (kSpp == 1) {
+        gk = 0.5 * g[k];
+        nz = r[k];
+      } else {
+        gk = g[k];
+        nz = 0.299 * r[3 * k + 2] + 0.587 * r[3 * k + 1] + 0.114 * r[3 * k];
+      }
+      maxG = std::max(maxG, gk);
+      sumG += gk;
+      sumNoise += nz;
+      ++n;
+    }
   }
   *total = {maxG, sumG, sumNoise, n};
 }
@@ -527,7 +567,8 @@ int MeasureFrameQuality(double* q1, double* q2, double* q3, double* q4, double* 
     const Area a = {std::max<int64_t>(window->x, 1), std::min<int64_t>(int64_t{window->x} + window->w, W - 1),
                     std::max<int64_t>(window->y, 1), std::min<int64_t>(int64_t{window->y} + window->h, H - 1)};
     rect = ToRect(a);
-    auto* hist = AllocWorkOf<uint32_t>(static_cast<size_t>(std::max(h->levels, 1)));
+    // The histogram clears its block itself.
+    auto* hist = AllocWorkUnclearedOf<uint32_t>(static_cast<size_t>(std::max(h->levels, 1)));
     LevelsRecord levels;
     const bool ok = hist && ComputeRegionHistogram(&rect, h, pixels, hist) == IMG_OK &&
                     AnalyseLevels(hist, h->levels, 1, 0, 0, &levels) == IMG_OK;
@@ -542,14 +583,18 @@ int MeasureFrameQuality(double* q1, double* q2, double* q3, double* q4, double* 
   // sample's column triple and of their squares.
   SmoothedPart smooth;
   const ptrdiff_t span = (ptrdiff_t{std::max(rect.w, 0)} + 2) * spp;
-  auto* sums = static_cast<int32_t*>(AllocWork(static_cast<size_t>(span), 2 * sizeof(int32_t)));
+  const ptrdiff_t pixelsPerRow = std::max(rect.w, 0);
+  // Column sums and squares of the row, then the roots' room (a pixel more).
+  auto* sums = AllocWorkUnclearedOf<double>(static_cast<size_t>(2 * span + (pixelsPerRow + 1) * (1 + spp)));
   if (!sums || SmoothPart(pixels, h, rect, kSmoothRadius, 1, &smooth) != IMG_OK) {
     FreeWork(&sums);
     FreeMem(&mask);
     FreeSmoothedPart(&smooth);
     return 0;
   }
-  auto* squares = reinterpret_cast<uint32_t*>(sums + span);
+  double* squares = sums + span;
+  double* grad = squares + span;
+  double* noise = grad + pixelsPerRow + 1;
   const ptrdiff_t stride = W * spp;
   QualitySums total;
   for (ptrdiff_t y = rect.y; y < ptrdiff_t{rect.y} + rect.h; ++y) {
@@ -557,16 +602,16 @@ int MeasureFrameQuality(double* q1, double* q2, double* q3, double* q4, double* 
     if (maskRow && !std::memchr(maskRow, 127, static_cast<size_t>(rect.w))) continue;
     const int16_t* above = pixels + (y - 1) * stride + (rect.x - 1) * spp;
     for (ptrdiff_t i = 0; i < span; ++i) {
-      const int32_t a = above[i], b = above[i + stride], c = above[i + 2 * stride];
+      const double a = above[i], b = above[i + stride], c = above[i + 2 * stride];
       sums[i] = a + b + c;
-      squares[i] = static_cast<uint32_t>(a * a) + static_cast<uint32_t>(b * b) + static_cast<uint32_t>(c * c);
+      squares[i] = a * a + b * b + c * c;
     }
     const int16_t* s = smooth.At(rect.x, y);
     const ptrdiff_t sStride = ptrdiff_t{smooth.part.w} * spp;
     if (spp == 3)
-      MeasureRow<3>(s, sStride, sums + 3, squares + 3, maskRow, rect.w, &total);
+      MeasureRow<3>(s, sStride, sums + 3, squares + 3, maskRow, rect.w, grad, noise, &total);
     else
-      MeasureRow<1>(s, sStride, sums + 1, squares + 1, maskRow, rect.w, &total);
+      MeasureRow<1>(s, sStride, sums + 1, squares + 1, maskRow, rect.w, grad, noise, &total);
   }
   const double maxG = total.maxG, sumG = total.sumG, sumNoise = total.sumNoise;
   const int32_t n = total.n;

@@ -309,11 +309,11 @@ void SmoothRect(int16_t* dst, const int16_t* src, const ImageHeader* h, const Im
   int32_t* sums = nullptr;     // per column: triangle sum, upper and lower box sums
   int16_t* ring = nullptr;     // the last R + 1 rows before the vertical pass wrote them
   const ptrdiff_t span = (x1 - x0) * spp;
-  if (across && !(rowSums = AllocWorkOf<int32_t>(2 * span + (2 * R + 3) * spp))) return;
+  if (across && !(rowSums = AllocWorkUnclearedOf<int32_t>(2 * span + (2 * R + 3) * spp))) return;
   auto* prefix = across ? reinterpret_cast<uint32_t*>(rowSums + span) : nullptr;
   if (down) {
     sums = AllocWorkOf<int32_t>(3 * rowLen);
-    ring = AllocWorkOf<int16_t>((R + 1) * rowLen);
+    ring = AllocWorkUnclearedOf<int16_t>((R + 1) * rowLen);
     if (!sums || !ring) {
       FreeWork(&rowSums);
       FreeWork(&sums);

@@ -10,11 +10,13 @@
 #include "imagelib/primitives.h"
 #include "imagelib/statistics.h"
 #include "imagelib/work_memory.h"
+#include "imagelib/work_planes.h"
 
 namespace {
 
 constexpr int32_t kObjectMark = 127;
 constexpr int32_t kInnerMargin = 20;   // the mask and the comparison keep off the frame's edge
+constexpr int32_t kSmoothRadius = 11;  // the comparison's smoothing
 
 // One sum row: frame samples in, sum words and counts updated by mode.
 template <int kSpp, int kMode>
@@ -73,6 +75,13 @@ ImageResult AddShiftedFrame(const ImageRect* window, const int32_t shift[2], con
                             const int16_t* framePixels, const ImageHeader* sum, int32_t* sum32, uint32_t* counts,
                             int32_t frameNumber, int32_t reserved, int32_t mode) {
   (void)reserved;
+  return AddShiftedFrameRows(window, shift, frame, framePixels, sum, sum32, counts, frameNumber, mode, 0,
+                             sum ? sum->height : 0);
+}
+
+ImageResult AddShiftedFrameRows(const ImageRect* window, const int32_t shift[2], const ImageHeader* frame,
+                                const int16_t* framePixels, const ImageHeader* sum, int32_t* sum32, uint32_t* counts,
+                                int32_t frameNumber, int32_t mode, int32_t firstRow, int32_t endRow) {
   if (frameNumber < 0) return IMG_BAD_PARAMETER;
   if (!framePixels) return IMG_NULL_ARRAY;
   if (!sum32 || !counts || !shift || !frame || !sum) return IMG_NULL_ARRAY;
@@ -86,6 +95,8 @@ ImageResult AddShiftedFrame(const ImageRect* window, const int32_t shift[2], con
   int64_t x0, x1, y0, y1;
   Overlap(window->x, int64_t{window->x} + window->w, shift[0], &x0, &x1);
   Overlap(window->y, int64_t{window->y} + window->h, shift[1], &y0, &y1);
+  y0 = std::max<int64_t>(y0, firstRow);
+  y1 = std::min<int64_t>(y1, endRow);
   if (x1 <= x0 || y1 <= y0) return IMG_OK;
   const ptrdiff_t W = ImageCols(frame), spp = SamplesPerPixel(frame);
   const ptrdiff_t pixels = static_cast<ptrdiff_t>(x1 - x0);
@@ -269,7 +280,8 @@ ImageResult BuildObjectMask(double* rangeBits, double* spread, uint8_t** mask, I
   fraction = std::clamp(fraction, 0.1, 1.0);
   const ptrdiff_t W = ImageCols(h), H = ImageRows(h);
   auto* m = static_cast<uint8_t*>(AllocArray(static_cast<size_t>(W * H), 1));
-  auto* hist = AllocWorkOf<uint32_t>(static_cast<size_t>(std::max(h->levels, 1)));
+  // The histogram clears its block itself.
+  auto* hist = AllocWorkUnclearedOf<uint32_t>(static_cast<size_t>(std::max(h->levels, 1)));
   if (!m || !hist) {
     FreeMem(&m);
     FreeWork(&hist);
@@ -349,56 +361,100 @@ ImageResult CompareWithReference(double* correlation, const int16_t* frame, cons
   const int64_t dx = shift[0], dy = shift[1];
   if (std::abs(dx) > W / 2 || std::abs(dy) > H / 2) return IMG_OK;
 
-  auto* a = AllocWorkOf<int16_t>(static_cast<size_t>(W * H));
-  auto* b = AllocWorkOf<int16_t>(static_cast<size_t>(W * H));
+  int16_t* a = nullptr;
+  int16_t* b = nullptr;
   uint8_t* mask = nullptr;
+  SmoothedPart part;
   auto release = [&](ImageResult r) {
     FreeWork(&a);
     FreeWork(&b);
     FreeMem(&mask);
+    FreeSmoothedPart(&part);
     return r;
   };
-  if (!a || !b) return release(IMG_NO_MEMORY);
   ImageHeader work = *h;
   work.colourType = 0;
-  if (h->colourType == kColourRgb) {
-    RgbToLuminance(frame, h, a);
-    RgbToLuminance(reference, h, b);
-  } else {
-    std::memcpy(a, frame, static_cast<size_t>(W * H) * sizeof(int16_t));
-    std::memcpy(b, reference, static_cast<size_t>(W * H) * sizeof(int16_t));
-  }
-  if (smooth == 1) {
-    const ImageRect all = {0, 0, h->width, h->height};
-    SmoothRect(a, a, &work, &all, 11);
-  }
-
+  const bool colour = h->colourType == kColourRgb;
+  // The grey planes: pixel (x, y) of the frame's at pa + (y - ay) * strideA +
+  // (x - ax), the reference's at pb + y * W + x.
+  const int16_t* pa = nullptr;
+  const int16_t* pb = nullptr;
+  ptrdiff_t strideA = W, ax = 0, ay = 0;
+  // Pixels whose partner lies in the image (and, without a window, on the object).
+  auto partnered = [&](Span r) {
+    r.x0 = std::max<ptrdiff_t>(r.x0, static_cast<ptrdiff_t>(-dx));
+    r.x1 = std::min<ptrdiff_t>(r.x1, static_cast<ptrdiff_t>(W - dx));
+    r.y0 = std::max<ptrdiff_t>(r.y0, static_cast<ptrdiff_t>(-dy));
+    r.y1 = std::min<ptrdiff_t>(r.y1, static_cast<ptrdiff_t>(H - dy));
+    return r;
+  };
   Span region;
   if (window) {
-    region = {window->x, window->x + ptrdiff_t{window->w}, window->y, window->y + ptrdiff_t{window->h}};
+    // Only the pair region is read: grey planes and the smoothing just there.
+    region = partnered({window->x, window->x + ptrdiff_t{window->w}, window->y, window->y + ptrdiff_t{window->h}});
+    if (region.x1 <= region.x0 || region.y1 <= region.y0) return IMG_OK;
+    const ImageRect read = {static_cast<int32_t>(region.x0), static_cast<int32_t>(region.y0),
+                            static_cast<int32_t>(region.x1 - region.x0), static_cast<int32_t>(region.y1 - region.y0)};
+    pa = frame;
+    pb = reference;
+    if (colour) {
+      a = AllocWorkUnclearedOf<int16_t>(static_cast<size_t>(W * H));
+      b = AllocWorkUnclearedOf<int16_t>(static_cast<size_t>(W * H));
+      if (!a || !b) return release(IMG_NO_MEMORY);
+      // The smoothing reads up to its radius and one pixel more around.
+      const ptrdiff_t reach = smooth == 1 ? kSmoothRadius + 1 : 0;
+      const ptrdiff_t x0 = std::max<ptrdiff_t>(0, region.x0 - reach), y0 = std::max<ptrdiff_t>(0, region.y0 - reach);
+      const ptrdiff_t x1 = std::min(W, region.x1 + reach), y1 = std::min(H, region.y1 + reach);
+      ExtractPlaneArea(frame, h, 0,
+                       {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+                        static_cast<int32_t>(y1 - y0)},
+                       a);
+      ExtractPlaneArea(reference, h, 0,
+                       {static_cast<int32_t>(read.x + dx), static_cast<int32_t>(read.y + dy), read.w, read.h}, b);
+      pa = a;
+      pb = b;
+    }
+    if (smooth == 1) {
+      if (SmoothPart(pa, &work, read, kSmoothRadius, 0, &part) != IMG_OK) return release(IMG_NO_MEMORY);
+      pa = part.samples;
+      strideA = part.part.w;
+      ax = part.part.x;
+      ay = part.part.y;
+    }
   } else {
+    a = AllocWorkUnclearedOf<int16_t>(static_cast<size_t>(W * H));
+    b = AllocWorkUnclearedOf<int16_t>(static_cast<size_t>(W * H));
+    if (!a || !b) return release(IMG_NO_MEMORY);
+    if (colour) {
+      RgbToLuminance(frame, h, a);
+      RgbToLuminance(reference, h, b);
+    } else {
+      std::memcpy(a, frame, static_cast<size_t>(W * H) * sizeof(int16_t));
+      std::memcpy(b, reference, static_cast<size_t>(W * H) * sizeof(int16_t));
+    }
+    if (smooth == 1) {
+      const ImageRect all = {0, 0, h->width, h->height};
+      SmoothRect(a, a, &work, &all, kSmoothRadius);
+    }
     double rangeBits, spread;
     ImageRect box;
     // Any failure of the mask (also a frame too small for its inner part)
     // counts as missing work memory.
     if (BuildObjectMask(&rangeBits, &spread, &mask, &box, a, &work, 0.2) != IMG_OK) return release(IMG_NO_MEMORY);
-    region = {static_cast<ptrdiff_t>(kInnerMargin + std::max<int64_t>(0, -dx)),
-              static_cast<ptrdiff_t>(W - kInnerMargin - std::max<int64_t>(0, dx)),
-              static_cast<ptrdiff_t>(kInnerMargin + std::max<int64_t>(0, -dy)),
-              static_cast<ptrdiff_t>(H - kInnerMargin - std::max<int64_t>(0, dy))};
+    region = partnered({static_cast<ptrdiff_t>(kInnerMargin + std::max<int64_t>(0, -dx)),
+                        static_cast<ptrdiff_t>(W - kInnerMargin - std::max<int64_t>(0, dx)),
+                        static_cast<ptrdiff_t>(kInnerMargin + std::max<int64_t>(0, -dy)),
+                        static_cast<ptrdiff_t>(H - kInnerMargin - std::max<int64_t>(0, dy))});
+    pa = a;
+    pb = b;
   }
-  // Pixels whose partner lies in the image (and, without a window, on the object).
-  region.x0 = std::max<ptrdiff_t>(region.x0, static_cast<ptrdiff_t>(-dx));
-  region.x1 = std::min<ptrdiff_t>(region.x1, static_cast<ptrdiff_t>(W - dx));
-  region.y0 = std::max<ptrdiff_t>(region.y0, static_cast<ptrdiff_t>(-dy));
-  region.y1 = std::min<ptrdiff_t>(region.y1, static_cast<ptrdiff_t>(H - dy));
   auto forPairs = [&](auto visit) {
     for (ptrdiff_t y = region.y0; y < region.y1; ++y) {
-      const int16_t* pa = a + y * W;
-      const int16_t* pb = b + (y + dy) * W + dx;
-      const uint8_t* pm = mask ? mask + y * W : nullptr;
-      for (ptrdiff_t x = region.x0; x < region.x1; ++x)
-        if (!pm || pm[x]) visit(pa[x], pb[x]);
+      const int16_t* rowA = pa + (y - ay) * strideA + (region.x0 - ax);
+      const int16_t* rowB = pb + (y + dy) * W + (region.x0 + dx);
+      const uint8_t* pm = mask ? mask + y * W + region.x0 : nullptr;
+      for (ptrdiff_t i = 0; i < region.x1 - region.x0; ++i)
+        if (!pm || pm[i]) visit(rowA[i], rowB[i]);
     }
   };
   int64_t n = 0, sumA = 0, sumB = 0;

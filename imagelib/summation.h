@@ -20,6 +20,15 @@ ImageResult AddShiftedFrame(const ImageRect* window, const int32_t shift[2], con
                             const int16_t* framePixels, const ImageHeader* sum, int32_t* sum32, uint32_t* counts,
                             int32_t frameNumber, int32_t reserved, int32_t mode);
 
+// As AddShiftedFrame, but only the sum rows [firstRow, endRow) (clipped to
+// the overlap) change. Every mode is a sum or maximum of non-negative values,
+// capped, so a frame added band by band, the bands in any order and
+// interleaved with other frames, leaves the same sum and count as added
+// whole: the bands of a shared sum can each have their own lock.
+ImageResult AddShiftedFrameRows(const ImageRect* window, const int32_t shift[2], const ImageHeader* frame,
+                                const int16_t* framePixels, const ImageHeader* sum, int32_t* sum32, uint32_t* counts,
+                                int32_t frameNumber, int32_t mode, int32_t firstRow, int32_t endRow);
+
 // sum / count into dstPixels; pixels without a count take dst's fill values
 // (grey: fillRed; colour: each channel its own). mode 0 the whole sum (dst of
 // the sum's size), 1 only rect (dst rows as wide as dst), 2 and 3 the mean of

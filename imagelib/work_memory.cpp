@@ -91,7 +91,9 @@ struct Kept {
 
 static Kept gKept;
 
-void* AllocWork(size_t count, size_t size) {
+namespace {
+
+void* Allocate(size_t count, size_t size, bool clear) {
   if (size != 0 && count > (UINT32_MAX - kHead) / size) return nullptr;
   const size_t n = count * size;
   void* head = nullptr;
@@ -100,17 +102,21 @@ void* AllocWork(size_t count, size_t size) {
     head = gKept.Take(n);
   }
   if (head) {
-    std::memset(static_cast<char*>(head) + kHead, 0, n);
-  } else {
-    head = std::calloc(n + kHead, 1);
-    if (!head) return nullptr;
+    if (clear) std::memset(static_cast<char*>(head) + kHead, 0, n);
+    // The block's whole size stays in its head, whatever this call asked for.
+    return static_cast<char*>(head) + kHead;
   }
-  // The block's whole size stays in its head, whatever this call asked for.
-  size_t whole;
-  std::memcpy(&whole, head, sizeof whole);
-  if (whole < n) std::memcpy(head, &n, sizeof n);
+  head = clear ? std::calloc(n + kHead, 1) : std::malloc(n + kHead);
+  if (!head) return nullptr;
+  std::memcpy(head, &n, sizeof n);
   return static_cast<char*>(head) + kHead;
 }
+
+}  // namespace
+
+void* AllocWork(size_t count, size_t size) { return Allocate(count, size, true); }
+
+void* AllocWorkUncleared(size_t count, size_t size) { return Allocate(count, size, false); }
 
 void FreeWork(void** p) {
   if (!*p) return;

@@ -15,9 +15,17 @@ void* AllocWork(size_t count, size_t size);
 // pointer; nothing for null.
 void FreeWork(void** p);
 
+// As AllocWork, without the zero-fill: for blocks the caller writes
+// before it reads them.
+void* AllocWorkUncleared(size_t count, size_t size);
+
 template <typename T>
 inline T* AllocWorkOf(size_t count) {
   return static_cast<T*>(AllocWork(count, sizeof(T)));
+}
+template <typename T>
+inline T* AllocWorkUnclearedOf(size_t count) {
+  return static_cast<T*>(AllocWorkUncleared(count, sizeof(T)));
 }
 template <typename T>
 inline void FreeWork(T** p) {

@@ -67,8 +67,8 @@ ImageResult SmoothPart(const int16_t* src, const ImageHeader* h, const ImageRect
   const int64_t y0 = std::max<int64_t>(0, r.y - reach), y1 = std::min<int64_t>(H, int64_t{r.y} + r.h + reach);
   const ImageRect part = {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
                           static_cast<int32_t>(y1 - y0)};
-  out->samples =
-      AllocWorkOf<int16_t>(static_cast<size_t>(part.w) * static_cast<size_t>(part.h) * static_cast<size_t>(out->spp));
+  out->samples = AllocWorkUnclearedOf<int16_t>(static_cast<size_t>(part.w) * static_cast<size_t>(part.h) *
+                                               static_cast<size_t>(out->spp));
   if (!out->samples) return IMG_NO_MEMORY;
   CopyImageRect(out->samples, src, h, &part);
   ImageHeader ph = *h;

@@ -36,11 +36,6 @@ class StackHost {
   virtual void ReleaseBuffer(int16_t** samples) { FreeMem(samples); }
   // Greys or enables the command that re-stacks from "recenter.tmp".
   virtual void SetRestackAvailable(bool) {}
-
-  // Held around every addition into a run's shared sum (workers of a
-  // threaded run add at the same time); by default one lock of the process.
-  virtual void EnterSumLock();
-  virtual void LeaveSumLock();
 };
 
 // The host whose ShowElapsed the long image operators reach through

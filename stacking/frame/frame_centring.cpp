@@ -80,6 +80,36 @@ void Note(FrameRunContext* ctx, int32_t record, const char* text) {
   if (ctx->notes) ctx->notes->Add(text, NoteOrder(ctx->walk, record));
 }
 
+// Adds the frame into the shared sum band by band. A band another worker
+// holds is left for later while free ones remain; workers start at
+// different bands, so they seldom wait at all.
+ImageResult AddInBands(FrameRunContext* ctx, const ImageRect& window, const int32_t shift[2], const int16_t* work,
+                       int32_t recordIndex, int32_t mode) {
+  const ImageHeader* wh = &ctx->workHeader;
+  const int32_t rows = (wh->height + kSumBands - 1) / kSumBands;
+  const int32_t start = static_cast<int32_t>(static_cast<uint32_t>(recordIndex) * 5u % kSumBands);
+  uint64_t pending = (uint64_t{1} << kSumBands) - 1;
+  while (pending) {
+    int32_t band = -1;
+    for (int32_t i = 0; i < kSumBands && band < 0; ++i) {
+      const int32_t b = (start + i) % kSumBands;
+      if ((pending >> b & 1) && ctx->sumBands[b].try_lock()) band = b;
+    }
+    if (band < 0) {
+      for (int32_t i = 0; i < kSumBands && band < 0; ++i)
+        if (pending >> ((start + i) % kSumBands) & 1) band = (start + i) % kSumBands;
+      ctx->sumBands[band].lock();
+    }
+    const ImageResult added = AddShiftedFrameRows(&window, shift, wh, work, wh, ctx->sum, ctx->count, recordIndex,
+                                                  mode, band * rows, (band + 1) * rows);
+    ctx->sumBands[band].unlock();
+    // A refusal is the same for every band and comes before any change.
+    if (added != IMG_OK) return added;
+    pending &= ~(uint64_t{1} << band);
+  }
+  return IMG_OK;
+}
+
 }  // namespace
 
 void SetElapsedTimeHost(StackHost* host) { gElapsedHost.store(host); }
@@ -231,13 +261,8 @@ int ProcessFrame(FrameRunContext* ctx, FrameWorkspace* ws, int16_t* frame, int32
     const ImageHeader* wh = &ctx->workHeader;
     const ImageRect window = s.ExcludeBorder == 1 ? ImageRect{20, 20, wh->width - 40, wh->height - 40}
                                                   : ImageRect{0, 0, wh->width, wh->height};
-    if (window.w > 0 && window.h > 0) {
-      if (ctx->host) ctx->host->EnterSumLock();
-      const ImageResult added =
-          AddShiftedFrame(&window, shift, wh, work, wh, ctx->sum, ctx->count, recordIndex, 1, s.Imagetype);
-      if (ctx->host) ctx->host->LeaveSumLock();
-      if (added == IMG_OK) ++ctx->framesAdded;
-    }
+    if (window.w > 0 && window.h > 0 && AddInBands(ctx, window, shift, work, recordIndex, s.Imagetype) == IMG_OK)
+      ++ctx->framesAdded;
   }
   return 1;
 }

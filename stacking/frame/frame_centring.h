@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "imagelib/image.h"
 #include "stacking/frame/frame_record.h"
@@ -23,9 +24,13 @@ enum FrameMode : int32_t {
   kAddStored = 2,       // add with the centre stored in the record
 };
 
+// Bands of sum rows, each with its own lock: workers adding frames at once
+// work on different bands side by side instead of waiting for a whole frame.
+constexpr int32_t kSumBands = 32;
+
 // What all frames of a run share. Everything is set up before the first
-// frame; during a pass only the sum and count change (under the host's
-// summation lock), and the reference point is set once, by the first frame
+// frame; during a pass only the sum and count change (each band of rows
+// under its lock), and the reference point is set once, by the first frame
 // that is centred (a run finishes that frame before it processes others).
 struct FrameRunContext {
   const StackSettings* settings = nullptr;
@@ -41,6 +46,7 @@ struct FrameRunContext {
   std::atomic<bool> referenceSet{false};
   std::atomic<int32_t> framesAdded{0};          // additions into the sum since it was cleared
   int32_t walk = 0;              // the run's walk over the frames now going (orders the notes)
+  std::mutex sumBands[kSumBands];
 };
 
 // What one thread keeps from frame to frame.

@@ -53,22 +53,6 @@ int DecodeBmp(const uint8_t* bytes, int64_t size, FrameBuffer* frame, ImageHeade
   return 1;
 }
 
-// Uncompressed bottom-up bitmaps of 8 (indices read as grey) or 24 bits
-// straight into the frame; the file's bytes go through work memory, which
-// the next frame gets again.
-int LoadBmp(const char* fileName, FrameBuffer* frame, ImageHeader* header) {
-  FILE* f = std::fopen(fileName, "rb");
-  if (!f) return 0;
-  const int64_t size = OpenFileSize(f);
-  uint8_t* bytes = size >= 54 && size <= int64_t(PictureSampleLimit()) * 2 ? AllocWorkOf<uint8_t>(size_t(size))
-                                                                           : nullptr;
-  const bool read = bytes && std::fread(bytes, 1, size_t(size), f) == size_t(size);
-  std::fclose(f);
-  const int loaded = read ? DecodeBmp(bytes, size, frame, header) : 0;
-  FreeWork(&bytes);
-  return loaded;
-}
-
 // A reader that allocates its own block: the frame takes the block over.
 template <typename Read>
 int LoadAllocated(FrameBuffer* frame, ImageHeader* header, Read read) {
@@ -83,12 +67,25 @@ int LoadAllocated(FrameBuffer* frame, ImageHeader* header, Read read) {
 
 }  // namespace
 
+int LoadPlainBmp(const char* fileName, FrameBuffer* frame, ImageHeader* header) {
+  FILE* f = std::fopen(fileName, "rb");
+  if (!f) return 0;
+  const int64_t size = OpenFileSize(f);
+  const bool fits = size >= 54 && size <= int64_t(PictureSampleLimit()) * 2;
+  uint8_t* bytes = fits ? AllocWorkUnclearedOf<uint8_t>(size_t(size)) : nullptr;
+  const bool read = bytes && std::fread(bytes, 1, size_t(size), f) == size_t(size);
+  std::fclose(f);
+  const int loaded = read ? DecodeBmp(bytes, size, frame, header) : 0;
+  FreeWork(&bytes);
+  return loaded;
+}
+
 int NativePictureLoader::Load(const char* fileName, FrameBuffer* frame, ImageHeader* header) {
   if (!fileName || !frame || !header) return 0;
   PictureMessage message;
   switch (FormatOfExtension(ExtensionOf(fileName))) {
     case PictureFormat::Bmp:
-      return LoadBmp(fileName, frame, header);
+      return LoadPlainBmp(fileName, frame, header);
     case PictureFormat::Png:
       return LoadAllocated(frame, header,
                            [&](int16_t** s) { return ReadPngPicture(fileName, s, header, &message); });

@@ -1,6 +1,7 @@
 // Picture files for the native builds of the engine (tests, the stacking
 // program, benchmarks): the platform-free readers and writers of imageio/
-// behind the engine's loader, without the Windows dialogs and settings.
+// behind the engine's loader, without the Windows dialogs and settings. The
+// program's own loader takes the plain bitmaps of a series from here too.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,12 @@ class NativePictureLoader : public PictureLoader {
   int Load(const char* fileName, FrameBuffer* frame, ImageHeader* header) override;
   bool LoadsConcurrently(const char* fileName) const override;
 };
+
+// An uncompressed bottom-up bitmap of 8 (indices read as grey) or 24 bits
+// into the frame, whose block is reused when large enough: the file's bytes
+// go through work memory that the next frame gets again, so a series costs
+// no fresh memory per frame. 0 for any other file (or none).
+int LoadPlainBmp(const char* fileName, FrameBuffer* frame, ImageHeader* header);
 
 // Writes FITS (16 bits), PNG (16 bits per sample) or BMP (8 or 24 bits of
 // the samples' top bits) by extension (with or without its dot); 1 written.

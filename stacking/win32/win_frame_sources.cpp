@@ -6,6 +6,7 @@
 #include "imageio/fits_picture.h"
 #include "imageio/picture_files.h"
 #include "imageio/png_picture.h"
+#include "stacking/series/native_pictures.h"
 
 namespace {
 
@@ -50,6 +51,10 @@ constexpr FrameFormat kFrameFormats[] = {
 int WinPictureLoader::Load(const char* fileName, FrameBuffer* frame, ImageHeader* header) {
   if (!fileName || !frame || !header) return 0;
   const PictureFormat format = FormatOfExtension(ExtensionOf(fileName));
+  // The plain bitmaps of a series straight into the frame's block: fresh
+  // blocks for every frame cost page faults, which are slow under Wine
+  // above all. The same samples and header as the reader below gives.
+  if (format == PictureFormat::Bmp && LoadPlainBmp(fileName, frame, header)) return 1;
   for (const FrameFormat& f : kFrameFormats) {
     if (f.format != format) continue;
     int16_t* samples = nullptr;

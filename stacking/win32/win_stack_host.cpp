@@ -78,9 +78,6 @@ void WinStackHost::SetRestackAvailable(bool available) {
     EnableMenuItem(menu, IDM_RESTACK, MF_BYCOMMAND | (available ? MF_ENABLED : MF_GRAYED));
 }
 
-void WinStackHost::EnterSumLock() { EnterCriticalSection(&ps_->SumLock); }
-void WinStackHost::LeaveSumLock() { LeaveCriticalSection(&ps_->SumLock); }
-
 HWND ProgramFrame() {
   HWND frame = nullptr;
   EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&frame));

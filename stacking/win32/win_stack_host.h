@@ -29,8 +29,6 @@ class WinStackHost : public StackHost {
                   const ImageHeader* h) override;
   void ReleaseBuffer(int16_t** samples) override;
   void SetRestackAvailable(bool available) override;
-  void EnterSumLock() override;
-  void LeaveSumLock() override;
 
  private:
   ProgramState* ps_;

@@ -6,9 +6,12 @@
 //   tyvorn_stack --make-series=DIR [--frames=1000] [--size=1280x960] [--format=bmp]
 //
 // Settings not in the file (or without a file) take the program's defaults;
-// the series is always read as a numbered series. --threads=N runs the
-// threaded run with N workers (0, the default: the single run). The time of
-// the run and its frames per second go to standard output.
+// the series is always read as a numbered series. --pattern is the pattern
+// box on the first frame, sides of 8m + 1 pixels; with sub-pixel
+// enlargement the template is cut from the enlarged grid, as the pattern
+// dialog does. --threads=N runs the threaded run with N workers (0, the
+// default: the single run). The time of the run and its frames per second
+// go to standard output, after the step times of --steps (in UTF-8).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <string>
 
 #include "imagelib/primitives.h"
+#include "stacking/pattern/pattern_geometry.h"
 #include "stacking/run/frame_pool.h"
 #include "stacking/run/stacking_run.h"
 #include "stacking/series/native_pictures.h"
@@ -134,11 +138,37 @@ bool ReadIni(const char* path, StackSettings* s) {
 
 // --- the run
 
+// The program's texts are in code page 1252; a terminal wants UTF-8.
+std::string Utf8(const char* text) {
+  // 0x80..0x9F of the code page (0 where it has no character).
+  static const uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    uint32_t c = *p;
+    if (c >= 0x80 && c < 0xA0) c = kHigh[c - 0x80] ? kHigh[c - 0x80] : '?';
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | c >> 6);
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xE0 | c >> 12);
+      out += char(0x80 | (c >> 6 & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 // With --steps, how long each step of the run took.
 class ConsoleHost : public StackHost {
  public:
   explicit ConsoleHost(bool steps) : steps_(steps), mark_(std::chrono::steady_clock::now()) {}
-  ~ConsoleHost() override { ShowStep(""); }
+  // Ends the last step, so that its time shows.
+  void Finish() { ShowStep(""); }
   void ShowStep(const char* text) override {
     if (!steps_) return;
     // Frame numbers and percentages do not start a new step.
@@ -149,12 +179,13 @@ class ConsoleHost : public StackHost {
     if (step == step_) return;
     const auto now = std::chrono::steady_clock::now();
     if (!step_.empty())
-      std::printf("  %6.2f s  %s\n", std::chrono::duration<double>(now - mark_).count(), step_.c_str());
+      std::printf("  %6.2f s  %s\n", std::chrono::duration<double>(now - mark_).count(), Utf8(step_.c_str()).c_str());
     step_ = step;
     mark_ = now;
   }
   void Message(HostMessage kind, const char* text) override {
-    std::fprintf(stderr, "%s: %s\n", kind == HostMessage::kError ? "Fehlermeldung" : "Programmhinweis", text);
+    std::fprintf(stderr, "%s: %s\n", kind == HostMessage::kError ? "Fehlermeldung" : "Programmhinweis",
+                 Utf8(text).c_str());
   }
   int SavePicture(const char* name, const char* extension, int showErrors, const int16_t* samples,
                   const ImageHeader* h) override {
@@ -180,16 +211,33 @@ int Stack(const char* ini, const char* pattern, const char* first, const char* r
   ConsoleHost host(steps);
   std::vector<int16_t> patternSamples;
   if (pattern) {
-    ImageRect& r = s.PatternRect;
+    // The box as drawn on the first frame; with sub-pixel enlargement the
+    // template comes from the enlarged grid, as the pattern dialog cuts it.
+    ImageRect box;
     FrameBuffer frame;
     ImageHeader h;
-    if (std::sscanf(pattern, "%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h) != 4 || !loader.Load(first, &frame, &h) ||
-        !RectInImage(&r, &h)) {
+    if (std::sscanf(pattern, "%d,%d,%d,%d", &box.x, &box.y, &box.w, &box.h) != 4 || !loader.Load(first, &frame, &h) ||
+        !RectInImage(&box, &h)) {
       std::fprintf(stderr, "no pattern %s in %s\n", pattern, first);
       return 2;
     }
-    patternSamples.resize(size_t(r.w) * r.h * SamplesPerPixel(&h));
-    CopyImageRect(patternSamples.data(), frame.samples(), &h, &r);
+    if (box.w < 9 || box.h < 9 || box.w % 8 != 1 || box.h % 8 != 1) {
+      std::fprintf(stderr,
+                   "pattern %d x %d cannot be searched for: the pattern search takes sides of 8m + 1 pixels "
+                   "(9, 17, 25, ... 65, ... 129)\n",
+                   int(box.w), int(box.h));
+      return 2;
+    }
+    const bool superres = s.Superres == 1;
+    s.PatternRect = PatternRectOfBox(box.x, box.y, box.w, box.h, superres, s.Subpixelfactor);
+    int16_t* cut = nullptr;
+    if (CutPatternTemplate(frame.samples(), &h, s.PatternRect, PatternGridFactor(superres, s.Subpixelfactor), &cut) !=
+        IMG_OK) {
+      std::fprintf(stderr, "no pattern %s in %s\n", pattern, first);
+      return 2;
+    }
+    patternSamples.assign(cut, cut + size_t(s.PatternRect.w) * s.PatternRect.h * SamplesPerPixel(&h));
+    FreeMem(&cut);
   }
   char seriesName[kSeriesPathSize];
   std::snprintf(seriesName, sizeof seriesName, "%s", first);
@@ -210,6 +258,7 @@ int Stack(const char* ini, const char* pattern, const char* first, const char* r
   const int ok = RunStacking(in, &result);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   FreeMem(&result.samples);
+  host.Finish();
   // The frames of the series, counted as the run counted them.
   const int32_t frames = CountNumberedFiles(first);
   std::printf("%s: %d frames in %.2f s, %.1f frames/s (%s)\n", ok ? "stacked" : "failed", int(frames), seconds,

@@ -1,6 +1,8 @@
 // The per-frame work of a stacking run: pre-treatment (hot pixels, dark,
-// flat, noise filter type 4), object centre, local pattern search (65 x 65,
-// radius 50), quality, and adding into the sum; and the full pattern search.
+// flat, noise filter type 4), object centre, brightness centroid, local
+// pattern search (65 x 65, radius 50), quality (over the object or in a
+// box), the comparison with a reference in that box, and adding into the
+// sum; and the full pattern search.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -121,9 +123,12 @@ BENCHMARK(BM_FramePipeline)
     ->Unit(benchmark::kMillisecond);
 
 // The stages one by one on a pre-treated frame. args: stage, width, height, colour
-enum Stage { kHot, kDark, kFlat, kNoise4, kObjectCentre, kRadius, kQuality, kAdd, kStages };
-const char* const kStageNames[kStages] = {"hot pixels", "dark",   "flat",    "noise filter 4",
-                                          "object centre", "pattern in radius", "quality", "add"};
+enum Stage {
+  kHot, kDark, kFlat, kNoise4, kObjectCentre, kCentroid, kRadius, kQuality, kQualityBox, kCompare, kAdd, kStages
+};
+const char* const kStageNames[kStages] = {
+    "hot pixels",        "dark",    "flat",             "noise filter 4",   "object centre", "brightness centroid",
+    "pattern in radius", "quality", "quality in a box", "compare in a box", "add"};
 
 void BM_Stage(benchmark::State& state) {
   const auto stage = static_cast<Stage>(state.range(0));
@@ -137,6 +142,8 @@ void BM_Stage(benchmark::State& state) {
   int32_t n;
   ImageRect measured;
   const int32_t shift[2] = {3, -2};
+  // The quality box of a run's default settings: half the frame around the middle.
+  const ImageRect box = {s.h.width / 4, s.h.height / 4, s.h.width / 2, s.h.height / 2};
   for (auto _ : state) {
     std::memcpy(s.work.data(), frame.data(), s.work.size() * sizeof(int16_t));
     int16_t* px = s.work.data();
@@ -149,9 +156,14 @@ void BM_Stage(benchmark::State& state) {
       case kRadius:
         MatchPatternInRadius(&s.patternRect, 50, 1, 2, 0, &s.h, px, s.pattern.data(), 0.9, centre, &value);
         break;
+      case kCentroid: FindBrightnessCentroid(&inner, &s.h, 0.4, px, centre); break;
       case kQuality:
         MeasureFrameQuality(&q[0], &q[1], &q[2], &q[3], &q[4], &q[5], &q[6], &n, &measured, px, &s.h, nullptr);
         break;
+      case kQualityBox:
+        MeasureFrameQuality(&q[0], &q[1], &q[2], &q[3], &q[4], &q[5], &q[6], &n, &measured, px, &s.h, &box);
+        break;
+      case kCompare: CompareWithReference(&value, px, s.frames[0].data(), &s.h, 1, shift, &box); break;
       default: AddShiftedFrame(&all, shift, &s.h, px, &s.h, s.sum.data(), s.count.data(), 0, 1, 0); break;
     }
     benchmark::DoNotOptimize(px);

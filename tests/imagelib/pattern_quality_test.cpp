@@ -419,13 +419,20 @@ TEST(FrameQuality, MeasuresMatchTheDescribedSums) {
     Samples img = Disc(h, 55, 50, 30, 18000, 900);
     const Samples detail = Texture(h, 13, 3);
     for (size_t i = 0; i < img.size(); ++i) img[i] = static_cast<int16_t>(img[i] / 2 + detail[i] / 4);
+    // Random samples of the whole range, extremes next to each other:
+    // the largest squares and distances the sums can meet.
+    Samples wild = testimg::Random(h, 17, -32768, 32767);
+    for (size_t i = 0; i < wild.size(); i += 7) wild[i] = i % 2 ? -32768 : 32767;
     const ImageRect inside = {30, 20, 50, 40}, corner = {0, 0, 40, 30}, whole = {0, 0, 120, 96};
-    for (const ImageRect* window : {static_cast<const ImageRect*>(nullptr), &inside, &corner, &whole}) {
-      const Quality got(img, h, window), expected = ReferenceQuality(img, h, window);
-      ASSERT_EQ(1, got.ok);
-      EXPECT_EQ(expected.count, got.count) << "colour " << colour;
-      for (int k = 0; k < 7; ++k) EXPECT_EQ(expected.q[k], got.q[k]) << "measure " << k + 1 << " colour " << colour;
-    }
+    for (const Samples* picture : {&img, &wild})
+      for (const ImageRect* window : {static_cast<const ImageRect*>(nullptr), &inside, &corner, &whole}) {
+        const Quality got(*picture, h, window), expected = ReferenceQuality(*picture, h, window);
+        ASSERT_EQ(1, got.ok);
+        EXPECT_EQ(expected.count, got.count) << "colour " << colour;
+        for (int k = 0; k < 7; ++k)
+          EXPECT_EQ(expected.q[k], got.q[k]) << "measure " << k + 1 << " colour " << colour
+                                             << (picture == &wild ? " random" : "");
+      }
   }
 }
 

@@ -6,8 +6,10 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "imagelib/colour_channels.h"
 #include "imagelib/primitives.h"
 #include "imagelib/statistics.h"
 #include "stacking_fixtures.h"
@@ -122,6 +124,35 @@ TEST(Summation, SumSaturatesInsteadOfWrapping) {
   ASSERT_EQ(IMG_OK, s.Add({32767}, all, 0, 0, 0));
   EXPECT_EQ(INT32_MAX, s.sum[0]);
   EXPECT_EQ(1u, s.count[0]);
+}
+
+// A shared sum is added into band by band under a lock per band: frames
+// cut into bands, the bands in any order and interleaved with other frames,
+// must leave the sum and count of whole additions in every mode.
+TEST(Summation, BandsInAnyOrderGiveTheWholeAddition) {
+  for (bool colour : {false, true})
+    for (int mode : {0, 1, 2}) {
+      ImageHeader h = Header(37, 29, colour);
+      h.levels = 20000;
+      const ImageRect window = {2, 1, 33, 26};
+      const int shifts[3][2] = {{3, -2}, {-5, 4}, {0, 0}};
+      std::vector<Samples> frames;
+      for (uint32_t seed : {1u, 2u, 3u}) frames.push_back(Random(h, seed, -2000, 32767));
+      // Sums already near their caps, so the saturation is seen too.
+      Sum whole(h), banded(h);
+      std::fill(whole.sum.begin(), whole.sum.end(), mode == 0 ? INT32_MAX - 40000 : 19000);
+      banded.sum = whole.sum;
+      for (int f = 0; f < 3; ++f) ASSERT_EQ(IMG_OK, whole.Add(frames[f], window, shifts[f][0], shifts[f][1], mode));
+      // Bands of 4 rows, from the bottom up, each band's frames in turn.
+      for (int first = 28; first > -4; first -= 4)
+        for (int f : {2, 0, 1}) {
+          const int32_t shift[2] = {shifts[f][0], shifts[f][1]};
+          ASSERT_EQ(IMG_OK, AddShiftedFrameRows(&window, shift, &h, frames[f].data(), &h, banded.sum.data(),
+                                                banded.count.data(), 0, mode, first, first + 4));
+        }
+      EXPECT_TRUE(whole.sum == banded.sum) << "mode " << mode << " colour " << colour;
+      EXPECT_TRUE(whole.count == banded.count) << "mode " << mode << " colour " << colour;
+    }
 }
 
 TEST(Summation, BadArgumentsAreRefused) {
@@ -314,6 +345,82 @@ TEST(Summation, ObjectMaskMatchesTheDescribedOpening) {
       EXPECT_EQ(expectedBox.h, box.h);
       FreeMem(&mask);
     }
+}
+
+// The correlation as described: both grey planes whole, the frame's
+// smoothed whole, the pairs over the window or the object mask, every sum in
+// row order.
+double ReferenceCorrelation(const Samples& frame, const Samples& ref, const ImageHeader& h, int smooth, int dx, int dy,
+                            const ImageRect* window) {
+  const int W = h.width, H = h.height;
+  ImageHeader grey = h;
+  grey.colourType = 0;
+  Samples a(size_t(W) * H), b(a.size());
+  if (h.colourType == kColourRgb) {
+    RgbToLuminance(frame.data(), &h, a.data());
+    RgbToLuminance(ref.data(), &h, b.data());
+  } else {
+    a = frame;
+    b = ref;
+  }
+  if (std::abs(dx) > W / 2 || std::abs(dy) > H / 2) return 0.0;
+  const ImageRect all = {0, 0, W, H};
+  if (smooth == 1) SmoothRect(a.data(), a.data(), &grey, &all, 11);
+  uint8_t* mask = nullptr;
+  int x0, x1, y0, y1;
+  if (window) {
+    x0 = window->x, x1 = window->x + window->w, y0 = window->y, y1 = window->y + window->h;
+  } else {
+    double rangeBits, spread;
+    ImageRect box;
+    EXPECT_EQ(IMG_OK, BuildObjectMask(&rangeBits, &spread, &mask, &box, a.data(), &grey, 0.2));
+    x0 = 20, x1 = W - 20, y0 = 20, y1 = H - 20;
+  }
+  std::vector<std::pair<int, int>> pairs;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const int px = x + dx, py = y + dy;
+      if (px < 0 || px >= W || py < 0 || py >= H) continue;
+      if (!window && (px < 20 || px >= W - 20 || py < 20 || py >= H - 20)) continue;
+      if (mask && !mask[y * W + x]) continue;
+      pairs.emplace_back(a[size_t(y) * W + x], b[size_t(py) * W + px]);
+    }
+  FreeMem(&mask);
+  if (pairs.empty()) return 0.0;
+  long long sa = 0, sb = 0;
+  for (const auto& p : pairs) sa += p.first, sb += p.second;
+  const double n = static_cast<double>(pairs.size()), ma = sa / n, mb = sb / n;
+  double va = 0, vb = 0, cov = 0;
+  for (const auto& p : pairs) {
+    va += (p.first - ma) * (p.first - ma);
+    vb += (p.second - mb) * (p.second - mb);
+    cov += (p.first - ma) * (p.second - mb);
+  }
+  va /= n;
+  vb /= n;
+  cov /= n;
+  return va * vb > 0.0 ? cov / std::sqrt(va * vb) : 0.0;
+}
+
+TEST(Summation, CompareWithReferenceMatchesTheDescribedSums) {
+  for (bool colour : {false, true}) {
+    const ImageHeader h = Header(97, 83, colour);
+    const Samples ref = testimg::Texture(h, 6);
+    Samples frame = Disc(h, 50, 40, 25, 20000, 900);
+    const Samples noise = Random(h, 8, -32768, 32767);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<int16_t>(frame[i] / 2 + noise[i] / 3);
+    const ImageRect inside = {25, 20, 47, 41}, edge = {0, 0, 40, 83}, all = {0, 0, 97, 83};
+    for (const ImageRect* window : {static_cast<const ImageRect*>(nullptr), &inside, &edge, &all})
+      for (int smooth : {0, 1})
+        for (const auto& d : {std::pair<int, int>{0, 0}, {4, -3}, {-30, 12}, {48, 0}}) {
+          const int32_t shift[2] = {d.first, d.second};
+          double corr = -5;
+          ASSERT_EQ(IMG_OK, CompareWithReference(&corr, frame.data(), ref.data(), &h, smooth, shift, window));
+          EXPECT_EQ(ReferenceCorrelation(frame, ref, h, smooth, d.first, d.second, window), corr)
+              << "colour " << colour << " smooth " << smooth << " shift " << d.first << "," << d.second
+              << " window " << (window ? window->w : 0);
+        }
+  }
 }
 
 TEST(Summation, CompareWithReferenceFindsTheMatchingShift) {

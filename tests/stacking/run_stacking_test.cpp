@@ -12,6 +12,9 @@
 
 #include <tlhelp32.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -357,6 +360,42 @@ TEST_F(RunStackingTest, ThreadedVideoGivesTheSingleResult) {
   ASSERT_EQ(1, Run(4));
   EXPECT_TRUE(single == Installed());
   EXPECT_EQ(0u, boxes.Count());
+}
+
+// Not a test but a measurement: "scripts/bench.sh stack-win" runs it to
+// time the threaded run inside the program on the series whose first
+// picture TYVORN_BENCH_SERIES names (a Windows path), with one worker and
+// with TYVORN_BENCH_THREADS (default: the processor count); quality by
+// TYVORN_BENCH_CHECKMIX and TYVORN_BENCH_SELECTION (default 1 and 0.25).
+TEST_F(RunStackingTest, DISABLED_TimeTheThreadedRun) {
+  const char* series = std::getenv("TYVORN_BENCH_SERIES");
+  ASSERT_NE(nullptr, series) << "TYVORN_BENCH_SERIES names no series";
+  auto number = [](const char* name, double otherwise) {
+    const char* v = std::getenv(name);
+    return v ? std::atof(v) : otherwise;
+  };
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const int many = static_cast<int>(number("TYVORN_BENCH_THREADS", system.dwNumberOfProcessors));
+  names_[0] = series;
+  ProgramState& ps = gProgramState;
+  ps.FitMethod = 1;
+  ps.Checkmix = number("TYVORN_BENCH_CHECKMIX", 1.0);
+  ps.CheckSelection = number("TYVORN_BENCH_SELECTION", 0.25);
+  MessageBoxScript boxes;
+  std::vector<int16_t> results[2];
+  double seconds[2];
+  for (int i = 0; i < 2; ++i) {
+    ps.RunStartTick = GetTickCount();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(1, Run(i == 0 ? 1 : many));
+    seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    results[i] = Installed();
+  }
+  EXPECT_TRUE(results[0] == results[1]);
+  std::printf("RunStackingThreaded under Wine: 1 worker %.2f s, %d workers %.2f s, %.2fx\n", seconds[0], many,
+              seconds[1], seconds[1] > 0 ? seconds[0] / seconds[1] : 0.0);
+  std::fflush(stdout);
 }
 
 }  // namespace
