@@ -262,7 +262,7 @@ TEST_F(BatchDialogTest, AJobWithoutItsResultIsCountedAsFailed) {
     const std::string status = DialogDriver::ItemText(dlg, IDC_BATCH_STATUS);
     if (status.rfind("Batch ", 0) != 0) return false;
     EXPECT_EQ("Batch abgearbeitet, 1 von 3 Jobs fehlgeschlagen !", status);
-    PauseForAShot();
+    DialogDriver::HoldForAShot();
     DialogDriver::Click(dlg, IDC_BATCH_CANCEL);
     return true;
   });
