@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "imageio/picture_io.h"
 #include "rastcodec/dib.h"
@@ -43,6 +44,18 @@ inline std::string InputFile(const uint8_t* data, size_t size, const char* exten
   if (size) Check(std::fwrite(data, 1, size, f) == size);
   Check(std::fclose(f) == 0);
   return name;
+}
+
+// The whole file, as written back by a target.
+inline std::vector<uint8_t> FileBytes(const std::string& name) {
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen(name.c_str(), "rb");
+  Check(f != nullptr);
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(f);
+  return bytes;
 }
 
 // What every reader promises for the pictures it accepts.

@@ -12,19 +12,9 @@
 #include "stacking/series/series_naming.h"
 
 using picturefuzz::Check;
+using picturefuzz::FileBytes;
 
 namespace {
-
-std::vector<uint8_t> FileBytes(const std::string& name) {
-  std::vector<uint8_t> bytes;
-  FILE* f = std::fopen(name.c_str(), "rb");
-  Check(f != nullptr);
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
-}
 
 bool Within(int64_t v, int64_t low, int64_t high) { return v >= low && v <= high; }
 

@@ -17,12 +17,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "avi_fixture.h"
 #include "imageio/picture_files.h"
+#include "imagelib/work_memory.h"
 #include "shell/buffer_slots.h"
 #include "shell/menu_ids.h"
 #include "stack_test_host.h"
@@ -289,6 +292,25 @@ int OpenHandles() {
   return n;
 }
 
+constexpr size_t kSettleBlock = 64 * 1024;
+
+// The threads runtime gives a lasting mutex (kept work blocks, the FITS
+// reader's lock) its wait event the first time two threads meet on it, and
+// keeps it for the process. Meet on them before counting handles, so the
+// count shows what a run leaves, not when those locks first met.
+void SettleLastingLocks(const std::function<int()>& fullRun) {
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(1, fullRun());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([] {
+      for (int i = 0; i < 20000; ++i) {
+        void* block = AllocWorkUncleared(kSettleBlock, 1);
+        FreeWork(&block);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+}
+
 // No worker listed, none running, no handle left open.
 void ExpectNoWorkerLeft(int threads, int handles) {
   EXPECT_EQ(0, gProgramState.RunningWorkers);
@@ -323,11 +345,12 @@ TEST_F(RunStackingTest, ThreadedGivesTheSingleResultAndClosesEveryHandle) {
 }
 
 TEST_F(RunStackingTest, ThreadedAbortLeavesNoThreadNoHandleAndTheTargetAsItWas) {
+  MessageBoxScript boxes;
+  SettleLastingLocks([this] { return Run(8); });
   LoadPicture(1, "alt.fts", 64, 48, 0);
   const int16_t* before = GetSlotPixels(1, &gProgramState);
   const int threads = ThreadCount();
   const int handles = OpenHandles();
-  MessageBoxScript boxes;
   for (const char* step : {"von Bild 2 (", "Vergleiche Bild 1 (", "Addiere Bild 1 ("}) {
     progress_.AbortAt(step);
     EXPECT_EQ(1, Run(4)) << step;
