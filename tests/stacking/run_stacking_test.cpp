@@ -347,6 +347,7 @@ TEST_F(RunStackingTest, ThreadedGivesTheSingleResultAndClosesEveryHandle) {
 TEST_F(RunStackingTest, ThreadedAbortLeavesNoThreadNoHandleAndTheTargetAsItWas) {
   MessageBoxScript boxes;
   SettleLastingLocks([this] { return Run(8); });
+  fs::remove(dir_ / "resultcopy.fts");
   LoadPicture(1, "alt.fts", 64, 48, 0);
   const int16_t* before = GetSlotPixels(1, &gProgramState);
   const int threads = ThreadCount();
