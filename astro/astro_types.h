@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/timeconv.h"   // JulianDay
+#include "calendar/timeconv.h"   // JulianDay
 
 using BodyCode = int32_t;
 constexpr BodyCode kBodySun = 11;

@@ -1,7 +1,7 @@
 // Control ids of the masking and filter dialog "filtersetup3" and of its five
 // pages "filtersheet1".."filtersheet5", shared by their resource script and
 // their code. The pages reuse ids: each lives alone in the tab area. The
-// noise page has the ids of "rauschfilter" (stacking/noise_filter_ids.h).
+// noise page has the ids of "rauschfilter" (shell/dialogkit/noise_filter_ids.h).
 // Plain #defines: windres reads this file too.
 #pragma once
 

@@ -4,7 +4,7 @@
 
 #include "editing/filter_ids.h"
 #include "shell/dialogkit/dialog_kit.h"
-#include "stacking/noise_filter_dialog.h"
+#include "shell/dialogkit/noise_filter_controls.h"
 
 namespace {
 

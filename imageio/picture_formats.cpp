@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "picture_io.h"
-#include "shell/timeconv.h"
+#include "calendar/timeconv.h"
 
 namespace {
 

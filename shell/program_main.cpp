@@ -14,7 +14,7 @@
 #include "imagelib/trigon.h"
 #include "program_state.h"
 #include "settings.h"
-#include "timeconv.h"
+#include "shell/system_clock.h"
 
 namespace {
 

@@ -1,21 +1,12 @@
 #include "noise_filter_dialog.h"
 
 #include "imagelib/noise_filters.h"
-#include "noise_filter_ids.h"
 #include "shell/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
+#include "shell/dialogkit/noise_filter_controls.h"
 #include "shell/settings.h"
 
 namespace {
-
-constexpr BarSpec kBars[] = {
-    {IDC_NOISE_EFFECT, IDC_NOISE_EFFECT_TEXT, 0, 100, 10, BarMap::kLinear, 1.0, BarText::kDouble, "%3.0lf %%",
-     KIT_FIELD(ProgramState, Effect)},
-    {IDC_NOISE_SIGMA, IDC_NOISE_SIGMA_TEXT, -50, 50, 10, BarMap::kLinear, 1.0, BarText::kSigmaFactor, "%5.3lf",
-     KIT_FIELD(ProgramState, Sigmaradius)},
-};
-constexpr RadioSpec kRadios[] = {{IDC_NOISE_TYPE_FIRST, 10, 0, KIT_FIELD(ProgramState, Filtertype)}};
-constexpr CheckSpec kChecks[] = {{IDC_NOISE_PSEUDOMEDIAN, KIT_FIELD(ProgramState, Pseudomedian), false}};
 
 constexpr DialogFrameSpec kSpec = {
     kHotKeyNoise, nullptr, kSectionNoisefilter, 0, IDC_NOISE_OK,
@@ -40,8 +31,6 @@ ApplyOutcome FilterTarget(DialogFrame* frame, void*) {
 }
 
 }  // namespace
-
-const ControlTable kNoiseFilterControls = {kBars, kRadios, kChecks, {}};
 
 INT_PTR CALLBACK NoiseFilterSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

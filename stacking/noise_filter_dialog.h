@@ -7,12 +7,6 @@
 
 #include <windows.h>
 
-#include "shell/dialogkit/control_values.h"
-
 // Ends with 1 after "&Gut" (on a buffer: when the filter succeeded; a failure
 // shows the result's text and ends with 0), 0 after "&Abbruch".
 INT_PTR CALLBACK NoiseFilterSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The controls of the [Noisefilter] settings, shared with the noise page of
-// the filter dialog.
-extern const ControlTable kNoiseFilterControls;

@@ -8,7 +8,7 @@
 #include "astro/ephemeris/spherical.h"
 #include "astro/ephemeris/vsop87.h"
 #include "imagelib/image.h"
-#include "shell/timeconv.h"
+#include "calendar/timeconv.h"
 
 namespace {
 

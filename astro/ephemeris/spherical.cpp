@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/timeconv.h"
+#include "calendar/timeconv.h"
 
 namespace {
 

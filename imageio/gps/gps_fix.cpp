@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "shell/timeconv.h"
+#include "calendar/timeconv.h"
 
 GpsPosition EnterGpsReading(GpsSampleRing* ring, int32_t* sampleCount, int32_t* samplesUsed, const GgaReading& r) {
   if (r.satellites < 4) {

@@ -6,7 +6,7 @@
 #include "directx/tyvcap/tyvcap.h"
 #include "serial_port.h"
 #include "shell/program_state.h"
-#include "shell/timeconv.h"
+#include "shell/system_clock.h"
 
 namespace {
 

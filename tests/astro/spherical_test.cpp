@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "oracle_table.h"
-#include "shell/timeconv.h"
+#include "calendar/timeconv.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "shell/dialogkit/tab_host.h"
 #include "shell/menu_ids.h"
 #include "shell/settings.h"
-#include "stacking/noise_filter_ids.h"
+#include "shell/dialogkit/noise_filter_ids.h"
 #include "tests/app/app_fixture.h"
 #include "tests/shell/testkit/dialog_driver.h"
 #include "tests/shell/testkit/dialog_resource.h"

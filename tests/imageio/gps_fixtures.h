@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/timeconv.h"
+#include "calendar/timeconv.h"
 
 inline std::string Checksummed(const std::string& body) {
   unsigned sum = 0;

@@ -12,7 +12,7 @@
 
 #include "shell/buffer_slots.h"
 #include "shell/hotkey_titles.h"
-#include "stacking/noise_filter_ids.h"
+#include "shell/dialogkit/noise_filter_ids.h"
 #include "stacking/setup/setup_ids.h"
 #include "stacking/setup/setup_pages.h"
 #include "tests/app/app_fixture.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "shell/timeconv.h"
+#include "shell/system_clock.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "timeconv.h"
+#include "system_clock.h"
 
 int32_t MachineZoneOffset() {
   TIME_ZONE_INFORMATION tz;

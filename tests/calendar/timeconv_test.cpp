@@ -1,4 +1,4 @@
-#include "shell/timeconv.h"
+#include "calendar/timeconv.h"
 
 #include <gtest/gtest.h>
 

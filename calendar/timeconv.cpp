@@ -1,4 +1,4 @@
-#include "timeconv.h"
+#include "calendar/timeconv.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Julian days, calendar records, time zones, sidereal time and the
-// degrees-minutes-seconds split. Pure computations except the functions at
-// the end, which read the system clock or the machine's time zone.
+// degrees-minutes-seconds split: pure computations, below both the shell and
+// the astronomy. The system clock's half is shell/system_clock.h.
 #pragma once
 
 #include <cstdint>
@@ -33,14 +33,3 @@ JulianDay JulianDateFromLocalFields(DateTimeRecord t);
 double GreenwichSiderealTime(JulianDay jd);
 SexagesimalValue SplitSexagesimal(double value);
 double JoinSexagesimal(SexagesimalValue s);
-
-// --- system clock and time zone (Windows only) ---
-// Minutes the machine's standard time is ahead of UT (daylight saving ignored).
-int32_t MachineZoneOffset();
-DateTimeRecord DateFromJulianDayLocal(JulianDay jd);
-// The record's fields are local time of the machine's zone.
-JulianDay JulianDateFromSystemZoneFields(DateTimeRecord t);
-DateTimeRecord CurrentUtcDateTime();
-// UT fields with zone = the machine's zone offset.
-DateTimeRecord CurrentDateTimeWithZone();
-JulianDay CurrentJulianDay();
