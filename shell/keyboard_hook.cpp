@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "frame_window.h"
+#include "desktop.h"
 #include "hotkey_titles.h"
 #include "menu_ids.h"
 #include "program_state.h"

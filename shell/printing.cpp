@@ -7,7 +7,7 @@
 
 #include "buffer_slots.h"
 #include "display_bitmap.h"
-#include "frame_window.h"
+#include "desktop.h"
 #include "menu_ids.h"
 #include "previews.h"
 #include "print_bands.h"

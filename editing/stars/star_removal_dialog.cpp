@@ -9,6 +9,7 @@
 #include "editing/stars/star_dialogs.h"
 #include "editing/stars/star_ids.h"
 #include "imageio/picture_files.h"
+#include "imageio/picture_open_dialog.h"
 #include "imagelib/stars.h"
 #include "shell/buffer_slots.h"
 #include "shell/choosers/file_choosers.h"

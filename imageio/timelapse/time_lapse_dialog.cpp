@@ -1,6 +1,7 @@
 #include "imageio/timelapse/time_lapse_dialog.h"
 
 #include "imageio/picture_formats.h"
+#include "imageio/picture_open_dialog.h"
 #include "imageio/timelapse/time_lapse_ids.h"
 #include "imageio/timelapse/time_lapse_series.h"
 #include "shell/choosers/file_choosers.h"

@@ -39,12 +39,8 @@ int ShowOpenFileDialog(char* path, char* name, char* directory, char* extension,
 int ShowSaveFileDialog(char* path, char* name, char* directory, char* extension, char* drive,
                        const char* initialDirectory, const char* filter, const char* title, HWND owner,
                        const char* defaultExtension = nullptr);
-// Opens a picture or one frame of a video, with a preview of the selection
-// (template by the screen width). When no extension is typed, that of the
-// chosen filter pattern is appended (Extension "PNG", without the dot). The
-// frame chosen in the preview stays in AviFrameIndex.
-int ShowPictureOpenDialog(char* path, char* name, char* directory, char* extension, char* drive,
-                          const char* initialDirectory, const char* filter, const char* title, HWND owner);
+// The picture-open chooser, whose preview loads pictures and video frames,
+// is imageio/picture_open_dialog.h.
 // Chooses a directory: Directory with its trailing backslash. okMode 0 names
 // the OK button "Übernehmen", 1 "Drucken"; other values keep ChooserOkMode.
 int ShowDirectoryDialog(char* directory, char* drive, const char* initialDirectory, const char* filter,
@@ -66,15 +62,10 @@ int SavePathDialog(char* path, char* directory, char* drive, const char* initial
 int FileExists(const char* path);
 
 // Hooks of the explorer-style choosers and what they do on WM_NOTIFY.
-UINT_PTR CALLBACK PictureOpenHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 UINT_PTR CALLBACK DirectoryDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 UINT_PTR CALLBACK MultiOpenHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 UINT_PTR SetupDirectoryDialog(HWND dialog, const OFNOTIFYA* notify);
 UINT_PTR SetupMultiOpenDialog(HWND dialog, const OFNOTIFYA* notify);
-// On CDN_INITDONE the layout and check boxes, on CDN_SELCHANGE (and after
-// the hook's commands and scrolling) the preview of the selected picture or
-// video frame. 1.
-UINT_PTR DrawPicturePreview(HWND dialog, UINT code);
 
 // Test seam: which chooser asks the platform.
 enum class ChooserKind { Open, Save, PictureOpen, Directory, MultiOpen, SavePath };

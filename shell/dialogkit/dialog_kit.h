@@ -66,7 +66,7 @@
 //   }
 //
 // Templates go to resources/<topic>.rc with their ids in a header beside the
-// dialog's source; the menu table (shell/menu_commands.cpp) names the
+// dialog's source; the menu table (app/menu_commands.cpp) names the
 // procedure. Tests drive the real dialog with DialogDriver and
 // MessageBoxScript (tests/shell/testkit/).
 #pragma once

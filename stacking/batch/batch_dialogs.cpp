@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imageio/picture_formats.h"
+#include "imageio/picture_open_dialog.h"
 #include "imageio/recenter_formats.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/dialogkit/dialog_kit.h"

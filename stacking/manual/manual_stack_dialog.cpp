@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "imageio/picture_files.h"
+#include "imageio/picture_open_dialog.h"
 #include "imagelib/summation.h"
 #include "shell/buffer_slots.h"
 #include "shell/choosers/file_choosers.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "imageio/picture_files.h"
+#include "imageio/picture_open_dialog.h"
 #include "imagelib/primitives.h"
 #include "imagelib/statistics.h"
 #include "shell/choosers/file_choosers.h"

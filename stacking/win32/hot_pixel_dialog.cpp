@@ -4,6 +4,7 @@
 
 #include "imageio/picture_files.h"
 #include "imageio/picture_formats.h"
+#include "imageio/picture_open_dialog.h"
 #include "imagelib/hot_pixels.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/display_bitmap.h"

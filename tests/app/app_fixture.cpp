@@ -6,12 +6,12 @@
 #include "imagelib/trigon.h"
 #include "shell/desktop.h"
 #include "shell/buffer_slots.h"
-#include "shell/buffer_window.h"
+#include "app/buffer_window.h"
 #include "shell/display_palette.h"
-#include "shell/frame_window.h"
-#include "shell/menu_commands.h"
+#include "app/frame_window.h"
+#include "app/menu_commands.h"
 #include "shell/menu_ids.h"
-#include "shell/program_main.h"
+#include "app/program_main.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "shell/buffer_slots.h"
-#include "shell/buffer_window.h"
-#include "shell/frame_window.h"
+#include "app/buffer_window.h"
+#include "app/frame_window.h"
 #include "shell/menu_ids.h"
 #include "tests/app/app_fixture.h"
 #include "tests/shell/testkit/dialog_driver.h"

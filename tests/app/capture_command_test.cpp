@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/frame_window.h"
-#include "shell/menu_commands.h"
+#include "app/frame_window.h"
+#include "app/menu_commands.h"
 #include "shell/menu_ids.h"
 #include "tests/app/app_fixture.h"
 #include "tests/shell/testkit/message_script.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/frame_window.h"
+#include "app/frame_window.h"
 #include "shell/hotkey_titles.h"
 #include "shell/keyboard_hook.h"
-#include "shell/menu_commands.h"
+#include "app/menu_commands.h"
 #include "shell/menu_ids.h"
 #include "tests/app/app_fixture.h"
 #include "tests/shell/testkit/dialog_driver.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "shell/buffer_slots.h"
-#include "shell/frame_window.h"
-#include "shell/menu_commands.h"
+#include "app/frame_window.h"
+#include "app/menu_commands.h"
 #include "shell/menu_ids.h"
 #include "tests/app/app_fixture.h"
 #include "tests/shell/testkit/message_script.h"

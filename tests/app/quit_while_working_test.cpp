@@ -16,7 +16,7 @@
 #include "shell/buffer_slots.h"
 #include "shell/frame_walk.h"
 #include "shell/printing.h"
-#include "shell/program_main.h"
+#include "app/program_main.h"
 #include "shell/workers.h"
 #include "stacking/run/frame_pool.h"
 #include "stacking/series/native_pictures.h"

@@ -18,7 +18,7 @@
 #include "imagelib/contrast.h"
 #include "imagelib/statistics.h"
 #include "shell/dialogkit/preview_pane.h"
-#include "shell/menu_commands.h"
+#include "app/menu_commands.h"
 #include "shell/menu_ids.h"
 #include "tests/editing/contrast_test_kit.h"
 #include "tests/shell/testkit/dialog_driver.h"

@@ -11,6 +11,7 @@
 
 #include "avi_fixture.h"
 #include "imageio/picture_files.h"
+#include "imageio/picture_open_dialog.h"
 #include "shell/choosers/chooser_ids.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/program_state.h"

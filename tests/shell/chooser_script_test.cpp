@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "imageio/picture_open_dialog.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/program_state.h"
 #include "tests/shell/testkit/chooser_script.h"

@@ -12,7 +12,7 @@
 #include "imageio/capture/capture_dialog.h"
 #include "imageio/capture/capture_ids.h"
 #include "imageio/picture_files.h"
-#include "shell/menu_commands.h"
+#include "app/menu_commands.h"
 #include "shell/menu_ids.h"
 #include "tests/imageio/capture/capture_fixture.h"
 #include "tests/shell/testkit/chooser_script.h"

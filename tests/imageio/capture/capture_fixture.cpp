@@ -4,7 +4,7 @@
 
 #include "imageio/capture/capture_dialog.h"
 #include "imageio/capture/capture_ids.h"
-#include "shell/menu_commands.h"
+#include "app/menu_commands.h"
 #include "shell/menu_ids.h"
 #include "stamp.h"
 #include "testcam.h"

@@ -1,14 +1,15 @@
 // The picture-open chooser: an explorer-style open dialog with a template
 // of our own beside the platform's controls, whose hook previews the
 // selected picture, or a frame of a selected video chosen with a scroll bar.
+#include "imageio/picture_open_dialog.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "chooser_ids.h"
-#include "file_choosers.h"
-#include "file_dialog_call.h"
 #include "imageio/avi_frames.h"
 #include "imageio/picture_files.h"
+#include "shell/choosers/chooser_ids.h"
+#include "shell/choosers/file_dialog_call.h"
 #include "shell/desktop.h"
 #include "shell/display_bitmap.h"
 #include "shell/program_state.h"

@@ -1,5 +1,5 @@
 #include <windows.h>
 
-#include "program_main.h"
+#include "app/program_main.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return RunTyvorn(instance); }

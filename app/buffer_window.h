@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "scroll_bars.h"   // the scroll helpers the dialog previews share
+#include "shell/scroll_bars.h"   // the scroll helpers the dialog previews share
 
 constexpr char kBufferWindowClass[] = "WorkbildFenster";
 constexpr int kStatusStripHeight = 20;

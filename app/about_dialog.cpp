@@ -1,11 +1,11 @@
-#include "about_dialog.h"
+#include "app/about_dialog.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "frame_window.h"
+#include "app/frame_window.h"
 #include "imagelib/trigon.h"
-#include "menu_ids.h"
+#include "shell/menu_ids.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "frame_window.h"
+#include "app/frame_window.h"
 
 #include <cstdio>
 
-#include "buffer_slots.h"
-#include "buffer_window.h"
-#include "choosers/file_choosers.h"
+#include "shell/buffer_slots.h"
+#include "app/buffer_window.h"
+#include "shell/choosers/file_choosers.h"
 #include "imageio/picture_files.h"
-#include "menu_commands.h"
-#include "menu_ids.h"
-#include "message_box.h"
-#include "program_main.h"
-#include "program_state.h"
+#include "app/menu_commands.h"
+#include "shell/menu_ids.h"
+#include "shell/message_box.h"
+#include "app/program_main.h"
+#include "shell/program_state.h"
 #include "directx/tyvcap/tyvcap.h"
-#include "workers.h"
+#include "shell/workers.h"
 
 HINSTANCE gInstance;
 HMENU gMainMenu;

@@ -1,17 +1,17 @@
-#include "buffer_window.h"
+#include "app/buffer_window.h"
 
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
-#include "buffer_slots.h"
-#include "buffer_view.h"
-#include "display_bitmap.h"
-#include "display_palette.h"
-#include "frame_window.h"
-#include "menu_commands.h"
-#include "menu_ids.h"
-#include "program_state.h"
+#include "shell/buffer_slots.h"
+#include "shell/buffer_view.h"
+#include "shell/display_bitmap.h"
+#include "shell/display_palette.h"
+#include "app/frame_window.h"
+#include "app/menu_commands.h"
+#include "shell/menu_ids.h"
+#include "shell/program_state.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "buffer_dialogs.h"
+#include "app/buffer_dialogs.h"
 
-#include "buffer_slots.h"
-#include "hotkey_titles.h"
-#include "menu_ids.h"
-#include "program_state.h"
+#include "shell/buffer_slots.h"
+#include "shell/hotkey_titles.h"
+#include "shell/menu_ids.h"
+#include "shell/program_state.h"
 
 namespace {
 

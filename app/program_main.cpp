@@ -1,19 +1,19 @@
-#include "program_main.h"
+#include "app/program_main.h"
 
 #include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "buffer_slots.h"
-#include "buffer_window.h"
-#include "desktop.h"
-#include "display_palette.h"
-#include "frame_window.h"
-#include "keyboard_hook.h"
+#include "shell/buffer_slots.h"
+#include "app/buffer_window.h"
+#include "shell/desktop.h"
+#include "shell/display_palette.h"
+#include "app/frame_window.h"
+#include "shell/keyboard_hook.h"
 #include "imagelib/trigon.h"
-#include "program_state.h"
-#include "settings.h"
+#include "shell/program_state.h"
+#include "shell/settings.h"
 #include "shell/system_clock.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "desktop.h"   // gFrameWindow
+#include "shell/desktop.h"   // gFrameWindow
 
 constexpr char kFrameWindowClass[] = "HauptFenster";
 constexpr char kProgramVersion[] = "Tyvorn 2.21";
