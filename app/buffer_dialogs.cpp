@@ -1,6 +1,6 @@
 #include "app/buffer_dialogs.h"
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/hotkey_titles.h"
 #include "shell/menu_ids.h"
 #include "shell/program_state.h"

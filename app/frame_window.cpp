@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "app/buffer_window.h"
 #include "shell/choosers/file_choosers.h"
 #include "imageio/picture_files.h"

@@ -3,7 +3,7 @@
 #include "app/about_dialog.h"
 #include "app/buffer_dialogs.h"
 #include "imageio/picture_open_dialog.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "app/buffer_window.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/desktop.h"

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "app/buffer_window.h"
 #include "shell/desktop.h"
-#include "shell/display_palette.h"
+#include "shell/display/display_palette.h"
 #include "app/frame_window.h"
 #include "shell/keyboard_hook.h"
 #include "imagelib/trigon.h"

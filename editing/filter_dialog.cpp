@@ -3,11 +3,11 @@
 #include "editing/filter_ids.h"
 #include "editing/filter_pages.h"
 #include "editing/mask_filter.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
-#include "shell/display_bitmap.h"
+#include "shell/display/display_bitmap.h"
 #include "shell/message_box.h"
-#include "shell/preview_geometry.h"
+#include "shell/display/preview_geometry.h"
 #include "shell/settings.h"
 
 int32_t PreviewZoom = 1;

@@ -1,6 +1,6 @@
 #include "mask_filter.h"
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_messages.h"
 #include "shell/message_box.h"
 

@@ -7,8 +7,8 @@
 #include "dib_picture.h"
 #include "picture_files.h"
 #include "picture_rendering.h"
-#include "shell/display_mapping.h"
-#include "shell/display_palette.h"
+#include "shell/display/display_mapping.h"
+#include "shell/display/display_palette.h"
 #include "shell/message_box.h"
 
 int RenderPictureRows(uint8_t* rows, const int16_t* samples, const ImageHeader* h, const ProgramState* ps,

@@ -8,7 +8,7 @@
 
 #include "imagelib/image.h"
 #include "picture_io.h"
-#include "shell/palette_colours.h"
+#include "shell/display/palette_colours.h"
 
 // Writes a bitmap file of 8 bits per pixel (with the 256 palette entries) or
 // 24: 14-byte file header, 40-byte info header, palette, then the rows as

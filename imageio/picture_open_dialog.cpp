@@ -11,7 +11,7 @@
 #include "shell/choosers/chooser_ids.h"
 #include "shell/choosers/file_dialog_call.h"
 #include "shell/desktop.h"
-#include "shell/display_bitmap.h"
+#include "shell/display/display_bitmap.h"
 #include "shell/program_state.h"
 #include "shell/scroll_bars.h"
 

@@ -9,7 +9,7 @@
 
 #include "imagelib/image.h"
 #include "picture_io.h"
-#include "shell/palette_colours.h"
+#include "shell/display/palette_colours.h"
 #include "shell/program_state.h"
 
 // Rows of w x h pixels (bottom-up, padded to 4 bytes; DibRowsSize bytes):

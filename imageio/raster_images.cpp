@@ -9,7 +9,7 @@
 #include "rastcodec/rastcodec.h"
 #include "picture_files.h"
 #include "picture_rendering.h"
-#include "shell/display_mapping.h"
+#include "shell/display/display_mapping.h"
 #include "shell/message_box.h"
 
 namespace {

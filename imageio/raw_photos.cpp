@@ -11,7 +11,7 @@
 #include "picture_files.h"
 #include "ppm_picture.h"
 #include "shell/message_box.h"
-#include "shell/multi_selection.h"
+#include "shell/choosers/multi_selection.h"
 #include "shell/program_state.h"
 #include "shell/workers.h"
 

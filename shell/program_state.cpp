@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "buffer_parking.h"
+#include "shell/buffers/buffer_parking.h"
 
 ProgramState gProgramState;
 

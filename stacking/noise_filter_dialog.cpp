@@ -1,7 +1,7 @@
 #include "noise_filter_dialog.h"
 
 #include "imagelib/noise_filters.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/dialogkit/noise_filter_controls.h"
 #include "shell/settings.h"

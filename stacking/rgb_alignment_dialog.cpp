@@ -5,9 +5,9 @@
 #include "imagelib/colour_channels.h"
 #include "imageio/picture_files.h"
 #include "rgb_alignment_ids.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
-#include "shell/display_bitmap.h"
+#include "shell/display/display_bitmap.h"
 #include "shell/message_box.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "imageio/picture_files.h"
 #include "imageio/picture_formats.h"
 #include "imageio/picture_open_dialog.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/message_box.h"
 

@@ -10,7 +10,7 @@
 #include "imagelib/fft_filters.h"
 #include "imagelib/flat_dark.h"
 #include "imagelib/statistics.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/message_box.h"

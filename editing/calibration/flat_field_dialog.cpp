@@ -6,7 +6,7 @@
 #include "imagelib/colour_channels.h"
 #include "imagelib/fft_filters.h"
 #include "imagelib/flat_dark.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/logs.h"

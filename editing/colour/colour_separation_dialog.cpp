@@ -4,7 +4,7 @@
 #include "editing/colour/colour_dialogs.h"
 #include "editing/colour/colour_ids.h"
 #include "imagelib/colour_channels.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/message_box.h"
 

@@ -4,7 +4,7 @@
 
 #include "editing/colour/colour_temperature_ids.h"
 #include "imagelib/colour_space.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/dialogkit/section_preview.h"
 #include "shell/message_box.h"

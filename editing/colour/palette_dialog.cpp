@@ -5,7 +5,7 @@
 #include "editing/colour/colour_dialogs.h"
 #include "editing/colour/colour_ids.h"
 #include "shell/dialogkit/dialog_kit.h"
-#include "shell/display_palette.h"
+#include "shell/display/display_palette.h"
 #include "shell/settings.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "editing/contrast/contrast_curves.h"
 #include "editing/contrast/contrast_ids.h"
 #include "editing/contrast/contrast_picture.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "editing/contrast/contrast_curves.h"
 #include "imagelib/statistics.h"
-#include "shell/buffer_slots.h"
-#include "shell/display_bitmap.h"
+#include "shell/buffers/buffer_slots.h"
+#include "shell/display/display_bitmap.h"
 #include "shell/message_box.h"
-#include "shell/preview_geometry.h"
+#include "shell/display/preview_geometry.h"
 #include "shell/settings.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "editing/contrast/contrast_ids.h"
 #include "imagelib/statistics.h"
 #include "shell/dialogkit/dialog_kit.h"
-#include "shell/previews.h"
+#include "shell/display/previews.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "imagelib/colour_space.h"
 #include "imagelib/statistics.h"
 #include "shell/dialogkit/dialog_kit.h"
-#include "shell/preview_geometry.h"
-#include "shell/previews.h"
+#include "shell/display/preview_geometry.h"
+#include "shell/display/previews.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "imageio/picture_files.h"
 #include "imageio/picture_formats.h"
 #include "imageio/recenter_formats.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/message_box.h"

@@ -4,7 +4,7 @@
 #include "editing/geometry/geometry_ids.h"
 #include "editing/geometry/source_preview.h"
 #include "imagelib/primitives.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/settings.h"
 

@@ -12,7 +12,7 @@
 #include "imagelib/matrix.h"
 #include "imagelib/primitives.h"
 #include "imagelib/resample.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/message_box.h"
 #include "shell/settings.h"

@@ -9,7 +9,7 @@
 #include "editing/geometry/geometry_ids.h"
 #include "editing/geometry/source_preview.h"
 #include "imagelib/gradients.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/settings.h"
 

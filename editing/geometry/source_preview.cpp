@@ -1,6 +1,6 @@
 #include "source_preview.h"
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/message_box.h"
 
 bool TakeSourcePreview(DialogFrame* frame, PreviewPane* pane, SourcePreview* source, int16_t** result) {

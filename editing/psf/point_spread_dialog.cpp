@@ -3,7 +3,7 @@
 #include <windowsx.h>
 
 #include "editing/psf/point_spread_ids.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/settings.h"
 

@@ -14,11 +14,11 @@
 #include "editing/stars/star_dialogs.h"
 #include "editing/stars/star_ids.h"
 #include "imagelib/statistics.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/dialogkit/section_preview.h"
 #include "shell/message_box.h"
-#include "shell/previews.h"
+#include "shell/display/previews.h"
 
 namespace {
 

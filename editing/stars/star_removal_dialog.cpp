@@ -11,7 +11,7 @@
 #include "imageio/picture_files.h"
 #include "imageio/picture_open_dialog.h"
 #include "imagelib/stars.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/dialogkit/section_preview.h"

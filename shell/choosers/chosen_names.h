@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/preview_geometry.h"   // PlotRect
+#include "shell/display/preview_geometry.h"   // PlotRect
 
 // Sizes every caller of the choosers provides: Path, Name and Directory hold
 // kChoiceTextSize characters with the NUL, Extension kChoiceExtensionSize.

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "shell/message_box.h"
-#include "shell/previews.h"
+#include "shell/display/previews.h"
 #include "shell/scroll_bars.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/desktop.h"
 #include "shell/message_box.h"
 #include "shell/settings.h"

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "shell/previews.h"
+#include "shell/display/previews.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <commctrl.h>
 
-#include "shell/display_bitmap.h"
-#include "shell/preview_geometry.h"
-#include "shell/previews.h"
+#include "shell/display/display_bitmap.h"
+#include "shell/display/preview_geometry.h"
+#include "shell/display/previews.h"
 #include "shell/scroll_bars.h"
 
 namespace {

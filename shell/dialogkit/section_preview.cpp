@@ -1,10 +1,10 @@
 #include "section_preview.h"
 
 #include "dialog_messages.h"
-#include "shell/buffer_slots.h"
-#include "shell/display_bitmap.h"
+#include "shell/buffers/buffer_slots.h"
+#include "shell/display/display_bitmap.h"
 #include "shell/message_box.h"
-#include "shell/preview_geometry.h"
+#include "shell/display/preview_geometry.h"
 
 bool TakeSectionPreview(DialogFrame* frame, PreviewPane* pane, SectionPreview* view) {
   ProgramState* ps = frame->ps;

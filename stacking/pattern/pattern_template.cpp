@@ -1,5 +1,5 @@
 #include "imageio/picture_files.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/message_box.h"
 #include "stacking/pattern/pattern_dialogs.h"
 #include "stacking/pattern/pattern_geometry.h"

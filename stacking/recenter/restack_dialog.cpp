@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/settings.h"
 #include "shell/workers.h"

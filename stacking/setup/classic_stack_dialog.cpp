@@ -1,6 +1,6 @@
 #include "stacking/setup/classic_stack_dialog.h"
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/settings.h"
 #include "shell/workers.h"

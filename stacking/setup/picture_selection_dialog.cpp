@@ -6,7 +6,7 @@
 #include "imageio/picture_formats.h"
 #include "imagelib/primitives.h"
 #include "imagelib/summation.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/dialogkit/dialog_frame.h"
 #include "shell/dialogkit/preview_pane.h"

@@ -1,7 +1,7 @@
 #include "stacking/win32/hot_pixel_commands.h"
 
 #include "imagelib/hot_pixels.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/message_box.h"
 #include "stacking/frame/hot_pixel_file.h"

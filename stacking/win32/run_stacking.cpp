@@ -1,6 +1,6 @@
 #include "stacking/win32/run_stacking.h"
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/workers.h"
 #include "stacking/run/frame_pool.h"
 #include "stacking/run/stacking_run.h"

@@ -5,9 +5,9 @@
 
 #include "imagelib/trigon.h"
 #include "shell/desktop.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "app/buffer_window.h"
-#include "shell/display_palette.h"
+#include "shell/display/display_palette.h"
 #include "app/frame_window.h"
 #include "app/menu_commands.h"
 #include "shell/menu_ids.h"

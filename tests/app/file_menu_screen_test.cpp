@@ -13,7 +13,7 @@
 
 #include "avi_fixture.h"
 #include "imageio/picture_files.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/choosers/chooser_ids.h"
 #include "shell/menu_ids.h"
 #include "shell/settings.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "imageio/picture_files.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/menu_ids.h"
 #include "shell/settings.h"
 #include "tests/app/app_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "app/buffer_window.h"
 #include "app/frame_window.h"
 #include "app/menu_commands.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "app/frame_window.h"
 #include "app/menu_commands.h"
 #include "shell/menu_ids.h"

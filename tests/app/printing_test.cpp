@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/menu_ids.h"
-#include "shell/print_bands.h"
-#include "shell/printing.h"
+#include "shell/display/print_bands.h"
+#include "shell/display/printing.h"
 #include "tests/app/app_fixture.h"
 #include "tests/shell/print_reference.h"
 #include "tests/shell/testkit/dialog_driver.h"

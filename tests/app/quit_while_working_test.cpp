@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "imageio/timelapse/time_lapse_dialog.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/frame_walk.h"
-#include "shell/printing.h"
+#include "shell/display/printing.h"
 #include "app/program_main.h"
 #include "shell/workers.h"
 #include "stacking/run/frame_pool.h"

@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "shell/display_mapping.h"
+#include "shell/display/display_mapping.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "imageio/picture_files.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/settings.h"
 #include "tests/app/app_fixture.h"
 

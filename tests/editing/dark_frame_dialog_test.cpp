@@ -16,7 +16,7 @@
 #include "imagelib/fft_filters.h"
 #include "imagelib/flat_dark.h"
 #include "shell/dialogkit/preview_pane.h"
-#include "shell/display_bitmap.h"
+#include "shell/display/display_bitmap.h"
 #include "shell/hotkey_titles.h"
 #include "shell/menu_ids.h"
 #include "tests/editing/contrast_test_kit.h"

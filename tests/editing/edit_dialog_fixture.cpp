@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/preview_pane.h"
 #include "shell/settings.h"
 #include "tests/shell/testkit/dialog_driver.h"

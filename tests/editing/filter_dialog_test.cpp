@@ -20,7 +20,7 @@
 #include "imagelib/gradients.h"
 #include "imagelib/noise_filters.h"
 #include "imagelib/colour_channels.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/preview_pane.h"
 #include "shell/dialogkit/tab_host.h"
 #include "shell/menu_ids.h"

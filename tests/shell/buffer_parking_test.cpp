@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "imagelib/image.h"
-#include "shell/buffer_parking.h"
+#include "shell/buffers/buffer_parking.h"
 
 namespace {
 

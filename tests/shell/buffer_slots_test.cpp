@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstring>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/menu_ids.h"
 #include "state_fixture.h"
 #include "tests/shell/testkit/message_script.h"

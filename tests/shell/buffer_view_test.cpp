@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/buffer_view.h"
+#include "shell/buffers/buffer_view.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/display_bitmap.h"
-#include "shell/display_palette.h"
+#include "shell/display/display_bitmap.h"
+#include "shell/display/display_palette.h"
 #include "shell/message_box.h"
-#include "shell/previews.h"
+#include "shell/display/previews.h"
 #include "state_fixture.h"
 #include "testkit/dialog_template.h"
 #include "testkit/dib_canvas.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "shell/display_mapping.h"
+#include "shell/display/display_mapping.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "shell/display_bitmap.h"
-#include "shell/display_palette.h"
-#include "shell/previews.h"
+#include "shell/display/display_bitmap.h"
+#include "shell/display/display_palette.h"
+#include "shell/display/previews.h"
 #include "state_fixture.h"
 
 namespace {

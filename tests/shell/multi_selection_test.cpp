@@ -1,6 +1,6 @@
 // Both forms of the multi-selection chooser's name list, and lists that do
 // not end where they should.
-#include "shell/multi_selection.h"
+#include "shell/choosers/multi_selection.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "shell/palette_colours.h"
+#include "shell/display/palette_colours.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "shell/preview_geometry.h"
+#include "shell/display/preview_geometry.h"
 
 namespace {
 

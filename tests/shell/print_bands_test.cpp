@@ -1,6 +1,6 @@
 // The printed picture: its fit into the printable area and its bands,
 // against the page worked out pixel by pixel.
-#include "shell/print_bands.h"
+#include "shell/display/print_bands.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/program_state.h"
 #include "state_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/program_state.h"
 
 inline std::unique_ptr<ProgramState> MakeState() {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/hotkey_titles.h"
 #include "shell/menu_ids.h"
 #include "stacking/setup/classic_stack_dialog.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "imagelib/hot_pixels.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "stacking/frame/hot_pixel_file.h"
 #include "tests/app/app_fixture.h"
 #include "tests/imageio/picture_fixtures.h"

@@ -14,7 +14,7 @@
 #include "imageio/picture_files.h"
 #include "imagelib/alloc_limit.h"
 #include "imagelib/resample.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/hotkey_titles.h"
 #include "shell/menu_ids.h"
 #include "stacking/manual/manual_overlay.h"

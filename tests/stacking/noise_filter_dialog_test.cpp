@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "imagelib/noise_filters.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/hotkey_titles.h"
 #include "shell/menu_ids.h"
 #include "shell/settings.h"

@@ -16,7 +16,7 @@
 #include "imageio/picture_files.h"
 #include "imagelib/alloc_limit.h"
 #include "imagelib/primitives.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/preview_pane.h"
 #include "shell/hotkey_titles.h"
 #include "shell/settings.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "stack_dialog_fixture.h"
 #include "stacking/setup/setup_ids.h"
 #include "tests/shell/testkit/chooser_script.h"

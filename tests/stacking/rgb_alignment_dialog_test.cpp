@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "imagelib/colour_channels.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/preview_pane.h"
 #include "shell/menu_ids.h"
 #include "stacking/rgb_alignment_dialog.h"

@@ -26,7 +26,7 @@
 #include "avi_fixture.h"
 #include "imageio/picture_files.h"
 #include "imagelib/work_memory.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/menu_ids.h"
 #include "stack_test_host.h"
 #include "stacking/win32/win_stack_host.h"

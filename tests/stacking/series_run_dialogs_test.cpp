@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "imageio/picture_files.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/hotkey_titles.h"
 #include "shell/menu_ids.h"
 #include "stack_test_host.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/hotkey_titles.h"
 #include "shell/dialogkit/noise_filter_ids.h"
 #include "stacking/setup/setup_ids.h"

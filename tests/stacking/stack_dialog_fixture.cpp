@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 
 void StackDialogTest::SetUp() {
   AppTest::SetUp();

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/menu_ids.h"
 #include "stack_dialog_fixture.h"
 #include "stacking/setup/setup_ids.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/menu_ids.h"
 #include "stack_dialog_fixture.h"
 #include "stacking/setup/setup_ids.h"

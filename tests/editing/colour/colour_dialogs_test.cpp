@@ -11,7 +11,7 @@
 
 #include "editing/colour/colour_ids.h"
 #include "imagelib/colour_channels.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "app/buffer_window.h"
 #include "shell/menu_ids.h"
 #include "shell/settings.h"

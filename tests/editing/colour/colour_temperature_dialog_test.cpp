@@ -14,7 +14,7 @@
 #include "editing/colour/colour_temperature_dialog.h"
 #include "editing/colour/colour_temperature_ids.h"
 #include "imagelib/colour_space.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/menu_ids.h"
 #include "shell/settings.h"
 #include "tests/editing/edit_dialog_fixture.h"

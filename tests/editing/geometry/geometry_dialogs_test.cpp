@@ -16,7 +16,7 @@
 #include "imagelib/primitives.h"
 #include "imagelib/resample.h"
 #include "imageio/picture_files.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/preview_pane.h"
 #include "shell/menu_ids.h"
 #include "shell/settings.h"

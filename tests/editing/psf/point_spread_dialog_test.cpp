@@ -15,7 +15,7 @@
 
 #include "editing/psf/point_spread_dialog.h"
 #include "editing/psf/point_spread_ids.h"
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/preview_pane.h"
 #include "shell/hotkey_titles.h"
 #include "shell/settings.h"

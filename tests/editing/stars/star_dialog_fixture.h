@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/preview_pane.h"
 #include "shell/settings.h"
 #include "tests/editing/edit_dialog_fixture.h"

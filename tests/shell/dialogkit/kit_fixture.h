@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/program_state.h"
 
 class KitTest : public ::testing::Test {

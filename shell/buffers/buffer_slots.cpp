@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "menu_ids.h"
-#include "message_box.h"
+#include "shell/menu_ids.h"
+#include "shell/message_box.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <new>
 
-#include "buffer_slots.h"
+#include "shell/buffers/buffer_slots.h"
 #include "display_bitmap.h"
-#include "desktop.h"
-#include "menu_ids.h"
+#include "shell/desktop.h"
+#include "shell/menu_ids.h"
 #include "previews.h"
 #include "print_bands.h"
-#include "workers.h"
+#include "shell/workers.h"
 
 HWND gMessageDialog;
 

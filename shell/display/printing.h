@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "program_state.h"
+#include "shell/program_state.h"
 
 // The open progress window, null while none is open.
 extern HWND gMessageDialog;

@@ -14,7 +14,7 @@
 
 #include "display_mapping.h"
 #include "palette_colours.h"
-#include "program_state.h"
+#include "shell/program_state.h"
 
 constexpr int kProgramPaletteSize = 236;
 constexpr int kPaletteRampSize = 128;

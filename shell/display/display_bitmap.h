@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "imagelib/image.h"
-#include "program_state.h"
+#include "shell/program_state.h"
 
 // Rows of the whole picture for the display depth ps->ScreenBitsPerPixel,
 // into a buffer of DibRowsSize bytes. 1 done, 0 when it cannot be done.

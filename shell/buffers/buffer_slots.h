@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "program_state.h"
+#include "shell/program_state.h"
 
 constexpr int kBufferCount = 4;
 

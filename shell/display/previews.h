@@ -10,7 +10,7 @@
 
 #include "imagelib/image.h"
 #include "preview_geometry.h"
-#include "program_state.h"
+#include "shell/program_state.h"
 
 // Paints the bitmap into the control's client area: centred between black
 // margins where it is smaller, from (scrollX, scrollY) where it is larger;

@@ -4,7 +4,7 @@
 
 #include "display_mapping.h"
 #include "display_palette.h"
-#include "message_box.h"
+#include "shell/message_box.h"
 
 namespace {
 
