@@ -4,12 +4,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/frame_window.h"
+#include "app/menu_commands.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/buffers/buffer_view.h"
 #include "shell/display/display_bitmap.h"
 #include "shell/display/display_palette.h"
-#include "app/frame_window.h"
-#include "app/menu_commands.h"
 #include "shell/menu_ids.h"
 #include "shell/program_state.h"
 

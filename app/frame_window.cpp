@@ -2,16 +2,16 @@
 
 #include <cstdio>
 
-#include "shell/buffers/buffer_slots.h"
 #include "app/buffer_window.h"
-#include "shell/choosers/file_choosers.h"
-#include "imageio/picture_files.h"
 #include "app/menu_commands.h"
+#include "app/program_main.h"
+#include "directx/tyvcap/tyvcap.h"
+#include "imageio/picture_files.h"
+#include "shell/buffers/buffer_slots.h"
+#include "shell/choosers/file_choosers.h"
 #include "shell/menu_ids.h"
 #include "shell/message_box.h"
-#include "app/program_main.h"
 #include "shell/program_state.h"
-#include "directx/tyvcap/tyvcap.h"
 #include "shell/workers.h"
 
 HINSTANCE gInstance;

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/buffers/buffer_slots.h"
 #include "app/buffer_window.h"
+#include "app/frame_window.h"
+#include "imagelib/trigon.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/desktop.h"
 #include "shell/display/display_palette.h"
-#include "app/frame_window.h"
 #include "shell/keyboard_hook.h"
-#include "imagelib/trigon.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 #include "shell/system_clock.h"

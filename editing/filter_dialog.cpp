@@ -6,8 +6,8 @@
 #include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/display/display_bitmap.h"
-#include "shell/message_box.h"
 #include "shell/display/preview_geometry.h"
+#include "shell/message_box.h"
 #include "shell/settings.h"
 
 int32_t PreviewZoom = 1;

@@ -5,11 +5,11 @@
 
 #include "avi_frames.h"
 #include "picture_files.h"
-#include "picture_io.h"
 #include "shell/message_box.h"
 
 namespace {
 
+// The decoder may write a few rows past the picture.
 constexpr int32_t kSpareRows = 32;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
@@ -30,49 +30,50 @@ void NameStart(char* out, size_t capacity, const char* target, const char* video
   std::snprintf(out, capacity, "%s%.*s", target, int(length), name);
 }
 
-int OpenSplit(void* context, int32_t* count) {
-  auto* job = static_cast<AviSplitJob*>(context);
-  ImageHeader opened;
-  // The frame reader's way in switches the capture stamps off.
-  if (!OpenAviFile(job->video, count, &opened, 1)) return 0;
-  InitImageHeader(&job->header);
-  job->header.width = opened.width;
-  job->header.height = opened.height;
-  job->header.colourType = opened.colourType;
-  const bool colour = opened.colourType == kColourRgb;
-  job->samples = AllocPictureSamples(opened.width, opened.height, colour, kSpareRows);
-  if (!job->samples) {
-    CloseAviFile();
-    ShowMessageBox(PictureOwnerWindow(), "Zuwenig Speicher !", kTitleError, MB_OK | MB_ICONSTOP);
-    return 0;
-  }
-  return 1;
-}
-
-int SplitFrame(void* context, int32_t index) {
-  auto* job = static_cast<AviSplitJob*>(context);
-  char start[kPathSize], name[kPathSize + 32];
-  NameStart(start, sizeof start, job->target, job->video);
-  std::snprintf(name, sizeof name, "%s_pic%04ld%s", start, long(index), job->extension);
-  if (job->statusDialog) SetDlgItemTextA(job->statusDialog, job->statusId, name);
-  if (!ReadAviFrame(job->samples, &job->header, index)) {
-    ShowMessageBoxF(PictureOwnerWindow(), kTitleError, MB_OK | MB_ICONSTOP, "Einzelbild %ld aus %s\nnicht ladbar !",
-                    long(index), job->video);
-    return 0;
-  }
-  // The save dispatcher names a failure itself.
-  return SaveImageFile(name, job->extension, 1, job->samples, &job->header) ? 1 : 0;
-}
-
-void CloseSplit(void* context) {
-  auto* job = static_cast<AviSplitJob*>(context);
-  CloseAviFile();
-  FreeMem(&job->samples);
-}
-
 }  // namespace
 
-FrameWalk AviSplitWalk(AviSplitJob* job) {
-  job->samples = nullptr;
-  return FrameWalk{job, OpenSplit, SplitFrame, CloseSplit};
+AviSplitPass::AviSplitPass(const char* video, const char* target, const char* extension)
+    : video_(video), target_(target), extension_(extension) {}
+
+AviSplitPass::~AviSplitPass() { Close(); }
+
+bool AviSplitPass::Open(int32_t* count) {
+  ImageHeader opened;
+  // The frame reader's way in switches the capture stamps off.
+  if (!OpenAviFile(video_, count, &opened, 1)) return false;
+  open_ = true;
+  InitImageHeader(&header_);
+  header_.width = opened.width;
+  header_.height = opened.height;
+  header_.colourType = opened.colourType;
+  return true;
+}
+
+void AviSplitPass::Close() {
+  if (open_) CloseAviFile();
+  open_ = false;
+}
+
+void AviSplitPass::StepText(int32_t k, char* text, size_t capacity) {
+  char start[kPathSize];
+  NameStart(start, sizeof start, target_, video_);
+  std::snprintf(text, capacity, "%s_pic%04ld%s", start, long(k), extension_);
+}
+
+ItemResult AviSplitPass::Read(int32_t k, WalkWorkspace* ws) {
+  StepText(k, ws->currentName, sizeof ws->currentName);
+  if (!ws->frame.Reserve(&header_, kSpareRows)) {
+    ShowMessageBox(PictureOwnerWindow(), "Zuwenig Speicher !", kTitleError, MB_OK | MB_ICONSTOP);
+    return ItemResult::kFailed;
+  }
+  if (ReadAviFrame(ws->frame.samples(), &header_, k)) return ItemResult::kDone;
+  ShowMessageBoxF(PictureOwnerWindow(), kTitleError, MB_OK | MB_ICONSTOP, "Einzelbild %ld aus %s\nnicht ladbar !",
+                  long(k), video_);
+  return ItemResult::kFailed;
+}
+
+ItemResult AviSplitPass::Work(int32_t, WalkWorkspace* ws) {
+  // The save dispatcher names a failure itself.
+  return SaveImageFile(ws->currentName, extension_, 1, ws->frame.samples(), &header_) ? ItemResult::kDone
+                                                                                        : ItemResult::kFailed;
 }

@@ -9,6 +9,7 @@
 #include "shell/desktop.h"
 #include "shell/hotkey_titles.h"
 #include "shell/program_state.h"
+#include "shell/walk/win_walk_host.h"
 
 namespace {
 
@@ -72,15 +73,17 @@ void Start(HWND dialog) {
   ProgramState* ps = &gProgramState;
   const LRESULT selected = SendDlgItemMessageA(dialog, IDC_AVI_FORMAT, CB_GETCURSEL, 0, 0);
   ps->RecenterFormat = ValidRecenterFormat(int32_t(selected));
-  AviSplitJob job{gChoice.video, gChoice.target, RecenterFormatExtension(ps->RecenterFormat), dialog,
-                  IDC_AVI_STATUS, {}, nullptr};
+  AviSplitPass pass(gChoice.video, gChoice.target, RecenterFormatExtension(ps->RecenterFormat));
+  // Each picture's name in the status line; "Abbruch" stops before the next frame.
+  WinWalkHost host(ps, dialog, IDC_AVI_STATUS, 0);
+  SerialExecutor serial;
   ps->AbortRequested = 0;
   gChoice.running = true;
   EnableControls(dialog);
-  const WalkEnd end = RunFrameWalk(AviSplitWalk(&job), &ps->AbortRequested);
+  const WalkResult end = WalkSource(&serial, &pass, &host);
   gChoice.running = false;
   ps->AbortRequested = 1;
-  if (end == WalkEnd::NotOpened) {
+  if (end == WalkResult::kNotOpened) {
     // The dialog stays for another video.
     gChoice.haveVideo = false;
     EnableControls(dialog);

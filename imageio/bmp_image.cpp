@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "rastcodec/rastcodec.h"
 #include "dib_picture.h"
 #include "picture_files.h"
 #include "picture_rendering.h"
+#include "rastcodec/rastcodec.h"
 #include "shell/display/display_mapping.h"
 #include "shell/display/display_palette.h"
 #include "shell/message_box.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "picture_io.h"
 #include "calendar/timeconv.h"
+#include "picture_io.h"
 
 namespace {
 

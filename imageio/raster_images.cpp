@@ -6,9 +6,9 @@
 
 #include "dib_picture.h"
 #include "imagelib/resample.h"
-#include "rastcodec/rastcodec.h"
 #include "picture_files.h"
 #include "picture_rendering.h"
+#include "rastcodec/rastcodec.h"
 #include "shell/display/display_mapping.h"
 #include "shell/message_box.h"
 

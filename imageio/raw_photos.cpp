@@ -10,8 +10,8 @@
 
 #include "picture_files.h"
 #include "ppm_picture.h"
-#include "shell/message_box.h"
 #include "shell/choosers/multi_selection.h"
+#include "shell/message_box.h"
 #include "shell/program_state.h"
 #include "shell/workers.h"
 

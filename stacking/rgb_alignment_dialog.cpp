@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "imagelib/colour_channels.h"
 #include "imageio/picture_files.h"
+#include "imagelib/colour_channels.h"
 #include "rgb_alignment_ids.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"

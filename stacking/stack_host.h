@@ -1,34 +1,19 @@
-// What the stacking engine needs of the program around it: message boxes,
-// progress texts, the pause and abort buttons, the elapsed time, saving
-// pictures and giving back buffers that ProgramState owns. The Windows
-// dialogs implement it with their controls and the message-box seam; the
-// native programs and tests with plain code. Platform-free.
+// What the stacking engine needs of the program around it: the walk's host
+// (message boxes, progress texts, the pause and abort buttons, the elapsed
+// time), saving pictures and giving back buffers that ProgramState owns.
+// The Windows dialogs implement it with their controls and the message-box
+// seam; the native programs and tests with plain code. Platform-free.
 #pragma once
 
 #include <cstdint>
 
 #include "imagelib/image.h"
+#include "shell/walk/walk_host.h"
 
-// An error box ("Fehlermeldung", stop icon) or a note ("Programmhinweis",
-// exclamation icon).
-enum class HostMessage { kError, kNote };
-
-class StackHost {
+// The frame walk's host (message boxes, step texts, pause and abort), and
+// what only a stacking run asks of the program.
+class StackHost : public WalkHost {
  public:
-  virtual ~StackHost() = default;
-
-  // Shows a message at once, owned by the progress window (errors of the
-  // frame window's kind may go to the frame window).
-  virtual void Message(HostMessage kind, const char* text) = 0;
-
-  // The current step of the run (control 105 of the progress dialog).
-  virtual void ShowStep(const char*) {}
-  // Writes the time since the run started (control 104).
-  virtual void ShowElapsed() {}
-  // Between two frames: keeps the windows alive, holds while the user
-  // pauses and tells whether the user has aborted. True: stop the run.
-  virtual bool Poll() { return false; }
-
   // Saves a picture by its extension ("fts", "PNG", ...); 1 saved.
   virtual int SavePicture(const char*, const char*, int, const int16_t*, const ImageHeader*) { return 0; }
   // Frees a sample buffer that the settings own and clears the pointer

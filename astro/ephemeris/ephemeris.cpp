@@ -7,8 +7,8 @@
 #include "astro/ephemeris/planet_theories.h"
 #include "astro/ephemeris/spherical.h"
 #include "astro/ephemeris/vsop87.h"
-#include "imagelib/image.h"
 #include "calendar/timeconv.h"
+#include "imagelib/image.h"
 
 namespace {
 

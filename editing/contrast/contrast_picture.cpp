@@ -6,8 +6,8 @@
 #include "imagelib/statistics.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/display/display_bitmap.h"
-#include "shell/message_box.h"
 #include "shell/display/preview_geometry.h"
+#include "shell/message_box.h"
 #include "shell/settings.h"
 
 namespace {

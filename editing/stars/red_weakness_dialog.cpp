@@ -17,8 +17,8 @@
 #include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/dialogkit/section_preview.h"
-#include "shell/message_box.h"
 #include "shell/display/previews.h"
+#include "shell/message_box.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "shell/message_box.h"
 #include "shell/display/previews.h"
+#include "shell/message_box.h"
 #include "shell/scroll_bars.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "preview_pane.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/desktop.h"
 #include "shell/message_box.h"
 #include "shell/settings.h"
-#include "preview_pane.h"
 #include "tab_host.h"
 
 namespace {

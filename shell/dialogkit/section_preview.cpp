@@ -3,8 +3,8 @@
 #include "dialog_messages.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/display/display_bitmap.h"
-#include "shell/message_box.h"
 #include "shell/display/preview_geometry.h"
+#include "shell/message_box.h"
 
 bool TakeSectionPreview(DialogFrame* frame, PreviewPane* pane, SectionPreview* view) {
   ProgramState* ps = frame->ps;

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <new>
 
-#include "shell/buffers/buffer_slots.h"
 #include "display_bitmap.h"
-#include "shell/desktop.h"
-#include "shell/menu_ids.h"
 #include "previews.h"
 #include "print_bands.h"
+#include "shell/buffers/buffer_slots.h"
+#include "shell/desktop.h"
+#include "shell/menu_ids.h"
 #include "shell/workers.h"
 
 HWND gMessageDialog;

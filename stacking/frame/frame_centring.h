@@ -49,12 +49,6 @@ struct FrameRunContext {
   std::mutex sumBands[kSumBands];
 };
 
-// What one thread keeps from frame to frame.
-struct FrameWorkspace {
-  FrameBuffer enlarged;
-  FrameBuffer scratch;           // RGB alignment
-};
-
 // Sets up the work header and factor from the frame header and settings,
 // and for the pattern methods the reference point (the middle of
 // PatternRect, in sum pixels). Call once per run.

@@ -6,10 +6,10 @@
 #include "imagelib/primitives.h"
 #include "imagelib/summation.h"
 #include "imagelib/work_memory.h"
+#include "shell/walk/frame_walk.h"
 #include "stacking/frame/frame_centring.h"
 #include "stacking/frame/pretreatment.h"
 #include "stacking/recenter/recenter_naming.h"
-#include "stacking/run/frame_walk.h"
 #include "stacking/run_notes.h"
 
 namespace {

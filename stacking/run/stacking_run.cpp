@@ -10,6 +10,7 @@
 #include "imagelib/primitives.h"
 #include "imagelib/summation.h"
 #include "imagelib/work_memory.h"
+#include "stacking/frame/frame_centring.h"
 #include "stacking/frame/pretreatment.h"
 #include "stacking/run/ranking.h"
 #include "stacking/run/record_file.h"

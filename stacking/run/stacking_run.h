@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "imagelib/image.h"
-#include "stacking/run/frame_walk.h"
+#include "shell/walk/frame_walk.h"
+#include "stacking/frame/frame_record.h"
 #include "stacking/series/series_reader.h"
 #include "stacking/stack_settings.h"
 

@@ -11,6 +11,7 @@
 #include "shell/dialogkit/dialog_frame.h"
 #include "shell/dialogkit/preview_pane.h"
 #include "shell/message_box.h"
+#include "shell/walk/frame_walk.h"
 #include "stacking/frame/frame_centring.h"
 #include "stacking/frame/pretreatment.h"
 #include "stacking/run_notes.h"
@@ -33,6 +34,8 @@ class SelectionHost : public WinStackHost {
 };
 
 // Everything the dialog holds while it is open; one selection at a time.
+// "&Nächstes !" reads and treats one frame as an item of the frame walk,
+// whose workspace keeps the frame, the field and the centring's blocks.
 struct Selection {
   Selection(ProgramState* ps, HWND dialog) : host(ps, dialog), win(ps, &host) {}
   ~Selection() {
@@ -47,12 +50,10 @@ struct Selection {
   StackSettings settings;
   FrameSeries series;
   bool seriesOpen = false;
-  char currentName[kPathSize] = "";
-  FrameBuffer raw;                // the frame as read
-  FrameBuffer field;              // with Interlace the field kept, else unused
-  int16_t* working = nullptr;     // raw or field; null when no frame may be added
+  SerialExecutor walk;
+  WalkWorkspace& ws = *walk.workspace();   // frame as read, field kept with Interlace
+  int16_t* working = nullptr;     // frame or field; null when no frame may be added
   FrameRunContext ctx;
-  FrameWorkspace ws;
   RunNotes notes;
   int32_t* sum = nullptr;         // of the work header's size, from the first frame on
   uint32_t* count = nullptr;
@@ -181,58 +182,81 @@ bool StartSum(const ImageHeader* frame) {
   return false;
 }
 
-// "&Nächstes !": the next frame (with Interlace the next field) into the preview.
-void NextFrame() {
+// "&Nächstes !": item k of the walk is frame k, or with Interlace field k
+// (fields k and k + 1 share a frame).
+class NextFramePass : public FramePass {
+ public:
+  void StepText(int32_t, char* text, size_t capacity) override {
+    if (capacity) text[0] = '\0';
+  }
+  ItemResult Read(int32_t k, WalkWorkspace* ws) override;
+  ItemResult Work(int32_t k, WalkWorkspace* ws) override;
+};
+
+ItemResult NextFramePass::Read(int32_t k, WalkWorkspace* ws) {
   Selection& s = *gSel;
   ProgramState* ps = gFrame.ps;
-  // The frame shown so far can no longer be added.
-  Enable(IDC_SEL_ADD, false);
-  s.working = nullptr;
   const bool interlace = ps->Interlace != 0;
-  const int32_t index = interlace ? s.frameCounter / 2 : s.frameCounter;
+  const int32_t index = interlace ? k / 2 : k;
   // Numbered series count from their first number, the others from 0.
   const int32_t number = ps->Addpicsource == 2 ? s.series.firstNumber + index : index;
   FrameReadError error = FrameReadError::kNone;
-  if (!ReadSeriesFrame(&s.series, number, ps->Addpicsource, &s.raw, s.currentName, 0, &error)) {
-    if (error == FrameReadError::kMismatch) {
-      // A frame of another size or kind is passed over, not read again.
-      ShowMessageBox(gFrame.dialog, "Neues Bild paßt nicht zu den anderen !", kTitleError, MB_OK | MB_ICONSTOP);
-      s.frameCounter = interlace ? (index + 1) * 2 : index + 1;
-    } else if (ps->CheckMethod == 1) {
-      ShowMessageBox(gFrame.dialog, "Bildserie beendet", kTitleNote, MB_OK | MB_ICONEXCLAMATION);
-    } else {
-      ShowMessageBoxF(gFrame.dialog, kTitleError, MB_OK | MB_ICONSTOP, "Bild %s nicht ladbar !", ps->SeriesPath);
-    }
-    return;
+  if (ReadSeriesFrame(&s.series, number, ps->Addpicsource, &ws->frame, ws->currentName, 0, &error))
+    return ItemResult::kDone;
+  if (error == FrameReadError::kMismatch) {
+    // A frame of another size or kind is passed over, not read again.
+    ShowMessageBox(gFrame.dialog, "Neues Bild paßt nicht zu den anderen !", kTitleError, MB_OK | MB_ICONSTOP);
+    s.frameCounter = interlace ? (index + 1) * 2 : index + 1;
+  } else if (ps->CheckMethod == 1) {
+    ShowMessageBox(gFrame.dialog, "Bildserie beendet", kTitleNote, MB_OK | MB_ICONEXCLAMATION);
+  } else {
+    ShowMessageBoxF(gFrame.dialog, kTitleError, MB_OK | MB_ICONSTOP, "Bild %s nicht ladbar !", ps->SeriesPath);
   }
+  return ItemResult::kFailed;
+}
+
+ItemResult NextFramePass::Work(int32_t k, WalkWorkspace* ws) {
+  Selection& s = *gSel;
+  ProgramState* ps = gFrame.ps;
   const ImageHeader header = s.series.header;
-  if (!s.sum && !StartSum(&header)) return;
-  int16_t* working = s.raw.samples();
-  if (interlace) {
-    if (!s.field.Reserve(&header)) {
+  if (!s.sum && !StartSum(&header)) return ItemResult::kFailed;
+  int16_t* working = ws->frame.samples();
+  if (ps->Interlace != 0) {
+    if (!ws->field.Reserve(&header)) {
       ShowMessageBox(gFrame.dialog, "Out of memory.", kTitleNote, MB_OK | MB_ICONEXCLAMATION);
       EndSelection();
-      return;
+      return ItemResult::kFailed;
     }
     // Odd rows first: an even count keeps the odd rows.
-    DeinterlaceImage(s.field.samples(), working, &header, s.frameCounter % 2 == 0 ? 2 : 1);
-    working = s.field.samples();
+    DeinterlaceImage(ws->field.samples(), working, &header, k % 2 == 0 ? 2 : 1);
+    working = ws->field.samples();
   }
   // The preview shows the frame as the run will add it.
   if (int16_t* copy = PreviewBuffer(&header)) {
     std::copy(working, working + PictureSamples(&header), copy);
     int32_t filterError = 0;
-    ApplyNoiseFilterAndRgbAlignment(copy, &header, s.settings, &s.ws.scratch, &filterError);
+    ApplyNoiseFilterAndRgbAlignment(copy, &header, s.settings, &ws->work.scratch, &filterError);
     ApplyPreAmplification(copy, &header, s.settings);
   }
   s.shownHeader = header;
-  s.label = s.frameCounter;
+  s.label = k;
   s.result = false;
+  s.working = working;
+  return ItemResult::kDone;
+}
+
+void NextFrame() {
+  Selection& s = *gSel;
+  // The frame shown so far can no longer be added.
+  Enable(IDC_SEL_ADD, false);
+  s.working = nullptr;
+  NextFramePass pass;
+  // One item, in the button's own message: nothing to poll.
+  if (s.walk.Run(&pass, s.frameCounter, s.frameCounter + 1, nullptr) != WalkResult::kCompleted) return;
   if (s.shown)
     ShowPicture(true);
   else
     SetPreviewBitmap(&gPane, nullptr);
-  s.working = working;
   Enable(IDC_SEL_ADD, true);
   ++s.frameCounter;
 }
@@ -245,7 +269,7 @@ void AddFrame() {
   int16_t* working = s.working;
   s.working = nullptr;
   const int32_t before = s.ctx.framesAdded;
-  ProcessFrame(&s.ctx, &s.ws, working, s.added, kCentreMeasureAdd, nullptr);
+  ProcessFrame(&s.ctx, &s.ws.work, working, s.added, kCentreMeasureAdd, nullptr);
   s.notes.Show(&s.host);
   if (s.ctx.framesAdded == before) return;
   char text[32];

@@ -1,12 +1,12 @@
 #include "stacking/win32/run_stacking.h"
 
 #include "shell/buffers/buffer_slots.h"
+#include "shell/walk/frame_pool.h"
+#include "shell/walk/win_worker_threads.h"
 #include "shell/workers.h"
-#include "stacking/run/frame_pool.h"
 #include "stacking/run/stacking_run.h"
 #include "stacking/win32/win_frame_sources.h"
 #include "stacking/win32/win_stack_host.h"
-#include "stacking/win32/win_worker_threads.h"
 
 namespace {
 

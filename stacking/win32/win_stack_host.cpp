@@ -1,92 +1,28 @@
 #include "stacking/win32/win_stack_host.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "imageio/picture_files.h"
 #include "shell/menu_ids.h"
-#include "shell/message_box.h"
-#include "shell/workers.h"
 
 namespace {
 
-constexpr DWORD kPauseStepMs = 200;
-
 void CopyText(char* dst, const char* src) { std::snprintf(dst, kSettingsPathSize, "%s", src); }
-
-// The program's frame window ("HauptFenster") of this process, whose menu
-// holds the re-stack command.
-BOOL CALLBACK FindFrame(HWND window, LPARAM found) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char name[32] = "";
-  if (process != GetCurrentProcessId() || !GetClassNameA(window, name, sizeof name) ||
-      std::strcmp(name, "HauptFenster") != 0)
-    return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
-
 
 }  // namespace
 
-WinStackHost::WinStackHost(ProgramState* ps, HWND progress)
-    : ps_(ps), progress_(progress), thread_(GetCurrentThreadId()) {}
-
-void WinStackHost::Message(HostMessage kind, const char* text) {
-  const HWND owner = progress_ ? progress_ : ProgramFrame();
-  if (kind == HostMessage::kError)
-    ShowMessageBox(owner, text, kTitleError, MB_OK | MB_ICONSTOP);
-  else
-    ShowMessageBox(owner, text, kTitleNote, MB_OK | MB_ICONEXCLAMATION);
-}
-
-void WinStackHost::ShowStep(const char* text) {
-  if (progress_ && GetCurrentThreadId() == thread_) SetDlgItemTextA(progress_, kProgressStepId, text);
-}
-
-void WinStackHost::ShowElapsed() {
-  // Long operators call this from worker threads too; only the dialog's
-  // own thread writes into it.
-  if (!progress_ || GetCurrentThreadId() != thread_) return;
-  char text[64];
-  FormatElapsed(text, sizeof text, GetTickCount(), ps_->RunStartTick);
-  SetDlgItemTextA(progress_, kProgressElapsedId, text);
-}
-
-bool WinStackHost::Poll() {
-  // A quit confirmed meanwhile stops the run as an abort does, also when it
-  // is paused; the program ends once the run has returned.
-  if (PumpPendingMessages()) ps_->AbortRequested = 1;
-  while (ps_->PauseRequested && !ps_->AbortRequested) {
-    Sleep(kPauseStepMs);
-    if (PumpPendingMessages()) ps_->AbortRequested = 1;
-  }
-  ShowElapsed();
-  return ps_->AbortRequested != 0;
-}
+WinStackHost::WinStackHost(ProgramState* ps, HWND progress) : walk_(ps, progress) {}
 
 int WinStackHost::SavePicture(const char* name, const char* extension, int showErrors, const int16_t* samples,
                               const ImageHeader* h) {
   return SaveImageFile(name, extension, showErrors, samples, h);
 }
 
-void WinStackHost::ReleaseBuffer(int16_t** samples) { ReleaseStateBuffer(ps_, samples); }
+void WinStackHost::ReleaseBuffer(int16_t** samples) { ReleaseStateBuffer(walk_.state(), samples); }
 
 void WinStackHost::SetRestackAvailable(bool available) {
   if (const HMENU menu = GetMenu(ProgramFrame()))
     EnableMenuItem(menu, IDM_RESTACK, MF_BYCOMMAND | (available ? MF_ENABLED : MF_GRAYED));
-}
-
-HWND ProgramFrame() {
-  HWND frame = nullptr;
-  EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&frame));
-  return frame;
-}
-
-void FormatElapsed(char* text, size_t capacity, DWORD now, DWORD start) {
-  const DWORD s = (now - start) / 1000;
-  std::snprintf(text, capacity, "%ld : %02ld : %02ld", long(s / 3600), long((s / 60) % 60), long(s % 60));
 }
 
 StackSettings StackSettingsOf(const ProgramState* ps) {

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "imagelib/trigon.h"
-#include "shell/desktop.h"
-#include "shell/buffers/buffer_slots.h"
 #include "app/buffer_window.h"
-#include "shell/display/display_palette.h"
 #include "app/frame_window.h"
 #include "app/menu_commands.h"
-#include "shell/menu_ids.h"
 #include "app/program_main.h"
+#include "imagelib/trigon.h"
+#include "shell/buffers/buffer_slots.h"
+#include "shell/desktop.h"
+#include "shell/display/display_palette.h"
+#include "shell/menu_ids.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "shell/buffers/buffer_slots.h"
 #include "app/buffer_window.h"
 #include "app/frame_window.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/menu_ids.h"
 #include "tests/app/app_fixture.h"
 #include "tests/shell/testkit/dialog_driver.h"

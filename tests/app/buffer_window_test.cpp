@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "shell/buffers/buffer_slots.h"
 #include "app/buffer_window.h"
 #include "app/frame_window.h"
 #include "app/menu_commands.h"
+#include "shell/buffers/buffer_slots.h"
 #include "shell/menu_ids.h"
 #include "tests/app/app_fixture.h"
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/frame_window.h"
+#include "app/menu_commands.h"
 #include "shell/hotkey_titles.h"
 #include "shell/keyboard_hook.h"
-#include "app/menu_commands.h"
 #include "shell/menu_ids.h"
 #include "tests/app/app_fixture.h"
 #include "tests/shell/testkit/dialog_driver.h"

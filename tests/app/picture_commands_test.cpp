@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_window.h"
+#include "app/menu_commands.h"
 #include "avi_fixture.h"
-#include "imagelib/image.h"
 #include "imageio/avi_frames.h"
 #include "imageio/avi_split.h"
 #include "imageio/format_options.h"
@@ -24,9 +25,8 @@
 #include "imageio/picture_dialog_ids.h"
 #include "imageio/picture_files.h"
 #include "imageio/recenter_formats.h"
-#include "app/frame_window.h"
+#include "imagelib/image.h"
 #include "shell/hotkey_titles.h"
-#include "app/menu_commands.h"
 #include "shell/menu_ids.h"
 #include "shell/workers.h"
 #include "tests/app/app_fixture.h"

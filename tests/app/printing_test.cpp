@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "shell/buffers/buffer_slots.h"
-#include "shell/menu_ids.h"
 #include "shell/display/print_bands.h"
 #include "shell/display/printing.h"
+#include "shell/menu_ids.h"
 #include "tests/app/app_fixture.h"
 #include "tests/shell/print_reference.h"
 #include "tests/shell/testkit/dialog_driver.h"

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "imageio/timelapse/time_lapse_dialog.h"
-#include "shell/buffers/buffer_slots.h"
-#include "shell/frame_walk.h"
-#include "shell/display/printing.h"
 #include "app/program_main.h"
+#include "shell/buffers/buffer_slots.h"
+#include "shell/display/printing.h"
+#include "shell/walk/frame_pool.h"
+#include "shell/walk/win_walk_host.h"
+#include "shell/walk/win_worker_threads.h"
 #include "shell/workers.h"
-#include "stacking/run/frame_pool.h"
 #include "stacking/series/native_pictures.h"
+#include "stacking/timelapse/time_lapse_dialog.h"
 #include "stacking/win32/win_stack_host.h"
-#include "stacking/win32/win_worker_threads.h"
 #include "tests/app/app_fixture.h"
 #include "tests/shell/testkit/dib_canvas.h"
 #include "tests/shell/testkit/message_script.h"
@@ -90,29 +90,31 @@ void WorkerSlotWait() {
   ps->WorkerLimit = limit;
 }
 
-struct Frames {
-  int32_t count = 50;
+// A walk over fifty frames, a few milliseconds each.
+class SlowSource : public SourcePass {
+ public:
+  bool Open(int32_t* count) override {
+    *count = 50;
+    return true;
+  }
+  void Close() override {}
+  void StepText(int32_t, char* text, size_t capacity) override { std::snprintf(text, capacity, "Bild"); }
+  ItemResult Read(int32_t, WalkWorkspace*) override { return ItemResult::kDone; }
+  ItemResult Work(int32_t, WalkWorkspace*) override {
+    ++walked;
+    Sleep(2);
+    return ItemResult::kDone;
+  }
   int32_t walked = 0;
 };
 
 void FrameWalkOfASeries() {
-  Frames frames;
-  const FrameWalk walk = {
-      &frames,
-      [](void* job, int32_t* count) {
-        *count = static_cast<Frames*>(job)->count;
-        return 1;
-      },
-      [](void* job, int32_t) {
-        ++static_cast<Frames*>(job)->walked;
-        Sleep(2);
-        return 1;
-      },
-      [](void*) {},
-  };
+  SlowSource source;
+  SerialExecutor serial;
+  WinWalkHost host(&gProgramState, nullptr);
   gProgramState.AbortRequested = 0;
-  EXPECT_EQ(WalkEnd::Aborted, RunFrameWalk(walk, &gProgramState.AbortRequested));
-  EXPECT_LT(frames.walked, frames.count);
+  EXPECT_EQ(WalkResult::kAborted, WalkSource(&serial, &source, &host));
+  EXPECT_LT(source.walked, 50);
 }
 
 int CountFiles(const std::string& pattern) {

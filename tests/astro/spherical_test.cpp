@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "oracle_table.h"
 #include "calendar/timeconv.h"
+#include "oracle_table.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include <string>
 
 #include "imagelib/primitives.h"
+#include "shell/walk/frame_pool.h"
 #include "stacking/pattern/pattern_geometry.h"
-#include "stacking/run/frame_pool.h"
 #include "stacking/run/stacking_run.h"
 #include "stacking/series/native_pictures.h"
 #include "tests/stacking/synthetic_series.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_commands.h"
 #include "editing/contrast/contrast_curves.h"
 #include "editing/contrast/contrast_ids.h"
 #include "editing/contrast/contrast_single_dialog.h"
@@ -18,7 +19,6 @@
 #include "imagelib/contrast.h"
 #include "imagelib/statistics.h"
 #include "shell/dialogkit/preview_pane.h"
-#include "app/menu_commands.h"
 #include "shell/menu_ids.h"
 #include "tests/editing/contrast_test_kit.h"
 #include "tests/shell/testkit/dialog_driver.h"

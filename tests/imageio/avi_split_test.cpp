@@ -71,11 +71,11 @@ TEST_F(AviSplit, EveryFrameBecomesANumberedPicture) {
   } kCases[] = {{target_, target_ + "mond"}, {target_ + "serie", target_ + "serie"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.target);
-    AviSplitJob job{video_.c_str(), c.target.c_str(), ".png", nullptr, 0, {}, nullptr};
+    AviSplitPass pass(video_.c_str(), c.target.c_str(), ".png");
+    SerialExecutor serial;
     MessageBoxScript boxes;
-    EXPECT_EQ(WalkEnd::Done, RunFrameWalk(AviSplitWalk(&job), nullptr));
+    EXPECT_EQ(WalkResult::kCompleted, WalkSource(&serial, &pass, nullptr));
     EXPECT_EQ(0u, boxes.Count());
-    EXPECT_EQ(nullptr, job.samples);
     for (int i = 0; i < 5; ++i) ExpectFrame(i, c.start + "_pic000" + std::to_string(i) + ".png");
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((c.start + "_pic0005.png").c_str()));
   }
@@ -84,14 +84,14 @@ TEST_F(AviSplit, EveryFrameBecomesANumberedPicture) {
 
 TEST_F(AviSplit, AFailedSaveStopsAtTheFirstFrame) {
   const std::string missing = target_ + "fehlt\\";
-  AviSplitJob job{video_.c_str(), missing.c_str(), ".png", nullptr, 0, {}, nullptr};
+  AviSplitPass pass(video_.c_str(), missing.c_str(), ".png");
+  SerialExecutor serial;
   MessageBoxScript boxes;
-  EXPECT_EQ(WalkEnd::Failed, RunFrameWalk(AviSplitWalk(&job), nullptr));
+  EXPECT_EQ(WalkResult::kFailed, WalkSource(&serial, &pass, nullptr));
   // The writer's own box and the save dispatcher's, both for the first picture only.
   ASSERT_GE(boxes.Count(), 1u);
   EXPECT_EQ("Bild " + missing + "mond_pic0000.png\n im PNG-Format nicht zu speichern !", boxes.Boxes().back().text);
   for (const RecordedBox& b : boxes.Boxes()) EXPECT_EQ(std::string::npos, b.text.find("_pic0001")) << b.text;
-  EXPECT_EQ(nullptr, job.samples);
   // The decoder was closed: the video opens again.
   int32_t count = 0;
   ImageHeader h;
@@ -99,34 +99,35 @@ TEST_F(AviSplit, AFailedSaveStopsAtTheFirstFrame) {
   EXPECT_EQ(5, count);
 }
 
-// The split's steps, with the decoder shut under it before frame 2.
-FrameWalk gSplit;
-int ShutBeforeFrameTwo(void* job, int32_t i) {
-  if (i == 2) CloseAviFile();
-  return gSplit.frame(job, i);
-}
+// The split, with the decoder shut under it before frame 2.
+class ShutBeforeFrameTwo : public AviSplitPass {
+ public:
+  using AviSplitPass::AviSplitPass;
+  ItemResult Read(int32_t k, WalkWorkspace* ws) override {
+    if (k == 2) CloseAviFile();
+    return AviSplitPass::Read(k, ws);
+  }
+};
 
 TEST_F(AviSplit, AFrameThatCannotBeReadIsNamedAndStopsTheSplit) {
-  AviSplitJob job{video_.c_str(), target_.c_str(), ".bmp", nullptr, 0, {}, nullptr};
-  gSplit = AviSplitWalk(&job);
-  FrameWalk walk = gSplit;
-  walk.frame = ShutBeforeFrameTwo;
+  ShutBeforeFrameTwo pass(video_.c_str(), target_.c_str(), ".bmp");
+  SerialExecutor serial;
   MessageBoxScript boxes;
-  EXPECT_EQ(WalkEnd::Failed, RunFrameWalk(walk, nullptr));
+  EXPECT_EQ(WalkResult::kFailed, WalkSource(&serial, &pass, nullptr));
   ASSERT_EQ(1u, boxes.Count());
   EXPECT_EQ("Einzelbild 2 aus " + video_ + "\nnicht ladbar !", boxes.Box(0).text);
   EXPECT_EQ("Fehlermeldung", boxes.Box(0).title);
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((target_ + "mond_pic0001.bmp").c_str()));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((target_ + "mond_pic0002.bmp").c_str()));
-  EXPECT_EQ(nullptr, job.samples);
 }
 
 TEST_F(AviSplit, AVideoThatCannotBeOpenedIsNamed) {
   const std::string broken = Narrow(folder_ / L"kaputt.avi");
   pictures::WriteBytes(broken, pictures::Bytes(3000, 'x'));
-  AviSplitJob job{broken.c_str(), target_.c_str(), ".png", nullptr, 0, {}, nullptr};
+  AviSplitPass pass(broken.c_str(), target_.c_str(), ".png");
+  SerialExecutor serial;
   MessageBoxScript boxes;
-  EXPECT_EQ(WalkEnd::NotOpened, RunFrameWalk(AviSplitWalk(&job), nullptr));
+  EXPECT_EQ(WalkResult::kNotOpened, WalkSource(&serial, &pass, nullptr));
   ASSERT_EQ(1u, boxes.Count());
   EXPECT_EQ("AVI-Format unbekannt !", boxes.Box(0).text);
 }

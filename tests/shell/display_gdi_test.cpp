@@ -11,8 +11,8 @@
 
 #include "shell/display/display_bitmap.h"
 #include "shell/display/display_palette.h"
-#include "shell/message_box.h"
 #include "shell/display/previews.h"
+#include "shell/message_box.h"
 #include "state_fixture.h"
 #include "testkit/dialog_template.h"
 #include "testkit/dib_canvas.h"

@@ -9,10 +9,10 @@
 
 #include "imagelib/hot_pixels.h"
 #include "shell/buffers/buffer_slots.h"
+#include "shell/menu_ids.h"
 #include "stacking/frame/hot_pixel_file.h"
 #include "tests/app/app_fixture.h"
 #include "tests/imageio/picture_fixtures.h"
-#include "shell/menu_ids.h"
 #include "tests/shell/testkit/chooser_script.h"
 #include "tests/shell/testkit/message_script.h"
 

@@ -12,11 +12,11 @@
 
 #include "imagelib/noise_filters.h"
 #include "shell/buffers/buffer_slots.h"
+#include "shell/dialogkit/noise_filter_ids.h"
 #include "shell/hotkey_titles.h"
 #include "shell/menu_ids.h"
 #include "shell/settings.h"
 #include "stacking/noise_filter_dialog.h"
-#include "shell/dialogkit/noise_filter_ids.h"
 #include "tests/app/app_fixture.h"
 #include "tests/shell/testkit/dialog_driver.h"
 #include "tests/shell/testkit/dialog_resource.h"

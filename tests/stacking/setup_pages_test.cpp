@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "shell/buffers/buffer_slots.h"
-#include "shell/hotkey_titles.h"
 #include "shell/dialogkit/noise_filter_ids.h"
+#include "shell/hotkey_titles.h"
 #include "stacking/setup/setup_ids.h"
 #include "stacking/setup/setup_pages.h"
 #include "tests/app/app_fixture.h"

@@ -2,7 +2,7 @@
 // whether the workers read or are fed, a failure and an abort that leave no
 // thread behind, frames that arrive late, and a long run of small frames
 // (under the sanitizers) that gives the single run's result bit for bit.
-#include "stacking/run/frame_pool.h"
+#include "shell/walk/frame_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/buffer_window.h"
 #include "editing/colour/colour_ids.h"
 #include "imagelib/colour_channels.h"
 #include "shell/buffers/buffer_slots.h"
-#include "app/buffer_window.h"
 #include "shell/menu_ids.h"
 #include "shell/settings.h"
 #include "tests/editing/edit_dialog_fixture.h"

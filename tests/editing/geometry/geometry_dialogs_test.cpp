@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "editing/geometry/geometry_ids.h"
+#include "imageio/picture_files.h"
 #include "imagelib/centroid.h"
 #include "imagelib/gradients.h"
 #include "imagelib/primitives.h"
 #include "imagelib/resample.h"
-#include "imageio/picture_files.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/preview_pane.h"
 #include "shell/menu_ids.h"

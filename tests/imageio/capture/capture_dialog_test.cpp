@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_commands.h"
 #include "imageio/capture/capture_dialog.h"
 #include "imageio/capture/capture_ids.h"
 #include "imageio/picture_files.h"
-#include "app/menu_commands.h"
 #include "shell/menu_ids.h"
+#include "testcam.h"
 #include "tests/imageio/capture/capture_fixture.h"
 #include "tests/shell/testkit/chooser_script.h"
 #include "tests/shell/testkit/message_script.h"
-#include "testcam.h"
 
 namespace {
 

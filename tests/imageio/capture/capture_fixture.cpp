@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "app/menu_commands.h"
 #include "imageio/capture/capture_dialog.h"
 #include "imageio/capture/capture_ids.h"
-#include "app/menu_commands.h"
 #include "shell/menu_ids.h"
 #include "stamp.h"
 #include "testcam.h"

@@ -1,14 +1,13 @@
-#include "imageio/timelapse/time_lapse_dialog.h"
+#include "stacking/timelapse/time_lapse_dialog.h"
 
 #include "imageio/picture_formats.h"
 #include "imageio/picture_open_dialog.h"
-#include "imageio/timelapse/time_lapse_ids.h"
-#include "imageio/timelapse/time_lapse_series.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/dialogkit/dialog_kit.h"
-#include "shell/frame_walk.h"
 #include "shell/workers.h"
 #include "stacking/setup/setup_pages.h"
+#include "stacking/timelapse/time_lapse_ids.h"
+#include "stacking/timelapse/time_lapse_series.h"
 #include "stacking/win32/win_frame_sources.h"
 #include "stacking/win32/win_stack_host.h"
 
@@ -38,20 +37,14 @@ DialogFrame gFrame;
 constexpr char kTargetFilter[] = "JPEG Format\0*.jpg\0Alle Dateien\0*.*\0";
 
 // Messages and the status line in the dialog; between pictures the windows
-// are kept alive, and there is no pause or abort to wait for.
+// are kept alive. There is no pause or abort to wait for, but a quit
+// confirmed meanwhile stops the series.
 class TimeLapseHost : public WinStackHost {
  public:
   TimeLapseHost(ProgramState* ps, HWND dialog) : WinStackHost(ps, dialog) {}
-  bool Poll() override {
-    PumpPendingMessages();
-    return false;
-  }
+  bool Poll() override { return PumpPendingMessages(); }
 };
 static_assert(IDC_TL_STATUS == kProgressStepId, "the host writes its steps into the status line");
-
-int OpenWriter(void* job, int32_t* items) { return static_cast<TimeLapseWriter*>(job)->Open(items); }
-int WriterStep(void* job, int32_t item) { return static_cast<TimeLapseWriter*>(job)->Step(item); }
-void CloseWriter(void* job) { static_cast<TimeLapseWriter*>(job)->Close(); }
 
 void Sync(HWND dialog, const ProgramState* ps) {
   EnableWindow(GetDlgItem(dialog, IDC_TL_SETUP), ps->Preprocess != 0);
@@ -146,8 +139,8 @@ int WritePictureSeries(const char* source, const char* targetDir, int32_t intpic
   WinPictureLoader pictures(ps);
   TimeLapseHost host(ps, dialog);
   TimeLapseWriter writer(request, &pictures, &host);
-  const FrameWalk walk = {&writer, OpenWriter, WriterStep, CloseWriter};
-  return RunFrameWalk(walk, nullptr) == WalkEnd::Done ? 1 : 0;
+  SerialExecutor serial;
+  return WalkSource(&serial, &writer, &host) == WalkResult::kCompleted ? 1 : 0;
 }
 
 INT_PTR CALLBACK TimeLapseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

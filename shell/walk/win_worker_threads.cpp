@@ -1,4 +1,4 @@
-#include "stacking/win32/win_worker_threads.h"
+#include "shell/walk/win_worker_threads.h"
 
 #include <algorithm>
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "stacking/run/frame_walk.h"
+#include "shell/walk/frame_walk.h"
 
 // What a worker thread runs.
 class WorkerTask {
@@ -67,7 +67,7 @@ class PoolExecutor : public FrameExecutor {
   // workers: threads per walk (at least 1); threads: how they are started.
   PoolExecutor(int32_t workers, WorkerThreads* threads);
   ~PoolExecutor() override;
-  WalkResult Run(FramePass* pass, int32_t begin, int32_t end, StackHost* host) override;
+  WalkResult Run(FramePass* pass, int32_t begin, int32_t end, WalkHost* host) override;
   bool Threaded() const override { return true; }
   int32_t workers() const { return workers_; }
 

@@ -6,14 +6,15 @@
 // Every source goes through the same chain: the pre-treatment of stacking
 // (calibration, noise filter and RGB alignment, pre-amplification), the
 // reduction, the red channel enlarged by 1 and the contrast table when one
-// exists. Platform-free: pictures come through a PictureLoader, messages,
-// the status line and saving through a StackHost.
+// exists. Platform-free: a pass of the frame walk, pictures come through a
+// PictureLoader, messages, the status line and saving through a StackHost.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "imagelib/image.h"
+#include "shell/walk/frame_walk.h"
 #include "stacking/series/frame_source.h"
 #include "stacking/series/series_naming.h"
 #include "stacking/stack_host.h"
@@ -84,24 +85,29 @@ struct TimeLapseRequest {
   const uint16_t* contrastLut = nullptr; // 32768 entries; null counts as the identity
 };
 
-// The series as steps, so that a caller can keep its windows alive between
-// them: Open, then Step(0) .. Step(items - 1), then Close (also after a
-// failure; the destructor closes too). Item 0 is the first source with the
-// fade-in, items 1 .. sources - 1 the further sources, the last item the
-// fade-out and "Fertig". Every failure is shown through the host once and
-// frees every buffer.
-class TimeLapseWriter {
+// The series as a pass of the frame walk over sources + 1 items, on one
+// thread in order (WalkSource with a SerialExecutor): item 0 reads the first
+// source and writes it with the fade-in, items 1 .. sources - 1 read a
+// further source and write it with the pictures between it and the one
+// before, the last item writes the fade-out and "Fertig". The pass holds
+// the sources it blends itself and names every written picture in the step
+// line. Every failure is shown through the host once and frees every buffer;
+// the destructor closes too.
+class TimeLapseWriter : public SourcePass {
  public:
   TimeLapseWriter(const TimeLapseRequest& request, PictureLoader* pictures, StackHost* host);
-  ~TimeLapseWriter() { Close(); }
+  ~TimeLapseWriter() override { Close(); }
   TimeLapseWriter(const TimeLapseWriter&) = delete;
   TimeLapseWriter& operator=(const TimeLapseWriter&) = delete;
 
-  // Checks the request and the names and counts the sources. 1/0.
-  int Open(int32_t* items);
-  // 1 goes on; 0 failed (shown, buffers freed).
-  int Step(int32_t item);
-  void Close();
+  // Checks the request and the names and counts the sources.
+  bool Open(int32_t* items) override;
+  void Close() override;
+  void StepText(int32_t, char* text, size_t capacity) override;
+  // Loads and treats source k; the last item reads nothing.
+  ItemResult Read(int32_t k, WalkWorkspace* ws) override;
+  // Writes the pictures of item k.
+  ItemResult Work(int32_t k, WalkWorkspace* ws) override;
 
   int32_t sources() const { return sources_; }
   int32_t written() const { return written_; }
@@ -129,6 +135,6 @@ class TimeLapseWriter {
   int16_t* flat_ = nullptr;
 };
 
-// Open, every step, Close; the host is polled after every picture. 1 when
-// the whole series was written.
+// The walk over the series; the host is polled after every picture and its
+// answer ignored. 1 when the whole series was written.
 int WriteTimeLapse(const TimeLapseRequest& request, PictureLoader* pictures, StackHost* host);

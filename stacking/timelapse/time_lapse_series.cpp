@@ -1,4 +1,4 @@
-#include "imageio/timelapse/time_lapse_series.h"
+#include "stacking/timelapse/time_lapse_series.h"
 
 #include <cstdio>
 #include <cstring>
@@ -75,7 +75,7 @@ int TimeLapseWriter::Fail(const char* format, const char* name) {
   return 0;
 }
 
-int TimeLapseWriter::Open(int32_t* items) {
+bool TimeLapseWriter::Open(int32_t* items) {
   *items = 0;
   Close();
   written_ = sources_ = 0;
@@ -98,7 +98,7 @@ int TimeLapseWriter::Open(int32_t* items) {
   sources_ = CountNumberedFiles(r_.source);
   if (sources_ < 1) return Fail("Bild %s\nnicht ladbar !", r_.source);
   *items = sources_ + 1;
-  return 1;
+  return true;
 }
 
 int TimeLapseWriter::LoadCalibration() {
@@ -198,32 +198,40 @@ int TimeLapseWriter::WriteFade(int32_t from, int32_t to, int32_t step) {
   return 1;
 }
 
-int TimeLapseWriter::Step(int32_t item) {
+void TimeLapseWriter::StepText(int32_t, char* text, size_t capacity) {
+  // Write names every picture as it is written.
+  if (capacity) text[0] = '\0';
+}
+
+ItemResult TimeLapseWriter::Read(int32_t k, WalkWorkspace*) {
+  if (k >= sources_) return ItemResult::kDone;
+  return ReadSource(k, k == 0 ? &a_ : &b_) ? ItemResult::kDone : ItemResult::kFailed;
+}
+
+ItemResult TimeLapseWriter::Work(int32_t k, WalkWorkspace*) {
   const int32_t s = FadeSteps(r_.intpict);
-  if (item == 0) {
-    if (!ReadSource(0, &a_)) return 0;
-    if (r_.fadeIn && !WriteFade(0, s - 1, 1)) return 0;
-    return Write(a_.samples());
+  if (k == 0) {
+    if (r_.fadeIn && !WriteFade(0, s - 1, 1)) return ItemResult::kFailed;
+    return Write(a_.samples()) ? ItemResult::kDone : ItemResult::kFailed;
   }
-  if (item < sources_) {
-    if (!ReadSource(item, &b_)) return 0;
+  if (k < sources_) {
     if (r_.intpict == 0) {
-      if (!Write(b_.samples())) return 0;
+      if (!Write(b_.samples())) return ItemResult::kFailed;
     } else {
       const int32_t m = r_.intpict + 1;
       const size_t n = PictureSamples(&out_);
-      for (int32_t k = 1; k <= m; ++k) {
-        BlendPicture(work_.samples(), a_.samples(), b_.samples(), n, k, m);
-        if (!Write(work_.samples())) return 0;
+      for (int32_t i = 1; i <= m; ++i) {
+        BlendPicture(work_.samples(), a_.samples(), b_.samples(), n, i, m);
+        if (!Write(work_.samples())) return ItemResult::kFailed;
       }
     }
     a_.Swap(&b_);
-    return 1;
+    return ItemResult::kDone;
   }
-  if (r_.fadeOut && !WriteFade(s - 1, 0, -1)) return 0;
+  if (r_.fadeOut && !WriteFade(s - 1, 0, -1)) return ItemResult::kFailed;
   if (host_) host_->ShowStep("Fertig");
   Close();
-  return 1;
+  return ItemResult::kDone;
 }
 
 void TimeLapseWriter::Close() {
@@ -238,9 +246,8 @@ void TimeLapseWriter::Close() {
 
 int WriteTimeLapse(const TimeLapseRequest& request, PictureLoader* pictures, StackHost* host) {
   TimeLapseWriter writer(request, pictures, host);
-  int32_t items = 0;
-  if (!writer.Open(&items)) return 0;
-  for (int32_t i = 0; i < items; ++i)
-    if (!writer.Step(i)) return 0;
-  return 1;
+  SerialExecutor serial;
+  // The series has no abort: the walk asks the host nothing, the writer
+  // keeps the windows alive after every picture.
+  return WalkSource(&serial, &writer, nullptr) == WalkResult::kCompleted ? 1 : 0;
 }

@@ -1,4 +1,4 @@
-#include "stacking/series/frame_source.h"
+#include "imagelib/frame_buffer.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 // writer over real picture files with a host that keeps what it is asked to
 // save: how many pictures and in which order, their size, the chain every
 // source goes through, and the refusals that free everything.
-#include "imageio/timelapse/time_lapse_series.h"
+#include "stacking/timelapse/time_lapse_series.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "stacking/run/frame_pool.h"
+#include "shell/walk/frame_pool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -159,7 +159,7 @@ PoolExecutor::PoolExecutor(int32_t workers, WorkerThreads* threads)
 
 PoolExecutor::~PoolExecutor() = default;
 
-WalkResult PoolExecutor::Run(FramePass* pass, int32_t begin, int32_t end, StackHost* host) {
+WalkResult PoolExecutor::Run(FramePass* pass, int32_t begin, int32_t end, WalkHost* host) {
   if (begin >= end) return WalkResult::kCompleted;
   const bool feed = !pass->ReadsOnAnyThread();
   const int32_t count = end - begin;
@@ -187,7 +187,7 @@ WalkResult PoolExecutor::Run(FramePass* pass, int32_t begin, int32_t end, StackH
   if (started == 0) result = WalkResult::kFailed;
   int32_t read = begin;   // the next item the calling thread reads
   int32_t shown = -1;
-  char text[256];
+  char text[kStepTextSize];
   while (result == WalkResult::kCompleted) {
     if (host && host->Poll()) {
       result = WalkResult::kAborted;
@@ -222,7 +222,7 @@ WalkResult PoolExecutor::Run(FramePass* pass, int32_t begin, int32_t end, StackH
     const int32_t current = std::min(end - 1, begin + done);
     if (current != shown && host) {
       pass->StepText(current, text, sizeof text);
-      host->ShowStep(text);
+      if (text[0]) host->ShowStep(text);
       shown = current;
     }
     if (!more) threads_->Wait(kLookMs);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shell/program_state.h"
-#include "stacking/run/frame_pool.h"
+#include "shell/walk/frame_pool.h"
 
 class WinWorkerThreads : public WorkerThreads {
  public:

@@ -1,0 +1,20 @@
+# A platform-free library links only platform-free libraries and outside
+# libraries: it must build natively, for the sanitizers, fuzzing and the
+# benchmarks. Checked once every target exists.
+function(tyvorn_check_platform_free)
+  get_property(free GLOBAL PROPERTY TYVORN_PLATFORM_FREE_LIBS)
+  foreach(lib IN LISTS free)
+    get_target_property(links ${lib} LINK_LIBRARIES)
+    if(NOT links)
+      continue()
+    endif()
+    foreach(link IN LISTS links)
+      if(TARGET ${link} AND NOT link IN_LIST free)
+        get_target_property(imported ${link} IMPORTED)
+        if(NOT imported)
+          message(FATAL_ERROR "platform-free library ${lib} links ${link}, which is not platform-free")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
