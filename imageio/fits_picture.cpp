@@ -175,6 +175,30 @@ bool DataInFile(fitsfile* f, int64_t bytesPerValue, const long* axes, long naxis
   return needed <= available;
 }
 
+// cfitsio unpacks a gzip or zip file into memory, first reserving the size
+// the file states (at its end, or in the zip header) on trust: a hundred
+// bytes may have it reserve 4 GB. Such a claim must lie within what
+// deflate can give for the file's bytes. A gzip file above 10000 bytes that
+// states less than its own size makes the library add 4 GB to the claim.
+// Other packings start from three times the file and grow with the data.
+bool PackedClaimFits(FILE* f) {
+  const int64_t size = OpenFileSize(f);
+  uint8_t magic[2];
+  if (size < 0 || std::fread(magic, 1, 2, f) != 2) return true;   // the library refuses it itself
+  const bool gzip = magic[0] == 0x1F && magic[1] == 0x8B;
+  const bool zip = magic[0] == 'P' && magic[1] == 'K';
+  if (!gzip && !zip) return true;
+  // The smallest gzip file is 18 bytes, a zip file's size field ends at 26.
+  uint8_t stated[4];
+  if (size < (gzip ? 18 : 26) || !SeekFile(f, gzip ? size - 4 : 22) || std::fread(stated, 1, 4, f) != 4) {
+    return false;
+  }
+  uint64_t claim = 0;
+  for (int i = 3; i >= 0; --i) claim = claim << 8 | stated[i];
+  if (gzip && size > 10000 && claim < uint64_t(size)) claim += uint64_t{1} << 32;
+  return claim <= kDeflateRatio * uint64_t(size);
+}
+
 // One BITPIX 16 image of `naxis` axes, with an optional CTYPE keyword,
 // written whole under the temporary name of `file`; putting it in place is
 // the caller's step.
@@ -229,11 +253,16 @@ int ReadFitsPicture(const char* fileName, int16_t** samples, ImageHeader* header
     SetPictureMessage(message, "BufferPtr != NULL !");
     return 0;
   }
+  // The library is given only a file that is there (it would try the name
+  // with ".gz" and others appended) and whose packed size claim is sound.
+  FILE* plain = fileName ? std::fopen(fileName, "rb") : nullptr;
+  const bool sound = plain && PackedClaimFits(plain);
+  if (plain) std::fclose(plain);
   fitsfile* f = nullptr;
   int status = 0;
   // The disk-file open takes the name as it is: brackets and other filter
   // syntax in a Windows file name must not select extensions or rows.
-  if (!fileName || ffdkopn(&f, fileName, READONLY, &status) != 0) {
+  if (!sound || ffdkopn(&f, fileName, READONLY, &status) != 0) {
     ffcmsg();
     SetPictureMessage(message, "FITS-File nicht zu öffnen !");
     return 0;

@@ -42,6 +42,10 @@ int PictureFits(int64_t width, int64_t height, bool colour, int64_t spareRows = 
 // fit or memory is short.
 int16_t* AllocPictureSamples(int64_t width, int64_t height, bool colour, int64_t spareRows = 0);
 
+// Deflate gives at most 1032 bytes for one compressed byte: what packed
+// data can unpack to, whatever its file claims.
+constexpr uint64_t kDeflateRatio = 1032;
+
 // A sample from any computed value: NaN and everything below 0 give 0,
 // everything above 32767 gives 32767.
 int16_t ClampSample(double v);

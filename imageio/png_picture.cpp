@@ -15,9 +15,6 @@ namespace {
 constexpr png_alloc_size_t kChunkBytesMax = 8u << 20;
 constexpr png_uint_32 kChunkCacheMax = 256;
 
-// Deflate gives at most 1032 bytes for one compressed byte.
-constexpr uint64_t kInflateRatio = 1032;
-
 // libpng trusts a chunk's length before it reads the chunk: a length beyond
 // the end of the file has it allocate and clear up to 2 GB (taking many
 // seconds) before the read fails. Every chunk up to IEND must lie within
@@ -81,7 +78,7 @@ void InfoReady(png_structp png, png_infop info) {
   // Rows the file's compressed data cannot hold are not allocated: a tiny
   // file claiming a huge picture fails as undecodable at once.
   const uint64_t fileRows = uint64_t(png_get_rowbytes(png, info)) * s->height;
-  if (fileRows / kInflateRatio > s->imageBytes) png_error(png, "rows beyond the data");
+  if (fileRows / kDeflateRatio > s->imageBytes) png_error(png, "rows beyond the data");
   // Palettes become their colours and grey below 8 bits becomes 8 bits, so
   // that every row holds one or three samples of 8 or 16 bits per pixel.
   png_set_expand(png);

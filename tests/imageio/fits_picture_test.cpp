@@ -11,6 +11,8 @@
 #include <limits>
 #include <sstream>
 
+#include <zlib.h>
+
 #include "picture_fixtures.h"
 #include "read_cost.h"
 
@@ -229,6 +231,85 @@ TEST(FitsRefusedData, AClaimBeyondTheFileCostsNothing) {
   EXPECT_STREQ("Einlesen der Daten nicht möglich 107 !", m.text);
   EXPECT_LT(cost.seconds, 0.05);
   EXPECT_LT(cost.largestBytes, size_t(50) << 20);
+}
+
+// The file packed as gzip packs it.
+Bytes Gzipped(const Bytes& plain) {
+  z_stream z{};
+  EXPECT_EQ(Z_OK, deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY));
+  Bytes packed(deflateBound(&z, uLong(plain.size())));
+  z.next_in = const_cast<Bytef*>(plain.data());
+  z.avail_in = uInt(plain.size());
+  z.next_out = packed.data();
+  z.avail_out = uInt(packed.size());
+  EXPECT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+  return packed;
+}
+
+// The unpacked size a gzip file states in its last four bytes.
+Bytes StatingSize(Bytes packed, uint32_t size) {
+  for (int i = 0; i < 4; ++i) packed[packed.size() - 4 + i] = uint8_t(size >> (8 * i));
+  return packed;
+}
+
+// The library unpacks gzip and zip files into memory of the size they state.
+TEST(FitsPacked, GzipReadsAsThePlainFile) {
+  ScratchDir dir;
+  const Bytes plain = FitsFile(16, {4, 3}, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  pictures::WriteBytes(dir / "bild.fts", plain);
+  pictures::WriteBytes(dir / "gepackt.fts", Gzipped(plain));
+  Loaded a, b;
+  PictureMessage m;
+  ASSERT_EQ(1, ReadFitsPicture((dir / "bild.fts").c_str(), &a.samples, &a.header, false, &m)) << m.text;
+  ASSERT_EQ(1, ReadFitsPicture((dir / "gepackt.fts").c_str(), &b.samples, &b.header, false, &m)) << m.text;
+  EXPECT_EQ(a.Samples(), b.Samples());
+  // Only the name as given: not another file the library would find by
+  // appending ".gz".
+  pictures::WriteBytes(dir / "anders.fts.gz", Gzipped(plain));
+  Loaded c;
+  EXPECT_EQ(0, ReadFitsPicture((dir / "anders.fts").c_str(), &c.samples, &c.header, false, &m));
+  EXPECT_STREQ("FITS-File nicht zu öffnen !", m.text);
+}
+
+// Sizes no deflate stream of the file could reach are refused before the
+// library reserves them.
+TEST(FitsPacked, AStatedSizeBeyondTheFileCostsNothing) {
+  ScratchDir dir;
+  std::mt19937 random(41);
+  std::vector<double> noise(120 * 100);
+  for (double& v : noise) v = double(random() % 256);
+  Bytes zip(30, 0);   // a zip header whose unpacked size is 4 GB
+  zip[0] = 'P';
+  zip[1] = 'K';
+  zip[2] = 3;
+  zip[3] = 4;
+  for (int i = 22; i < 26; ++i) zip[i] = 0xFF;
+  const Bytes noisy = Gzipped(FitsFile(8, {120, 100}, {}, noise));
+  ASSERT_GT(noisy.size(), 10000u);
+  pictures::WriteBytes(dir / "zip.fts", zip);
+  pictures::WriteBytes(dir / "rauschen.fts", StatingSize(noisy, 100));
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  for (const Case& c : {Case{"gzip stating 4 GB in 114 bytes", pictures::Fixture("gzip_claim.fts")},
+                        Case{"zip stating 4 GB", dir / "zip.fts"},
+                        // Above 10000 bytes the library adds 4 GB to a size below the file's.
+                        Case{"gzip of noise stating less than it holds", dir / "rauschen.fts"}}) {
+    SCOPED_TRACE(c.what);
+    Loaded l;
+    PictureMessage m;
+    int read = 1;
+    const pictures::ReadCost cost = pictures::MeasureRead(
+        [&] { read = ReadFitsPicture(c.file.c_str(), &l.samples, &l.header, false, &m); });
+    EXPECT_EQ(0, read);
+    EXPECT_EQ(nullptr, l.samples);
+    EXPECT_STREQ("FITS-File nicht zu öffnen !", m.text);
+    EXPECT_LT(cost.seconds, 0.05);
+    EXPECT_LT(cost.largestBytes, size_t(50) << 20);
+  }
 }
 
 TEST(FitsReader, MissingFileAndFullBuffer) {

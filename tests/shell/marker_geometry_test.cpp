@@ -709,10 +709,10 @@ void RunWalk(const Walk& w, MarkerRecord r, std::mt19937* random) {
 TEST(MarkerSteps, RandomWalksStayInTheSection) {
   std::mt19937 random(20261211);
   const int32_t W = 160, H = 120;
-  const auto box = [W, H](const int32_t* g) {
+  const auto box = [](const int32_t* g) {
     return g[0] >= 0 && g[1] >= 0 && g[2] >= 1 && g[3] >= 1 && int64_t{g[0]} + g[2] <= W && int64_t{g[1]} + g[3] <= H;
   };
-  const auto circle = [W, H](int32_t cx, int32_t cy, int32_t rx, int32_t ry) {
+  const auto circle = [](int32_t cx, int32_t cy, int32_t rx, int32_t ry) {
     return rx >= 1 && ry >= 1 && cx > rx && cy > ry && cx < W - rx && cy < H - ry;
   };
   const Walk walks[] = {
