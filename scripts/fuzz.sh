@@ -28,4 +28,13 @@ if [ "$name" = png_picture_fuzz ]; then
     echo "fuzz.sh: no libpng source in $tarballs (run scripts/build-deps.sh); seeds of our own only" >&2
   fi
 fi
-"$root/build/fuzz/tests/fuzz/$name" "$corpus" "$@"
+# What a reader may allocate for the inputs the fuzzer feeds it: above that a
+# claimed size costs more than the file can hold, which libFuzzer's default
+# (the whole RSS limit) lets pass unnoticed. Later arguments override these.
+case "$name" in
+  fits_picture_fuzz) malloc_mb=128 ;;
+  png_picture_fuzz) malloc_mb=1024 ;;   # 13 KB of PNG may rightly unpack to 640 MB
+  record_file_fuzz | batch_file_fuzz) malloc_mb=64 ;;
+  *) malloc_mb=256 ;;
+esac
+"$root/build/fuzz/tests/fuzz/$name" -malloc_limit_mb="$malloc_mb" -rss_limit_mb=2048 -timeout=10 "$corpus" "$@"
