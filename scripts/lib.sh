@@ -35,7 +35,8 @@ wine_env() {
   export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winealsa.drv=d}"
   export LANG="${TYVORN_LOCALE:-de_DE.UTF-8}" LC_ALL="${TYVORN_LOCALE:-de_DE.UTF-8}"
   export TZ="${TYVORN_TZ:-Europe/Berlin}"
-  TYVORN_WINE=$(command -v wine64 || command -v wine)
+  # Wine, always with the same address-space layout (see scripts/wine).
+  TYVORN_WINE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine"
 }
 
 # Drive Z: is the root file system. For its label Wine reads the disk under
