@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "imageio/capture/capture_dialog.h"
 #include "imageio/capture/capture_ids.h"
 #include "tests/imageio/capture/capture_fixture.h"
 #include "testcam.h"
@@ -45,6 +47,14 @@ int FilesLike(const std::string& pattern) {
   return count;
 }
 
+// A folder of the Linux side (a disk a script mounted) as Wine sees it.
+std::string OnDriveZ(const char* path) {
+  std::string dir = std::string("Z:") + path + "\\";
+  for (char& c : dir)
+    if (c == '/') c = '\\';
+  return dir;
+}
+
 using CaptureRecordingTest = CaptureTest;
 
 TEST_F(CaptureRecordingTest, TimedSequencesWithTheTimeStamp) {
@@ -78,10 +88,7 @@ TEST_F(CaptureRecordingTest, BmpSeriesOfOddWidth) {
 TEST_F(CaptureRecordingTest, EndlessOnASmallDiskStopsByItself) {
   const char* disk = std::getenv("TYVORN_SMALL_DISK");
   if (!disk || !*disk) GTEST_SKIP() << "no small disk given";
-  std::string dir = std::string("Z:") + disk + "\\";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  UseFolder(dir);
+  UseFolder(OnDriveZ(disk));
   DeleteFileA(File("video.avi").c_str());
   gProgramState.Grabbendless = 1;
   gProgramState.Grabb2GBLimit = 0;
@@ -90,6 +97,79 @@ TEST_F(CaptureRecordingTest, EndlessOnASmallDiskStopsByItself) {
   const RecordedVideo v = ReadRecordedVideo(File("video.avi"));
   EXPECT_GE(v.numbers.size(), 10u);
   EXPECT_TRUE(Consecutive(v.numbers));
+}
+
+// Run by capture_endless_soak.sh: an endless recording in parts for
+// TYVORN_ENDLESS_MINUTES into the folder TYVORN_ENDLESS_DISK, the parts cut
+// at TYVORN_ENDLESS_PART_MB megabytes. The camera numbers its frames by its
+// clock, so a frame lost at a part change is a missing number. The figures
+// go to the output; "expect.txt" tells check_capture_files.py the count.
+TEST_F(CaptureRecordingTest, LongEndlessRecordingLosesNoFrameAtPartChanges) {
+  const char* disk = std::getenv("TYVORN_ENDLESS_DISK");
+  const char* minutesText = std::getenv("TYVORN_ENDLESS_MINUTES");
+  if (!disk || !*disk || !minutesText) GTEST_SKIP() << "no soak asked for";
+  const DWORD runMs = DWORD(std::atof(minutesText) * 60000);
+  const char* partText = std::getenv("TYVORN_ENDLESS_PART_MB");
+  const uint64_t partBytes = uint64_t((partText ? std::atof(partText) : 64) * 1000000);
+  UseFolder(OnDriveZ(disk));
+  char name[32];
+  for (int part = 0; part < 1000; ++part) {
+    std::snprintf(name, sizeof name, "video_%03d.avi", part);
+    DeleteFileA(File(name).c_str());
+  }
+  DeleteFileA(File("expect.txt").c_str());
+  struct ClockOff {
+    ~ClockOff() { testcam::LiveClock(false); }
+  } clockOff;
+  testcam::LiveClock(true);
+  SetEndlessPartLimit(partBytes);
+  gProgramState.Grabbendless = 1;
+  gProgramState.Grabb2GBLimit = 1;
+  gProgramState.GrabbTimeMarker = 1;
+
+  long shown = 0, elapsedMs = 0;
+  DialogDriver driver(runMs + 120000);
+  RunCaptureDialog(driver, [&](DialogDriver& d) {
+    d.Then(kCaptureTitle, [](HWND dlg) { DialogDriver::Click(dlg, IDC_CAPTURE_START); });
+    d.Until(kCaptureTitle, [&](HWND dlg) {
+      long frames = 0, h = 0, m = 0, sec = 0, tenth = 0;
+      if (std::sscanf(Status(dlg).c_str(), "Frame %ld ( %ld:%ld:%ld.%ld )", &frames, &h, &m, &sec, &tenth) != 5)
+        return false;
+      elapsedMs = ((h * 60 + m) * 60 + sec) * 1000 + tenth * 100;
+      if (DWORD(elapsedMs) < runMs) return false;
+      shown = frames;
+      DialogDriver::Click(dlg, IDC_CAPTURE_START);
+      EXPECT_EQ("Beendet !", Status(dlg));
+      DialogDriver::Click(dlg, IDC_CAPTURE_OK);
+      return true;
+    });
+  });
+  // The count the dialog shows follows the clock: no frame missed before the files.
+  EXPECT_NEAR(elapsedMs / 20.0, double(shown), 50.0) << shown << " frames in " << elapsedMs << " ms";
+
+  std::vector<int> numbers;
+  int parts = 0;
+  for (;; ++parts) {
+    std::snprintf(name, sizeof name, "video_%03d.avi", parts);
+    if (!FileThere(File(name))) break;
+    const RecordedVideo v = ReadRecordedVideo(File(name));
+    ASSERT_FALSE(v.numbers.empty()) << name;
+    EXPECT_TRUE(Consecutive(v.numbers)) << name;
+    if (!numbers.empty() && ((numbers.back() + 1) & 255) != v.numbers.front())
+      ADD_FAILURE() << name << " begins with frame " << v.numbers.front() << " after " << numbers.back() << ": "
+                    << ((v.numbers.front() - numbers.back() + 255) & 255) << " lost";
+    std::printf("%s: %zu frames, %d..%d\n", name, v.numbers.size(), v.numbers.front(), v.numbers.back());
+    numbers.insert(numbers.end(), v.numbers.begin(), v.numbers.end());
+  }
+  std::printf("%.1f minutes, %d parts, %zu frames in the files, %ld shown at the stop\n", elapsedMs / 60000.0,
+              parts, numbers.size(), shown);
+  EXPECT_GE(parts, 2);
+  EXPECT_GE(long(numbers.size()), shown);
+  EXPECT_LE(long(numbers.size()), shown + 25) << "no more than the frames of the last tick";
+  FILE* f = std::fopen(File("expect.txt").c_str(), "w");
+  ASSERT_TRUE(f);
+  std::fprintf(f, "avi %zu\n", numbers.size());
+  std::fclose(f);
 }
 
 }  // namespace
