@@ -354,31 +354,6 @@ void TellSinkTheFormat() {
   in->Release();
 }
 
-// The grabber hands on the samples of its upstream allocator without
-// telling the pin after it (so on this platform); a multiplexer that is never
-// told cannot start. Telling it again what it would have been told is harmless.
-void ShareGrabberAllocator() {
-  IPin* in = nullptr;
-  IPin* out = nullptr;
-  IPin* next = nullptr;
-  IMemInputPin* grabberInput = nullptr;
-  IMemInputPin* nextInput = nullptr;
-  IMemAllocator* allocator = nullptr;
-  if (SUCCEEDED(S.builder->FindPin(S.grabberFilter, PINDIR_INPUT, nullptr, nullptr, FALSE, 0, &in)) &&
-      SUCCEEDED(S.builder->FindPin(S.grabberFilter, PINDIR_OUTPUT, nullptr, nullptr, FALSE, 0, &out)) &&
-      SUCCEEDED(out->ConnectedTo(&next)) &&
-      SUCCEEDED(in->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&grabberInput))) &&
-      SUCCEEDED(next->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&nextInput))) &&
-      SUCCEEDED(grabberInput->GetAllocator(&allocator)))
-    nextInput->NotifyAllocator(allocator, FALSE);
-  SafeRelease(allocator);
-  SafeRelease(nextInput);
-  SafeRelease(grabberInput);
-  SafeRelease(next);
-  SafeRelease(out);
-  SafeRelease(in);
-}
-
 // Every filter stopped, also those a failed start left paused, so the graph
 // can let go of them.
 void StopEveryFilter() {
@@ -646,7 +621,6 @@ HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int, const wchar_t* aviFileName) {
   if (FAILED(hr))
     return Fail("Couldn't render capture stream.  The device may already be in use.\r\n\r\nhr=0x%x", hr);
   S.grabberInGraph = true;
-  ShareGrabberAllocator();
   TellSinkTheFormat();
   TakeGrabberGeometry(S.grabber);
   EnterCriticalSection(&g_frames.lock);

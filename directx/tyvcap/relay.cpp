@@ -516,7 +516,8 @@ STDMETHODIMP RelayOutput::Connect(IPin* receiver, const AM_MEDIA_TYPE* wanted) {
     ALLOCATOR_PROPERTIES want = {2, bytes > 0 ? bytes : 1, 1, 0}, got;
     hr = allocator_->SetProperties(&want, &got);
   }
-  // The multiplexer takes its buffers' size from the allocator it is told of.
+  // A multiplexer never told of an allocator cannot start (the grabber
+  // upstream tells nobody); it takes its buffers' size from this one.
   if (SUCCEEDED(hr)) hr = input_->NotifyAllocator(allocator_, FALSE);
   if (SUCCEEDED(hr)) hr = allocator_->Commit();
   if (FAILED(hr)) {

@@ -14,6 +14,7 @@
 #include "imageio/capture/capture_ids.h"
 #include "tests/imageio/capture/capture_fixture.h"
 #include "testcam.h"
+#include "tyvcap.h"
 
 namespace {
 
@@ -53,6 +54,28 @@ std::string OnDriveZ(const char* path) {
   for (char& c : dir)
     if (c == '/') c = '\\';
   return dir;
+}
+
+// A part's frame count and the numbers of its first and last frames, read
+// by the program's own reader. Standard tools read every frame afterwards:
+// this reader seeks for each one, which takes long in a file of 2 GB.
+struct PartEnds {
+  int frames = 0, first = -1, last = -1;
+};
+PartEnds ReadPartEnds(const std::string& path) {
+  PartEnds ends;
+  const std::wstring wide(path.begin(), path.end());
+  int width = 0, height = 0, bits = 0;
+  if (TYVCAP_InitAVIDecoder2(wide.c_str(), &ends.frames, &width, &height, &bits) != S_OK) return PartEnds{};
+  std::vector<BYTE> frame(size_t(width) * height * 3 + 1064);
+  // Blue of a pixel above the stamp.
+  auto number = [&](int i) { return TYVCAP_GetAVIFrame2(frame.data(), i) == S_OK ? int(frame[3 * width * 20]) : -1; };
+  if (ends.frames > 0) {
+    ends.first = number(0);
+    ends.last = number(ends.frames - 1);
+  }
+  TYVCAP_ExitAVIDecoder2();
+  return ends;
 }
 
 using CaptureRecordingTest = CaptureTest;
@@ -103,7 +126,8 @@ TEST_F(CaptureRecordingTest, EndlessOnASmallDiskStopsByItself) {
 // TYVORN_ENDLESS_MINUTES into the folder TYVORN_ENDLESS_DISK, the parts cut
 // at TYVORN_ENDLESS_PART_MB megabytes. The camera numbers its frames by its
 // clock, so a frame lost at a part change is a missing number. The figures
-// go to the output; "expect.txt" tells check_capture_files.py the count.
+// go to the output; "expect.txt" tells check_capture_files.py the count,
+// which then reads every frame of every part.
 TEST_F(CaptureRecordingTest, LongEndlessRecordingLosesNoFrameAtPartChanges) {
   const char* disk = std::getenv("TYVORN_ENDLESS_DISK");
   const char* minutesText = std::getenv("TYVORN_ENDLESS_MINUTES");
@@ -145,30 +169,31 @@ TEST_F(CaptureRecordingTest, LongEndlessRecordingLosesNoFrameAtPartChanges) {
     });
   });
   // The count the dialog shows follows the clock: no frame missed before the files.
-  EXPECT_NEAR(elapsedMs / 20.0, double(shown), 50.0) << shown << " frames in " << elapsedMs << " ms";
+  EXPECT_NEAR(elapsedMs / 20.0, double(shown), 10.0) << shown << " frames in " << elapsedMs << " ms";
 
-  std::vector<int> numbers;
-  int parts = 0;
+  long frames = 0;
+  int parts = 0, last = -1;
   for (;; ++parts) {
     std::snprintf(name, sizeof name, "video_%03d.avi", parts);
     if (!FileThere(File(name))) break;
-    const RecordedVideo v = ReadRecordedVideo(File(name));
-    ASSERT_FALSE(v.numbers.empty()) << name;
-    EXPECT_TRUE(Consecutive(v.numbers)) << name;
-    if (!numbers.empty() && ((numbers.back() + 1) & 255) != v.numbers.front())
-      ADD_FAILURE() << name << " begins with frame " << v.numbers.front() << " after " << numbers.back() << ": "
-                    << ((v.numbers.front() - numbers.back() + 255) & 255) << " lost";
-    std::printf("%s: %zu frames, %d..%d\n", name, v.numbers.size(), v.numbers.front(), v.numbers.back());
-    numbers.insert(numbers.end(), v.numbers.begin(), v.numbers.end());
+    const PartEnds part = ReadPartEnds(File(name));
+    ASSERT_GT(part.frames, 0) << name;
+    EXPECT_EQ((part.last - part.first) & 255, (part.frames - 1) & 255) << name;
+    if (last >= 0 && ((last + 1) & 255) != part.first)
+      ADD_FAILURE() << name << " begins with frame " << part.first << " after " << last << ": "
+                    << ((part.first - last + 255) & 255) << " lost";
+    std::printf("%s: %d frames, %d..%d\n", name, part.frames, part.first, part.last);
+    frames += part.frames;
+    last = part.last;
   }
-  std::printf("%.1f minutes, %d parts, %zu frames in the files, %ld shown at the stop\n", elapsedMs / 60000.0,
-              parts, numbers.size(), shown);
+  std::printf("%.1f minutes, %d parts, %ld frames in the files, %ld shown at the stop\n", elapsedMs / 60000.0,
+              parts, frames, shown);
   EXPECT_GE(parts, 2);
-  EXPECT_GE(long(numbers.size()), shown);
-  EXPECT_LE(long(numbers.size()), shown + 25) << "no more than the frames of the last tick";
+  EXPECT_GE(frames, shown);
+  EXPECT_LE(frames, shown + 25) << "no more than the frames of the last tick";
   FILE* f = std::fopen(File("expect.txt").c_str(), "w");
   ASSERT_TRUE(f);
-  std::fprintf(f, "avi %zu\n", numbers.size());
+  std::fprintf(f, "avi %ld\n", frames);
   std::fclose(f);
 }
 
