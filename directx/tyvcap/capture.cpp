@@ -322,6 +322,19 @@ HRESULT OpenAviFile(const wchar_t* file) {
   return hr;
 }
 
+// The multiplexer and the file sink on their own, in the running graph:
+// stopped, the multiplexer completes its file; run, a new one starts.
+HRESULT SetFileEndRunning(bool run) {
+  IBaseFilter* sink = nullptr;
+  HRESULT hr = S.mux && S.fileSink ? S.fileSink->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&sink))
+                                   : VFW_E_NOT_CONNECTED;
+  // Upstream first when stopping, the file's end first when starting.
+  if (SUCCEEDED(hr)) hr = run ? sink->Run(0) : S.mux->Stop();
+  if (SUCCEEDED(hr)) hr = run ? S.mux->Run(0) : sink->Stop();
+  SafeRelease(sink);
+  return hr;
+}
+
 // The format reaching the multiplexer, for the file writer's own header.
 void TellSinkTheFormat() {
   IPin* in = nullptr;
@@ -339,31 +352,6 @@ void TellSinkTheFormat() {
     if (mt.pUnk) mt.pUnk->Release();
   }
   in->Release();
-}
-
-// The grabber hands on the samples of its upstream allocator without
-// telling the pin after it (so on this platform); a multiplexer that is never
-// told cannot start. Telling it again what it would have been told is harmless.
-void ShareGrabberAllocator() {
-  IPin* in = nullptr;
-  IPin* out = nullptr;
-  IPin* next = nullptr;
-  IMemInputPin* grabberInput = nullptr;
-  IMemInputPin* nextInput = nullptr;
-  IMemAllocator* allocator = nullptr;
-  if (SUCCEEDED(S.builder->FindPin(S.grabberFilter, PINDIR_INPUT, nullptr, nullptr, FALSE, 0, &in)) &&
-      SUCCEEDED(S.builder->FindPin(S.grabberFilter, PINDIR_OUTPUT, nullptr, nullptr, FALSE, 0, &out)) &&
-      SUCCEEDED(out->ConnectedTo(&next)) &&
-      SUCCEEDED(in->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&grabberInput))) &&
-      SUCCEEDED(next->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&nextInput))) &&
-      SUCCEEDED(grabberInput->GetAllocator(&allocator)))
-    nextInput->NotifyAllocator(allocator, FALSE);
-  SafeRelease(allocator);
-  SafeRelease(nextInput);
-  SafeRelease(grabberInput);
-  SafeRelease(next);
-  SafeRelease(out);
-  SafeRelease(in);
 }
 
 // Every filter stopped, also those a failed start left paused, so the graph
@@ -436,6 +424,7 @@ HRESULT EndRecording() {
   StopEveryFilter();
   CloseStreamSinkFile(S.fileSink);
   S.recording = false;
+  SafeRelease(S.relay);
   SafeRelease(S.mux);
   SafeRelease(S.fileSink);
   TearDownCaptureGraph();
@@ -606,6 +595,7 @@ HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int, const wchar_t* aviFileName) {
   if (!S.captureFilter || !S.graph) return kNoCaptureFilter;
   if (!aviFileName) return E_POINTER;
   SetPreviewRunning(0);
+  SafeRelease(S.relay);
   SafeRelease(S.mux);
   SafeRelease(S.fileSink);
   TearDownCaptureGraph();
@@ -623,11 +613,14 @@ HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int, const wchar_t* aviFileName) {
   S.builder->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, S.captureFilter, nullptr, nullptr);
   hr = SetupVideoWindow();
   if (FAILED(hr)) ReportError("Couldn't initialize video window!  hr=0x%x", hr);
-  hr = S.builder->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, S.captureFilter, S.grabberFilter, S.mux);
+  hr = CreateFrameRelay(&S.relay);
+  if (SUCCEEDED(hr)) hr = S.graph->AddFilter(S.relay, L"Frame Relay");
+  if (SUCCEEDED(hr))
+    hr = S.builder->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, S.captureFilter, S.grabberFilter, S.relay);
+  if (SUCCEEDED(hr)) hr = ConnectFilters(S.graph, S.relay, S.mux);
   if (FAILED(hr))
     return Fail("Couldn't render capture stream.  The device may already be in use.\r\n\r\nhr=0x%x", hr);
   S.grabberInGraph = true;
-  ShareGrabberAllocator();
   TellSinkTheFormat();
   TakeGrabberGeometry(S.grabber);
   EnterCriticalSection(&g_frames.lock);
@@ -683,25 +676,27 @@ HRESULT TYVCAP_CALL TYVCAP_RenameCapVideo(const wchar_t* newFileName) {
     return hr;
   };
   if (g_files.fault) return endRecording("Write failed !  hr=0x%x", g_files.fault);
-  HRESULT hr = StopGraph();   // the multiplexer completes the old file
+  // The camera runs on: stopped, it would miss the frames of the change.
+  // Its frames wait in the relay while the multiplexer is swapped.
+  HoldFrameRelay(S.relay);
+  HRESULT hr = SetFileEndRunning(false);   // the multiplexer completes the old file
   if (FAILED(hr)) return endRecording("Stop failed !  hr=0x%x", hr);
-  StopEveryFilter();
   CloseStreamSinkFile(S.fileSink);
   // Completing the old file failed: the recording ends with it.
   if (g_files.fault) return endRecording("Write failed !  hr=0x%x", g_files.fault);
   // A fresh multiplexer for the new file: the platform's keeps its index
   // across runs, which would spoil every part after the first.
+  TearDownDownstream(S.relay);
   SafeRelease(S.mux);
   SafeRelease(S.fileSink);
-  TearDownDownstream(S.grabberFilter);
   hr = OpenAviFile(newFileName);
-  if (SUCCEEDED(hr)) hr = ConnectFilters(S.graph, S.grabberFilter, S.mux);
+  if (SUCCEEDED(hr)) hr = ConnectFilters(S.graph, S.relay, S.mux);
   if (FAILED(hr)) return endRecording("SetOutputFileName failed !  hr=0x%x", hr);
-  ShareGrabberAllocator();
   TellSinkTheFormat();
-  hr = S.control->Run();
+  hr = SetFileEndRunning(true);
+  if (SUCCEEDED(hr)) hr = ResumeFrameRelay(S.relay);
   if (FAILED(hr)) return endRecording("Run failed !  hr=0x%x", hr);
-  return S_OK;   // also while the graph is still on its way to running
+  return S_OK;
 }
 
 HRESULT TYVCAP_CALL TYVCAP_StopCapture(void) {
@@ -724,6 +719,7 @@ int TYVCAP_CALL TYVCAP_CloseCapture(void) {
   }
   // The multiplexer and the file writer go too, so an interrupted recording
   // still leaves a complete file behind.
+  SafeRelease(S.relay);
   SafeRelease(S.mux);
   SafeRelease(S.fileSink);
   SafeRelease(S.vfwDialogs);

@@ -67,6 +67,7 @@ struct CaptureSession {
   ISampleGrabber* grabber = nullptr;
   IBaseFilter* nullRenderer = nullptr;
   IBaseFilter* sourceFilter = nullptr;
+  IBaseFilter* relay = nullptr;   // between grabber and multiplexer while recording
   IBaseFilter* mux = nullptr;
   IFileSinkFilter* fileSink = nullptr;
   IAMDroppedFrames* droppedFrames = nullptr;
@@ -151,6 +152,13 @@ HRESULT CreateStreamSink(IBaseFilter** filter);
 void SetStreamSinkFormat(IFileSinkFilter* sink, const uint8_t* format, size_t bytes, int64_t frameDuration);
 // Completes and closes the sink's file once the multiplexer has stopped.
 void CloseStreamSinkFile(IFileSinkFilter* sink);
+// A pass-through filter for the recording's frames, which can hold them
+// while the multiplexer after it is swapped: held, it keeps copies of the
+// frames that come (returning once none is on its way downstream); resumed,
+// it hands them on, then every new one. Stopping it drops what it kept.
+HRESULT CreateFrameRelay(IBaseFilter** filter);
+void HoldFrameRelay(IBaseFilter* relay);
+HRESULT ResumeFrameRelay(IBaseFilter* relay);
 // The capture graph's reference clock (instead of the platform's system clock).
 HRESULT CreateReferenceClock(IReferenceClock** clock);
 

@@ -255,6 +255,12 @@ TEST_F(Camera, WithoutFrameCountsOfTheCameraCapturedFramesFollowTheClock) {
 }
 
 TEST_F(Camera, FileChangeContinuesTheRecordingInNumberedParts) {
+  // The camera's frames follow its clock: one it takes during the change
+  // and no file keeps is a missing number.
+  struct ClockOff {
+    ~ClockOff() { testcam::LiveClock(false); }
+  } clockOff;
+  testcam::LiveClock(true);
   ASSERT_EQ(S_OK, Start());
   const std::wstring base = folder_ + L"mond";
   ASSERT_EQ(S_OK, TYVCAP_CaptureVideo(0, (base + L".avi").c_str()));
@@ -282,7 +288,9 @@ TEST_F(Camera, FileChangeContinuesTheRecordingInNumberedParts) {
     const auto numbers = FrameNumbers(DecodeAll(part));
     ASSERT_GE(numbers.size(), 3u);
     ExpectConsecutive(numbers);
-    EXPECT_GT(numbers.front(), last);
+    if (last >= 0) {
+      EXPECT_EQ((last + 1) & 255, numbers.front()) << "no frame lost at the change";
+    }
     last = numbers.back();
   }
 }

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr DWORD kFrameMs = static_cast<DWORD>(testcam::kFrameDuration / 10000);
+
 // {8E2A61C4-3B7D-4F19-A0C5-6D1E9B2F4A83}
 const CLSID CLSID_TestCamera = {0x8e2a61c4, 0x3b7d, 0x4f19, {0xa0, 0xc5, 0x6d, 0x1e, 0x9b, 0x2f, 0x4a, 0x83}};
 
@@ -21,6 +23,10 @@ bool g_countsFrames = true;
 // Milliseconds the push thread stalls between filling a capture frame and
 // handing it on, as on a busy machine.
 volatile LONG g_stallMs = 0;
+// Whether the frame numbers follow the camera's clock, as a sensor's frames
+// do: the frames that fall while the graph is stopped are never delivered,
+// and their numbers are missing. Otherwise each run goes on with the next.
+volatile LONG g_liveClock = 0;
 
 template <class T>
 void SafeRelease(T*& p) {
@@ -445,8 +451,14 @@ class Camera : public IBaseFilter, public IAMFilterMiscFlags {
         seenRuns = runs;
         runStart = timeGetTime();
         index = 0;
+        if (!clockStarted_) {
+          clockStarted_ = true;
+          clockStart_ = runStart;
+        }
+        const int due = static_cast<int>((runStart - clockStart_) / kFrameMs);
+        if (g_liveClock && due > number_) number_ = due;
       }
-      const DWORD due = runStart + static_cast<DWORD>(index * testcam::kFrameDuration / 10000);
+      const DWORD due = runStart + static_cast<DWORD>(index) * kFrameMs;
       const DWORD now = timeGetTime();
       if (static_cast<LONG>(due - now) > 0) {
         Sleep(due - now);
@@ -466,6 +478,8 @@ class Camera : public IBaseFilter, public IAMFilterMiscFlags {
   HANDLE thread_ = nullptr;
   int runs_ = 0;
   int number_ = 0;   // frame number, over the filter's life
+  bool clockStarted_ = false;
+  DWORD clockStart_ = 0;   // the first run: frame 0 of the live clock
   IFilterGraph* graph_ = nullptr;
   wchar_t name_[MAX_FILTER_NAME] = {};
   CamPin capture_;
@@ -601,6 +615,8 @@ extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** 
 extern "C" void WINAPI TestCameraCountsFrames(BOOL on) { g_countsFrames = on != FALSE; }
 
 extern "C" void WINAPI TestCameraStall(DWORD ms) { InterlockedExchange(&g_stallMs, static_cast<LONG>(ms)); }
+
+extern "C" void WINAPI TestCameraLiveClock(BOOL on) { InterlockedExchange(&g_liveClock, on ? 1 : 0); }
 
 extern "C" HRESULT WINAPI DllCanUnloadNow() { return g_objects ? S_FALSE : S_OK; }
 

@@ -26,5 +26,8 @@ void CountFrames(bool on);
 // Lets the camera's thread wait this long between filling a capture frame
 // and delivering it (0: no wait), as a loaded machine does.
 void StallDelivery(int ms);
+// Numbers the frames by the camera's clock from its first run on (off by
+// default): a recording that stops the camera for a moment misses numbers.
+void LiveClock(bool on);
 
 }  // namespace testcam

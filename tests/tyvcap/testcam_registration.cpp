@@ -31,6 +31,12 @@ void StallDelivery(int ms) {
     fn(static_cast<DWORD>(ms));
 }
 
+void LiveClock(bool on) {
+  using Fn = void(WINAPI*)(BOOL);
+  if (auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(Fixture(), "TestCameraLiveClock"))))
+    fn(on);
+}
+
 void Unregister() { CallExport("DllUnregisterServer"); }
 
 }  // namespace testcam

@@ -365,6 +365,12 @@ TEST_F(CaptureDialogTest, AStopBetweenTheSequencesStartsNoFurtherOne) {
 }
 
 TEST_F(CaptureDialogTest, EndlessRecordingMovesOnToNewPartsAtTheLimit) {
+  // The camera's frames follow its clock, so a frame it takes while the
+  // part changes and no part keeps is a missing number.
+  struct ClockOff {
+    ~ClockOff() { testcam::LiveClock(false); }
+  } clockOff;
+  testcam::LiveClock(true);
   // About twenty frames of the camera a part.
   SetEndlessPartLimit(20 * 160 * 120 * 3);
   gProgramState.Grabbendless = 1;
@@ -382,10 +388,15 @@ TEST_F(CaptureDialogTest, EndlessRecordingMovesOnToNewPartsAtTheLimit) {
     });
   });
   EXPECT_FALSE(FileThere(File("video.avi")));
-  for (const char* part : {"video_000.avi", "video_001.avi", "video_002.avi"}) {
+  std::vector<int> numbers;
+  // The fourth part was stopped as soon as it began: it may hold no frame.
+  for (const char* part : {"video_000.avi", "video_001.avi", "video_002.avi", "video_003.avi"}) {
     const RecordedVideo v = ReadRecordedVideo(File(part));
-    EXPECT_FALSE(v.numbers.empty()) << part;
-    EXPECT_TRUE(Consecutive(v.numbers)) << part;
+    if (part[8] != '3') {
+      EXPECT_FALSE(v.numbers.empty()) << part;
+    }
+    numbers.insert(numbers.end(), v.numbers.begin(), v.numbers.end());
+    EXPECT_TRUE(Consecutive(numbers)) << "no frame lost up to the end of " << part;
   }
 }
 

@@ -125,10 +125,11 @@ TEST_P(CaptureWriteFaultTest, TheRunEndsSaysSoAndKeepsEveryReportedPicture) {
   DialogDriver driver(60000);
   std::string finalStatus;
   long shownBefore = -1;
-  DWORD closedAt = 0;
+  DWORD filledAt = 0, closedAt = 0;
   const INT_PTR result = RunCaptureDialog(driver, [&](DialogDriver& d) {
     d.Then(kCaptureTitle, [&](HWND dlg) {
       if (c.fill == Fill::kBeforeStart) FillDisk(dir);
+      filledAt = GetTickCount();
       DialogDriver::Click(dlg, IDC_CAPTURE_START);
     });
     if (c.fill != Fill::kBeforeStart) {
@@ -137,6 +138,7 @@ TEST_P(CaptureWriteFaultTest, TheRunEndsSaysSoAndKeepsEveryReportedPicture) {
         if (!due) return false;
         shownBefore = CountIn(Status(dlg));
         FillDisk(dir);
+        filledAt = GetTickCount();
         // The camera goes on writing meanwhile, so the recording meets the
         // full disk before the dialog looks at it again.
         Sleep(300);
@@ -146,8 +148,9 @@ TEST_P(CaptureWriteFaultTest, TheRunEndsSaysSoAndKeepsEveryReportedPicture) {
     d.Until(kCaptureTitle, [&](HWND dlg) {
       if (c.fill != Fill::kBeforeStart && Status(dlg).rfind("Schreibfehler", 0) != 0) return false;
       finalStatus = Status(dlg);
-      EXPECT_EQ("Aufnahme !", DialogDriver::ItemText(dlg, IDC_CAPTURE_START));
       closedAt = GetTickCount();
+      EXPECT_LT(closedAt - filledAt, 5000u) << "the run ends within moments of the full disk";
+      EXPECT_EQ("Aufnahme !", DialogDriver::ItemText(dlg, IDC_CAPTURE_START));
       DialogDriver::Click(dlg, c.closeButton);
       return true;
     });

@@ -46,11 +46,20 @@ def check_avi(path, least=10):
     data = decoded.stdout
     if len(data) != size * frames:
         fail(f"{path}: {len(data)} bytes decoded for {frames} frames")
+    # ffmpeg's rows run from the top: the stamp's rows are one band of bytes.
+    band = ((height - 1 - STAMP_ROWS[-1]) * width * 3, (height - STAMP_ROWS[0]) * width * 3)
+    pictures = {}
     numbers = []
     for f in range(frames):
         frame = data[f * size:(f + 1) * size]
-        # ffmpeg's rows run from the top.
         number = frame[((height - 1 - 20) * width) * 3]
+        if number not in pictures:
+            pictures[number] = b"".join(bytes((number, x & 255, (height - 1 - top) & 255))
+                                        for top in range(height) for x in range(width))
+        want = pictures[number]
+        if frame[:band[0]] == want[:band[0]] and frame[band[1]:] == want[band[1]:]:
+            numbers.append(number)
+            continue
         for top in range(height):
             y = height - 1 - top
             if y in STAMP_ROWS:

@@ -1,0 +1,550 @@
+// A pass-through filter between the grabber and the AVI multiplexer. A
+// recording moves on to its next file with a fresh multiplexer, which means
+// stopping the old one; stopping the graph for that would stop the camera,
+// and the frames it takes meanwhile would be lost. So the graph runs on and
+// only the multiplexer is swapped: while it is, this filter keeps copies of
+// the frames that come, and hands them to the new one when it runs.
+#include <cstdlib>
+#include <cwchar>
+#include <deque>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace tyvcap {
+namespace {
+
+// Frames kept during one swap at most; a swap takes a few frames' time.
+constexpr size_t kMaxHeldFrames = 250;
+
+// {2B7E4D19-6C3A-4F85-B1E2-7A9D0C5F3E61}
+const CLSID CLSID_TyvcapFrameRelay = {0x2b7e4d19, 0x6c3a, 0x4f85, {0xb1, 0xe2, 0x7a, 0x9d, 0x0c, 0x5f, 0x3e, 0x61}};
+
+void CopyType(AM_MEDIA_TYPE* to, const AM_MEDIA_TYPE& from) {
+  *to = from;
+  to->pUnk = nullptr;
+  to->pbFormat = nullptr;
+  if (from.cbFormat && from.pbFormat) {
+    to->pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(from.cbFormat));
+    if (to->pbFormat)
+      memcpy(to->pbFormat, from.pbFormat, from.cbFormat);
+    else
+      to->cbFormat = 0;
+  } else {
+    to->cbFormat = 0;
+  }
+}
+
+void ClearType(AM_MEDIA_TYPE* mt) {
+  if (mt->pbFormat) CoTaskMemFree(mt->pbFormat);
+  *mt = AM_MEDIA_TYPE{};
+}
+
+// A frame kept while the multiplexer is swapped.
+struct HeldFrame {
+  std::vector<BYTE> bytes;
+  bool timed = false;
+  REFERENCE_TIME start = 0, stop = 0;
+  bool sync = false, discontinuity = false;
+};
+
+class Relay;
+
+class RelayPin : public IPin {
+  friend class Relay;
+  friend class RelayOutput;
+
+ public:
+  RelayPin(Relay* filter, PIN_DIRECTION dir) : filter_(filter), dir_(dir) {}
+  virtual ~RelayPin() = default;
+
+  STDMETHODIMP_(ULONG) AddRef() override;
+  STDMETHODIMP_(ULONG) Release() override;
+  STDMETHODIMP ConnectedTo(IPin** pin) override;
+  STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* mt) override;
+  STDMETHODIMP QueryPinInfo(PIN_INFO* info) override;
+  STDMETHODIMP QueryDirection(PIN_DIRECTION* dir) override {
+    if (!dir) return E_POINTER;
+    *dir = dir_;
+    return S_OK;
+  }
+  STDMETHODIMP QueryId(LPWSTR* id) override {
+    if (!id) return E_POINTER;
+    const wchar_t* name = dir_ == PINDIR_INPUT ? L"In" : L"Out";
+    *id = static_cast<LPWSTR>(CoTaskMemAlloc((wcslen(name) + 1) * sizeof(wchar_t)));
+    if (!*id) return E_OUTOFMEMORY;
+    wcscpy(*id, name);
+    return S_OK;
+  }
+  STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE* mt) override {
+    return mt && mt->majortype == MEDIATYPE_Video ? S_OK : S_FALSE;
+  }
+  STDMETHODIMP EnumMediaTypes(IEnumMediaTypes**) override { return E_NOTIMPL; }
+  STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
+
+ protected:
+  Relay* filter_;
+  PIN_DIRECTION dir_;
+  IPin* peer_ = nullptr;
+};
+
+class RelayInput : public RelayPin, public IMemInputPin {
+ public:
+  explicit RelayInput(Relay* filter) : RelayPin(filter, PINDIR_INPUT) {}
+  ~RelayInput() override { SafeRelease(peer_); }
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
+  STDMETHODIMP_(ULONG) AddRef() override { return RelayPin::AddRef(); }
+  STDMETHODIMP_(ULONG) Release() override { return RelayPin::Release(); }
+
+  STDMETHODIMP Connect(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
+  STDMETHODIMP ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt) override;
+  STDMETHODIMP Disconnect() override;
+  STDMETHODIMP EndOfStream() override;
+  STDMETHODIMP BeginFlush() override { return S_OK; }
+  STDMETHODIMP EndFlush() override { return S_OK; }
+  STDMETHODIMP NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) override { return S_OK; }
+
+  // IMemInputPin: the upstream pin brings its own allocator.
+  STDMETHODIMP GetAllocator(IMemAllocator**) override { return VFW_E_NO_ALLOCATOR; }
+  STDMETHODIMP NotifyAllocator(IMemAllocator*, BOOL) override { return S_OK; }
+  STDMETHODIMP GetAllocatorRequirements(ALLOCATOR_PROPERTIES*) override { return E_NOTIMPL; }
+  STDMETHODIMP Receive(IMediaSample* sample) override;
+  STDMETHODIMP ReceiveMultiple(IMediaSample** samples, long count, long* done) override {
+    long n = 0;
+    HRESULT hr = S_OK;
+    while (n < count && (hr = Receive(samples[n])) == S_OK) ++n;
+    if (done) *done = n;
+    return hr;
+  }
+  STDMETHODIMP ReceiveCanBlock() override { return S_OK; }
+
+  friend class Relay;
+};
+
+class RelayOutput : public RelayPin {
+ public:
+  explicit RelayOutput(Relay* filter) : RelayPin(filter, PINDIR_OUTPUT) {}
+  ~RelayOutput() override { Disconnect(); }
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IPin) {
+      *object = static_cast<IPin*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP Connect(IPin* receiver, const AM_MEDIA_TYPE* mt) override;
+  STDMETHODIMP ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
+  STDMETHODIMP Disconnect() override {
+    if (!peer_) return S_FALSE;
+    if (allocator_) allocator_->Decommit();
+    SafeRelease(allocator_);
+    SafeRelease(input_);
+    SafeRelease(peer_);
+    return S_OK;
+  }
+  STDMETHODIMP EndOfStream() override { return E_UNEXPECTED; }
+  STDMETHODIMP BeginFlush() override { return E_UNEXPECTED; }
+  STDMETHODIMP EndFlush() override { return E_UNEXPECTED; }
+  STDMETHODIMP NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) override { return S_OK; }
+
+ private:
+  IMemInputPin* input_ = nullptr;
+  IMemAllocator* allocator_ = nullptr;   // for the frames kept during a swap
+
+  friend class Relay;
+};
+
+class Relay : public IBaseFilter {
+ public:
+  Relay() : in_(this), out_(this) {
+    InitializeCriticalSection(&lock_);
+    InitializeCriticalSection(&stream_);
+  }
+  virtual ~Relay() {
+    in_.Disconnect();
+    out_.Disconnect();
+    ClearType(&type_);
+    SafeRelease(clock_);
+    DeleteCriticalSection(&stream_);
+    DeleteCriticalSection(&lock_);
+  }
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IPersist || riid == IID_IMediaFilter || riid == IID_IBaseFilter) {
+      *object = static_cast<IBaseFilter*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
+  STDMETHODIMP_(ULONG) Release() override {
+    const LONG n = InterlockedDecrement(&refs_);
+    if (n == 0) delete this;
+    return n;
+  }
+
+  STDMETHODIMP GetClassID(CLSID* clsid) override {
+    if (!clsid) return E_POINTER;
+    *clsid = CLSID_TyvcapFrameRelay;
+    return S_OK;
+  }
+  STDMETHODIMP Stop() override {
+    // Waits for a frame on its way downstream; what is kept goes.
+    EnterCriticalSection(&stream_);
+    state_ = State_Stopped;
+    held_ = false;
+    heldFrames_.clear();
+    LeaveCriticalSection(&stream_);
+    return S_OK;
+  }
+  STDMETHODIMP Pause() override { return SetState(State_Paused); }
+  STDMETHODIMP Run(REFERENCE_TIME) override { return SetState(State_Running); }
+  STDMETHODIMP GetState(DWORD, FILTER_STATE* state) override {
+    if (!state) return E_POINTER;
+    *state = state_;
+    return S_OK;
+  }
+  STDMETHODIMP SetSyncSource(IReferenceClock* clock) override {
+    EnterCriticalSection(&lock_);
+    if (clock) clock->AddRef();
+    SafeRelease(clock_);
+    clock_ = clock;
+    LeaveCriticalSection(&lock_);
+    return S_OK;
+  }
+  STDMETHODIMP GetSyncSource(IReferenceClock** clock) override {
+    if (!clock) return E_POINTER;
+    EnterCriticalSection(&lock_);
+    *clock = clock_;
+    if (clock_) clock_->AddRef();
+    LeaveCriticalSection(&lock_);
+    return S_OK;
+  }
+  STDMETHODIMP EnumPins(IEnumPins** pins) override;
+  STDMETHODIMP FindPin(LPCWSTR id, IPin** pin) override {
+    if (!id || !pin) return E_POINTER;
+    *pin = wcscmp(id, L"In") == 0 ? static_cast<IPin*>(&in_) : wcscmp(id, L"Out") == 0 ? &out_ : nullptr;
+    if (!*pin) return VFW_E_NOT_FOUND;
+    (*pin)->AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override {
+    if (!info) return E_POINTER;
+    wcsncpy(info->achName, name_.c_str(), MAX_FILTER_NAME - 1);
+    info->achName[MAX_FILTER_NAME - 1] = 0;
+    info->pGraph = graph_;
+    if (graph_) graph_->AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override {
+    graph_ = graph;   // not counted: the graph owns us
+    name_ = name ? name : L"";
+    return S_OK;
+  }
+  STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
+
+  // The stream: a frame goes downstream, or is kept while the multiplexer is swapped.
+  HRESULT Deliver(IMediaSample* sample) {
+    EnterCriticalSection(&stream_);
+    HRESULT hr = S_OK;
+    if (state_ == State_Stopped) {
+      hr = VFW_E_WRONG_STATE;
+    } else if (held_) {
+      Keep(sample);
+    } else if (out_.input_) {
+      hr = out_.input_->Receive(sample);
+    }
+    LeaveCriticalSection(&stream_);
+    return hr;
+  }
+  HRESULT DeliverEndOfStream() {
+    EnterCriticalSection(&stream_);
+    const HRESULT hr = out_.peer_ ? out_.peer_->EndOfStream() : S_OK;
+    LeaveCriticalSection(&stream_);
+    return hr;
+  }
+  // Returns once no frame is on its way downstream.
+  void Hold() {
+    EnterCriticalSection(&stream_);
+    held_ = true;
+    LeaveCriticalSection(&stream_);
+  }
+  HRESULT Resume() {
+    EnterCriticalSection(&stream_);
+    HRESULT hr = S_OK;
+    for (const HeldFrame& frame : heldFrames_) {
+      hr = SendKept(frame);
+      if (FAILED(hr)) break;
+    }
+    heldFrames_.clear();
+    held_ = false;
+    LeaveCriticalSection(&stream_);
+    return hr;
+  }
+
+  CRITICAL_SECTION lock_;   // state, clock and the connection type
+  AM_MEDIA_TYPE type_ = {};   // what the input pin was connected with
+
+ private:
+  HRESULT SetState(FILTER_STATE state) {
+    EnterCriticalSection(&stream_);
+    state_ = state;
+    LeaveCriticalSection(&stream_);
+    return S_OK;
+  }
+  // A copy, since the camera's few buffers must go back to it at once. Past
+  // the limit a frame is dropped; the multiplexer marks the gap by its time.
+  void Keep(IMediaSample* sample) {
+    BYTE* data = nullptr;
+    const long length = sample->GetActualDataLength();
+    if (heldFrames_.size() >= kMaxHeldFrames || FAILED(sample->GetPointer(&data)) || length < 0) return;
+    HeldFrame frame;
+    frame.bytes.assign(data, data + length);
+    frame.timed = sample->GetTime(&frame.start, &frame.stop) == S_OK;
+    frame.sync = sample->IsSyncPoint() == S_OK;
+    frame.discontinuity = sample->IsDiscontinuity() == S_OK;
+    heldFrames_.push_back(std::move(frame));
+  }
+  HRESULT SendKept(const HeldFrame& frame) {
+    if (!out_.input_ || !out_.allocator_) return VFW_E_NOT_CONNECTED;
+    IMediaSample* sample = nullptr;
+    HRESULT hr = out_.allocator_->GetBuffer(&sample, nullptr, nullptr, 0);
+    if (FAILED(hr)) return hr;
+    BYTE* data = nullptr;
+    hr = sample->GetPointer(&data);
+    if (SUCCEEDED(hr) && static_cast<size_t>(sample->GetSize()) < frame.bytes.size()) hr = E_OUTOFMEMORY;
+    if (SUCCEEDED(hr)) {
+      memcpy(data, frame.bytes.data(), frame.bytes.size());
+      sample->SetActualDataLength(static_cast<long>(frame.bytes.size()));
+      REFERENCE_TIME start = frame.start, stop = frame.stop;
+      sample->SetTime(frame.timed ? &start : nullptr, frame.timed ? &stop : nullptr);
+      sample->SetSyncPoint(frame.sync);
+      sample->SetDiscontinuity(frame.discontinuity);
+      hr = out_.input_->Receive(sample);
+    }
+    sample->Release();
+    return hr;
+  }
+
+  LONG refs_ = 1;
+  RelayInput in_;
+  RelayOutput out_;
+  CRITICAL_SECTION stream_;   // a frame on its way, and the kept ones
+  FILTER_STATE state_ = State_Stopped;
+  bool held_ = false;
+  std::deque<HeldFrame> heldFrames_;
+  IReferenceClock* clock_ = nullptr;
+  IFilterGraph* graph_ = nullptr;
+  std::wstring name_;
+
+  friend class RelayPin;
+  friend class RelayInput;
+  friend class RelayOutput;
+};
+
+class PinEnum : public IEnumPins {
+ public:
+  PinEnum(IBaseFilter* filter, IPin* in, IPin* out, ULONG position) : filter_(filter), position_(position) {
+    pins_[0] = in;
+    pins_[1] = out;
+    filter_->AddRef();
+  }
+  virtual ~PinEnum() { filter_->Release(); }
+  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IEnumPins) {
+      *object = this;
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
+  STDMETHODIMP_(ULONG) Release() override {
+    const LONG n = InterlockedDecrement(&refs_);
+    if (n == 0) delete this;
+    return n;
+  }
+  STDMETHODIMP Next(ULONG count, IPin** pins, ULONG* fetched) override {
+    if (!pins) return E_POINTER;
+    ULONG n = 0;
+    while (n < count && position_ < 2) {
+      pins[n] = pins_[position_++];
+      pins[n++]->AddRef();
+    }
+    if (fetched) *fetched = n;
+    return n == count ? S_OK : S_FALSE;
+  }
+  STDMETHODIMP Skip(ULONG count) override {
+    position_ += count;
+    return position_ <= 2 ? S_OK : S_FALSE;
+  }
+  STDMETHODIMP Reset() override {
+    position_ = 0;
+    return S_OK;
+  }
+  STDMETHODIMP Clone(IEnumPins** out) override {
+    if (!out) return E_POINTER;
+    *out = new PinEnum(filter_, pins_[0], pins_[1], position_);
+    return S_OK;
+  }
+
+ private:
+  LONG refs_ = 1;
+  IBaseFilter* filter_;
+  IPin* pins_[2];
+  ULONG position_;
+};
+
+STDMETHODIMP Relay::EnumPins(IEnumPins** pins) {
+  if (!pins) return E_POINTER;
+  *pins = new PinEnum(this, &in_, &out_, 0);
+  return S_OK;
+}
+
+STDMETHODIMP_(ULONG) RelayPin::AddRef() { return filter_->AddRef(); }
+STDMETHODIMP_(ULONG) RelayPin::Release() { return filter_->Release(); }
+
+STDMETHODIMP RelayPin::ConnectedTo(IPin** pin) {
+  if (!pin) return E_POINTER;
+  *pin = peer_;
+  if (!peer_) return VFW_E_NOT_CONNECTED;
+  peer_->AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP RelayPin::ConnectionMediaType(AM_MEDIA_TYPE* mt) {
+  if (!mt) return E_POINTER;
+  *mt = AM_MEDIA_TYPE{};
+  if (!peer_) return VFW_E_NOT_CONNECTED;
+  EnterCriticalSection(&filter_->lock_);
+  CopyType(mt, filter_->type_);
+  LeaveCriticalSection(&filter_->lock_);
+  return S_OK;
+}
+
+STDMETHODIMP RelayPin::QueryPinInfo(PIN_INFO* info) {
+  if (!info) return E_POINTER;
+  info->pFilter = static_cast<IBaseFilter*>(filter_);
+  info->pFilter->AddRef();
+  info->dir = dir_;
+  wcscpy(info->achName, dir_ == PINDIR_INPUT ? L"In" : L"Out");
+  return S_OK;
+}
+
+STDMETHODIMP RelayInput::QueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IPin)
+    *object = static_cast<IPin*>(this);
+  else if (riid == IID_IMemInputPin)
+    *object = static_cast<IMemInputPin*>(this);
+  else {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP RelayInput::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt) {
+  if (!connector || !mt) return E_POINTER;
+  if (peer_) return VFW_E_ALREADY_CONNECTED;
+  if (mt->majortype != MEDIATYPE_Video || mt->formattype != FORMAT_VideoInfo || !mt->pbFormat ||
+      mt->cbFormat < sizeof(VIDEOINFOHEADER))
+    return VFW_E_TYPE_NOT_ACCEPTED;
+  EnterCriticalSection(&filter_->lock_);
+  ClearType(&filter_->type_);
+  CopyType(&filter_->type_, *mt);
+  LeaveCriticalSection(&filter_->lock_);
+  peer_ = connector;
+  peer_->AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP RelayInput::Disconnect() {
+  if (!peer_) return S_FALSE;
+  SafeRelease(peer_);
+  return S_OK;
+}
+
+STDMETHODIMP RelayInput::EndOfStream() { return filter_->DeliverEndOfStream(); }
+
+STDMETHODIMP RelayInput::Receive(IMediaSample* sample) {
+  if (!sample) return E_POINTER;
+  return filter_->Deliver(sample);
+}
+
+STDMETHODIMP RelayOutput::Connect(IPin* receiver, const AM_MEDIA_TYPE* wanted) {
+  if (!receiver) return E_POINTER;
+  if (peer_) return VFW_E_ALREADY_CONNECTED;
+  if (!filter_->in_.peer_) return VFW_E_NOT_CONNECTED;   // the type comes from upstream
+  AM_MEDIA_TYPE mt;
+  EnterCriticalSection(&filter_->lock_);
+  CopyType(&mt, filter_->type_);
+  LeaveCriticalSection(&filter_->lock_);
+  if (wanted && wanted->majortype != GUID_NULL && wanted->majortype != mt.majortype) {
+    ClearType(&mt);
+    return VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  HRESULT hr = receiver->ReceiveConnection(this, &mt);
+  if (FAILED(hr)) {
+    ClearType(&mt);
+    return VFW_E_NO_ACCEPTABLE_TYPES;
+  }
+  const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat);
+  long bytes = mt.lSampleSize;
+  if (vih && long(vih->bmiHeader.biSizeImage) > bytes) bytes = long(vih->bmiHeader.biSizeImage);
+  if (vih && bytes <= 0) bytes = ((vih->bmiHeader.biWidth * vih->bmiHeader.biBitCount / 8 + 3) & ~3) *
+                                 std::abs(vih->bmiHeader.biHeight);
+  ClearType(&mt);
+  hr = receiver->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&input_));
+  if (SUCCEEDED(hr))
+    hr = CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
+                          reinterpret_cast<void**>(&allocator_));
+  if (SUCCEEDED(hr)) {
+    ALLOCATOR_PROPERTIES want = {2, bytes > 0 ? bytes : 1, 1, 0}, got;
+    hr = allocator_->SetProperties(&want, &got);
+  }
+  // A multiplexer never told of an allocator cannot start (the grabber
+  // upstream tells nobody); it takes its buffers' size from this one.
+  if (SUCCEEDED(hr)) hr = input_->NotifyAllocator(allocator_, FALSE);
+  if (SUCCEEDED(hr)) hr = allocator_->Commit();
+  if (FAILED(hr)) {
+    SafeRelease(allocator_);
+    SafeRelease(input_);
+    receiver->Disconnect();
+    return hr;
+  }
+  peer_ = receiver;
+  peer_->AddRef();
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CreateFrameRelay(IBaseFilter** filter) {
+  if (!filter) return E_POINTER;
+  *filter = new (std::nothrow) Relay();
+  return *filter ? S_OK : E_OUTOFMEMORY;
+}
+
+void HoldFrameRelay(IBaseFilter* relay) {
+  if (relay) static_cast<Relay*>(relay)->Hold();
+}
+
+HRESULT ResumeFrameRelay(IBaseFilter* relay) {
+  return relay ? static_cast<Relay*>(relay)->Resume() : S_OK;
+}
+
+}  // namespace tyvcap
