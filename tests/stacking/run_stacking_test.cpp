@@ -388,9 +388,11 @@ TEST_F(RunStackingTest, ThreadedVideoGivesTheSingleResult) {
 
 // Not a test but a measurement: "scripts/bench.sh stack-win" runs it to
 // time the threaded run inside the program on the series whose first
-// picture TYVORN_BENCH_SERIES names (a Windows path), with one worker and
-// with TYVORN_BENCH_THREADS (default: the processor count); quality by
-// TYVORN_BENCH_CHECKMIX and TYVORN_BENCH_SELECTION (default 1 and 0.25).
+// picture (or whose video) TYVORN_BENCH_SERIES names (a Windows path), with
+// one worker and with TYVORN_BENCH_THREADS (default: the processor count);
+// quality by TYVORN_BENCH_CHECKMIX and TYVORN_BENCH_SELECTION (default 1
+// and 0.25). The checksum of the result compares a video's run with that
+// of its frames as pictures.
 TEST_F(RunStackingTest, DISABLED_TimeTheThreadedRun) {
   const char* series = std::getenv("TYVORN_BENCH_SERIES");
   ASSERT_NE(nullptr, series) << "TYVORN_BENCH_SERIES names no series";
@@ -403,6 +405,8 @@ TEST_F(RunStackingTest, DISABLED_TimeTheThreadedRun) {
   const int many = static_cast<int>(number("TYVORN_BENCH_THREADS", system.dwNumberOfProcessors));
   names_[0] = series;
   ProgramState& ps = gProgramState;
+  const size_t length = std::strlen(series);
+  if (length > 4 && _stricmp(series + length - 4, ".avi") == 0) ps.Addpicsource = 0;
   ps.FitMethod = 1;
   ps.Checkmix = number("TYVORN_BENCH_CHECKMIX", 1.0);
   ps.CheckSelection = number("TYVORN_BENCH_SELECTION", 0.25);
@@ -417,8 +421,10 @@ TEST_F(RunStackingTest, DISABLED_TimeTheThreadedRun) {
     results[i] = Installed();
   }
   EXPECT_TRUE(results[0] == results[1]);
-  std::printf("RunStackingThreaded under Wine: 1 worker %.2f s, %d workers %.2f s, %.2fx\n", seconds[0], many,
-              seconds[1], seconds[1] > 0 ? seconds[0] / seconds[1] : 0.0);
+  uint32_t checksum = 2166136261u;   // FNV-1a over the samples
+  for (int16_t v : results[1]) checksum = (checksum ^ uint16_t(v)) * 16777619u;
+  std::printf("RunStackingThreaded under Wine: 1 worker %.2f s, %d workers %.2f s, %.2fx, result %08x\n", seconds[0],
+              many, seconds[1], seconds[1] > 0 ? seconds[0] / seconds[1] : 0.0, unsigned(checksum));
   std::fflush(stdout);
 }
 

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "avi_fixture.h"
@@ -145,6 +150,34 @@ TEST(DetectorDecoder, ReportsTheVideosShape) {
   EXPECT_EQ(24, bits);
   EXPECT_EQ(0, TYVCAP_ExitAVIDecoder());
   SysFreeString(name);
+}
+
+// Not a test but a measurement, run by hand: how long the decoder takes for
+// the video TYVORN_BENCH_AVI names (a Windows path) frame after frame, and
+// for every fourth frame in a shuffled order.
+TEST(DecoderTiming, DISABLED_TimeTheFrames) {
+  const char* name = std::getenv("TYVORN_BENCH_AVI");
+  ASSERT_NE(nullptr, name) << "TYVORN_BENCH_AVI names no video";
+  std::wstring file(name, name + std::strlen(name));
+  using Clock = std::chrono::steady_clock;
+  const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+  int frames = 0, width = 0, height = 0, bits = 0;
+  auto start = Clock::now();
+  ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(file.c_str(), &frames, &width, &height, &bits));
+  const double open = since(start);
+  std::vector<BYTE> buffer(static_cast<size_t>(width) * height * 3 + 1064);
+  start = Clock::now();
+  for (int i = 0; i < frames; ++i) ASSERT_EQ(S_OK, TYVCAP_GetAVIFrame2(buffer.data(), i)) << i;
+  const double sequential = since(start);
+  std::vector<int> order;
+  for (int i = 0; i < frames; i += 4) order.push_back(i);
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  start = Clock::now();
+  for (int i : order) ASSERT_EQ(S_OK, TYVCAP_GetAVIFrame2(buffer.data(), i)) << i;
+  const double shuffled = since(start);
+  TYVCAP_ExitAVIDecoder2();
+  std::printf("%d frames of %dx%d: opening %.0f ms, in order %.2f ms a frame, shuffled %.2f ms a frame\n", frames,
+              width, height, 1000 * open, 1000 * sequential / frames, 1000 * shuffled / order.size());
 }
 
 }  // namespace
