@@ -410,6 +410,8 @@ HRESULT FitVideoWindow() {
 // no thread left, so it goes first while a recording runs.
 static HRESULT StopGraph() {
   if (!S.control) return S_OK;
+  // A decoding graph's streaming thread may wait for its frame to be taken.
+  ReleaseDecodeStream();
   if (S.recording && S.captureFilter) S.captureFilter->Stop();
   return S.control->Stop();
 }
@@ -757,6 +759,8 @@ int TYVCAP_CALL TYVCAP_CloseCapture(void) {
   release(S.sourceFilter);
   S.decodeFrames = 0;
   S.decodeChunks = AviFrameChunks{};
+  S.decodeAt = -1;
+  S.decodeRunning = false;
   return count;
 }
 

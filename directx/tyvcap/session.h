@@ -86,6 +86,10 @@ struct CaptureSession {
   // Decoding: frames in the open video (0 when none is open), and its index.
   int decodeFrames = 0;
   AviFrameChunks decodeChunks;
+  // The frame last handed out, from where the graph may run on (-1: seek
+  // first), and whether it runs.
+  int decodeAt = -1;
+  bool decodeRunning = false;
 };
 
 // The files of the running recording. The first write that fails ends it:
@@ -138,6 +142,9 @@ void TakeGrabberGeometry(ISampleGrabber* grabber);
 void FreeMediaType(AM_MEDIA_TYPE* mt);
 // Geometry of an RGB24 VIDEOINFOHEADER type; false for any other.
 bool Rgb24Geometry(const AM_MEDIA_TYPE& mt, int* width, int* height, int* stride);
+
+// Lets the decoder's streaming thread go on, so the graph can stop.
+void ReleaseDecodeStream();
 
 // Pin helpers of graph building.
 HRESULT GetUnconnectedPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** pin);
