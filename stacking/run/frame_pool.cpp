@@ -93,12 +93,20 @@ class PoolExecutor::Walk {
 
   // Turns below upTo may be claimed.
   void Release(int32_t upTo) {
+    int32_t added = 0;
     {
       std::lock_guard<std::mutex> guard(lock_);
       if (upTo <= released_.load()) return;
+      added = std::min(upTo, end_) - released_.load();
       released_.store(std::min(upTo, end_));
     }
-    more_.notify_all();
+    // One frame fed wakes one worker: waking them all for it costs a round
+    // trip to the server for each under Wine, frame after frame.
+    if (added == 1) {
+      more_.notify_one();
+    } else {
+      more_.notify_all();
+    }
   }
 
   void Stop() {
