@@ -757,10 +757,7 @@ int TYVCAP_CALL TYVCAP_CloseCapture(void) {
   release(S.seeking);
   release(S.videoWindow);
   release(S.sourceFilter);
-  S.decodeFrames = 0;
-  S.decodeChunks = AviFrameChunks{};
-  S.decodeAt = -1;
-  S.decodeRunning = false;
+  ResetDecoding();
   return count;
 }
 

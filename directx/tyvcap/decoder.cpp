@@ -1,7 +1,8 @@
 // Video-file decoding: a playback graph (source -> sample grabber asking for
 // RGB24 -> null renderer) sought to a requested frame and then, for the
 // frames that follow it, left running without a clock so that its samples
-// come one after another; and the older decoder over the media detector.
+// come one after another; uncompressed 24-bit frames straight from the
+// file by its index; and the older decoder over the media detector.
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -201,6 +202,36 @@ bool TakeStreamed(BYTE* dst, int frame) {
   return true;
 }
 
+// Whether the graph hands out the file's chunks as they are: uncompressed
+// 24-bit rows bottom-up of the connection's size, from the time line's
+// start, every chunk placed by the index.
+bool ChunksAreFrames(const AviFrameChunks& c, int width, int height) {
+  const AviVideoFormat& f = c.format;
+  return f.compression == 0 && f.bitCount == 24 && f.width == width && f.height == height && height > 0 &&
+         f.start == 0 && !c.offsets.empty() && c.offsets.size() == c.sizes.size();
+}
+
+// Frame `frame` read from the file into dst; false when its chunk is not
+// where and what the index says.
+bool ReadChunkFrame(BYTE* dst, int frame) {
+  const AviFrameChunks& c = S.decodeChunks;
+  if (frame < 0 || static_cast<size_t>(frame) >= c.offsets.size() || c.offsets[frame] < 8) return false;
+  const int width = S.format.width, height = S.format.height;
+  const int stride = (width * 3 + 3) & ~3;
+  std::vector<uint8_t>& chunk = S.decodeChunk;
+  chunk.resize(8 + static_cast<size_t>(stride) * height);
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(c.offsets[frame] - 8);
+  DWORD got = 0;
+  if (!SetFilePointerEx(S.decodeFile, at, nullptr, FILE_BEGIN) ||
+      !ReadFile(S.decodeFile, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) || got != chunk.size())
+    return false;
+  const uint32_t size = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | static_cast<uint32_t>(chunk[7]) << 24;
+  if (chunk[2] != 'd' || (chunk[3] != 'b' && chunk[3] != 'c') || size != c.sizes[frame]) return false;
+  PackRows(chunk.data() + 8, stride, height, width * 3, dst, static_cast<size_t>(width) * 3 * height);
+  return true;
+}
+
 HRESULT CloseWith(const char* text, HRESULT hr) {
   ReportError(text, hr);
   TYVCAP_CloseCapture();
@@ -254,6 +285,16 @@ HRESULT ConnectSourceToGrabber() {
 }  // namespace
 
 void ReleaseDecodeStream() { g_decodeCB.LetGo(); }
+
+void ResetDecoding() {
+  if (S.decodeFile != INVALID_HANDLE_VALUE) CloseHandle(S.decodeFile);
+  S.decodeFile = INVALID_HANDLE_VALUE;
+  std::vector<uint8_t>().swap(S.decodeChunk);
+  S.decodeFrames = 0;
+  S.decodeChunks = AviFrameChunks{};
+  S.decodeAt = -1;
+  S.decodeRunning = false;
+}
 
 HRESULT GetUnconnectedPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** pin) {
   *pin = nullptr;
@@ -387,6 +428,9 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder2(const wchar_t* fileName, int* frames,
   S.decodeChunks = ReadFrameChunks(fileName);
   S.decodeAt = -1;
   S.decodeRunning = false;
+  if (ChunksAreFrames(S.decodeChunks, w, h))
+    S.decodeFile = CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   *frames = S.decodeFrames;
   *width = w;
   *height = std::abs(h);
@@ -401,6 +445,8 @@ HRESULT TYVCAP_CALL TYVCAP_GetAVIFrame2(BYTE* dst, int frameIndex) {
   // The platform's reader would hand out another frame for one whose chunk
   // is empty or cut short.
   if (S.decodeChunks.Lacks(static_cast<size_t>(frameIndex))) return kFrameMissing;
+  // Uncompressed frames need no graph, and no seek.
+  if (S.decodeFile != INVALID_HANDLE_VALUE && ReadChunkFrame(dst, frameIndex)) return S_OK;
   // The same frame again (the two fields of an interlaced frame).
   if (frameIndex == S.decodeAt) {
     g_decodeCB.CopyTaken(dst);

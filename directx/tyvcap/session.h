@@ -90,6 +90,11 @@ struct CaptureSession {
   // first), and whether it runs.
   int decodeAt = -1;
   bool decodeRunning = false;
+  // A video of uncompressed 24-bit rows bottom-up, whose frames are read
+  // from the file itself (the graph would hand out the same bytes): the
+  // open file (else INVALID_HANDLE_VALUE), and one chunk as read.
+  HANDLE decodeFile = INVALID_HANDLE_VALUE;
+  std::vector<uint8_t> decodeChunk;
 };
 
 // The files of the running recording. The first write that fails ends it:
@@ -145,6 +150,8 @@ bool Rgb24Geometry(const AM_MEDIA_TYPE& mt, int* width, int* height, int* stride
 
 // Lets the decoder's streaming thread go on, so the graph can stop.
 void ReleaseDecodeStream();
+// Forgets the open video's index and closes its file.
+void ResetDecoding();
 
 // Pin helpers of graph building.
 HRESULT GetUnconnectedPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** pin);

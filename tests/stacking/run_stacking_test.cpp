@@ -366,23 +366,33 @@ TEST_F(RunStackingTest, ThreadedAbortLeavesNoThreadNoHandleAndTheTargetAsItWas) 
 }
 
 // Video frames are decoded on the thread that opened the video, and the
-// workers get them in order.
+// workers get them in order: 24-bit frames read from the file, 32-bit ones
+// through the platform's decoder; the same pictures, the same result.
 TEST_F(RunStackingTest, ThreadedVideoGivesTheSingleResult) {
   const avifixture::ScratchFolder folder;
-  const std::wstring video = folder / L"mars.avi";
   const synth::SeriesSpec& spec = series_.spec;
-  ASSERT_TRUE(avifixture::WriteAvi(video, spec.width, spec.height, spec.frames, [&](int f, int x, int y, BYTE* bgr) {
-    const int16_t v = series_.frames[size_t(f)].samples[size_t(spec.height - 1 - y) * spec.width + x];
-    bgr[0] = bgr[1] = bgr[2] = BYTE(v < 0 ? 0 : v >> 7);
-  }));
   gProgramState.Addpicsource = 0;
-  names_[0] = avifixture::Narrow(video);
   MessageBoxScript boxes;
-  ASSERT_EQ(1, Run());
-  const std::vector<int16_t> single = Installed();
-  ASSERT_FALSE(single.empty());
-  ASSERT_EQ(1, Run(4));
-  EXPECT_TRUE(single == Installed());
+  std::vector<int16_t> first;
+  for (int bits : {24, 32}) {
+    SCOPED_TRACE(testing::Message() << bits << " bits");
+    const std::wstring video = folder / (bits == 24 ? L"mars24.avi" : L"mars32.avi");
+    ASSERT_TRUE(avifixture::WriteAvi(
+        video, spec.width, spec.height, spec.frames,
+        [&](int f, int x, int y, BYTE* bgr) {
+          const int16_t v = series_.frames[size_t(f)].samples[size_t(spec.height - 1 - y) * spec.width + x];
+          bgr[0] = bgr[1] = bgr[2] = BYTE(v < 0 ? 0 : v >> 7);
+        },
+        {}, bits));
+    names_[0] = avifixture::Narrow(video);
+    ASSERT_EQ(1, Run());
+    const std::vector<int16_t> single = Installed();
+    ASSERT_FALSE(single.empty());
+    ASSERT_EQ(1, Run(4));
+    EXPECT_TRUE(single == Installed());
+    if (first.empty()) first = single;
+    EXPECT_TRUE(first == single);
+  }
   EXPECT_EQ(0u, boxes.Count());
 }
 

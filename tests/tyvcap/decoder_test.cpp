@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -138,8 +139,10 @@ TEST(DecoderGaps, AnEmptyOrShortChunkIsAMissingFrame) {
   EXPECT_EQ(0, TYVCAP_ExitAVIDecoder2());
 }
 
-// Frames that follow each other come from the graph playing on, others
-// from a seek; every order must give what a seek for each frame gives.
+// Uncompressed 24-bit frames come from the file itself. Others (here 32-bit
+// ones) come from the graph: those that follow each other from the graph
+// playing on, others from a seek. Every order must give what a seek for each
+// frame gives.
 class DecoderOrders : public testing::Test {
  protected:
   static constexpr int kWidth = 10, kHeight = 4, kFrames = 32;
@@ -169,21 +172,24 @@ class DecoderOrders : public testing::Test {
   static bool Lacking(int frame) { return frame == 1 || frame == 12 || frame == 13 || frame == 20 || frame == 31; }
   void SetUp() override {
     // Empty chunks (dropped frames) at 1, 12, 13 and at the end; 20 cut short.
-    ASSERT_TRUE(WriteAvi(gaps_, kWidth, kHeight, kFrames, Pixel, {{1, 0}, {12, 0}, {13, 0}, {20, 40}, {31, 0}}));
-    ASSERT_TRUE(WriteAvi(whole_, kWidth, kHeight, kFrames, Pixel));
+    const std::map<int, DWORD> gaps = {{1, 0}, {12, 0}, {13, 0}, {20, 40}, {31, 0}};
+    for (int bits : {24, 32}) {
+      ASSERT_TRUE(WriteAvi(Gaps(bits), kWidth, kHeight, kFrames, Pixel, gaps, bits));
+      ASSERT_TRUE(WriteAvi(Whole(bits), kWidth, kHeight, kFrames, Pixel, {}, bits));
+    }
   }
   void TearDown() override { TYVCAP_ExitAVIDecoder2(); }
+  std::wstring Gaps(int bits) const { return folder_ / (bits == 24 ? L"ausfaelle24.avi" : L"ausfaelle32.avi"); }
+  std::wstring Whole(int bits) const { return folder_ / (bits == 24 ? L"ganz24.avi" : L"ganz32.avi"); }
   const ScratchFolder folder_;
-  const std::wstring gaps_ = folder_ / L"ausfaelle.avi";
-  const std::wstring whole_ = folder_ / L"ganz.avi";
 };
 
 TEST_F(DecoderOrders, EveryOrderGivesWhatASeekPerFrameGives) {
-  // Every frame with a seek of its own: backwards, so none follows the one
-  // before. That is what the file holds.
+  // Every frame from the graph with a seek of its own: backwards, so none
+  // follows the one before. That is what the file holds.
   std::vector<Result> seekEach(kFrames);
   int frames, w, h, bits;
-  ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(gaps_.c_str(), &frames, &w, &h, &bits));
+  ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(Gaps(32).c_str(), &frames, &w, &h, &bits));
   for (int f = kFrames - 1; f >= 0; --f) {
     seekEach[size_t(f)] = Read(f);
     const Result written = Written(f, Lacking(f));
@@ -212,13 +218,14 @@ TEST_F(DecoderOrders, EveryOrderGivesWhatASeekPerFrameGives) {
   std::vector<std::vector<int>> sessions = {orders[0].frames, orders[1].frames, {}};
   for (const auto& order : orders)
     sessions.back().insert(sessions.back().end(), order.frames.begin(), order.frames.end());
-  for (const std::wstring* file : {&gaps_, &whole_}) {
+  for (const std::wstring& file : {Gaps(24), Whole(24), Gaps(32), Whole(32)}) {
+    const bool gaps = file == Gaps(24) || file == Gaps(32);
     for (const std::vector<int>& session : sessions) {
-      SCOPED_TRACE(testing::Message() << Narrow(*file) << ", " << session.size() << " frames from the start");
-      ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(file->c_str(), &frames, &w, &h, &bits));
+      SCOPED_TRACE(testing::Message() << Narrow(file) << ", " << session.size() << " frames from the start");
+      ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(file.c_str(), &frames, &w, &h, &bits));
       for (int f : session) {
         const Result got = Read(f);
-        const Result want = file == &gaps_ ? seekEach[size_t(f)] : Written(f, false);
+        const Result want = gaps ? seekEach[size_t(f)] : Written(f, false);
         ASSERT_EQ(want.hr, got.hr) << "frame " << f;
         ASSERT_TRUE(want.bytes == got.bytes) << "frame " << f << " differs from its own seek, blue "
                                               << int(got.bytes[0]) << " (frame " << (got.bytes[0] - 1) / 5 << ")";
@@ -232,8 +239,8 @@ TEST_F(DecoderOrders, EveryOrderGivesWhatASeekPerFrameGives) {
 // A video opened anew while the last one still plays starts from its own frames.
 TEST_F(DecoderOrders, OpeningAnotherVideoWhileOnePlays) {
   int frames, w, h, bits;
-  for (const std::wstring* file : {&whole_, &gaps_, &whole_}) {
-    ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(file->c_str(), &frames, &w, &h, &bits));
+  for (const std::wstring& file : {Whole(32), Gaps(32), Gaps(24), Whole(32)}) {
+    ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(file.c_str(), &frames, &w, &h, &bits));
     for (int f : {2, 3, 4}) {
       const Result got = Read(f);
       ASSERT_EQ(S_OK, got.hr) << "frame " << f;
