@@ -1,6 +1,7 @@
 #include "avi_frames.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "directx/tyvcap/tyvcap.h"
@@ -15,6 +16,9 @@ constexpr HRESULT kAviNotFound = HRESULT(0x80040216);
 constexpr HRESULT kAviUnknownFormat = HRESULT(0x80040248);
 constexpr int32_t kSpareRows = 32;
 constexpr size_t kStagingSpare = 1064;   // beyond the frame, for the decoder
+
+// The decoder's frame as it hands it out; the decoder serves one thread.
+std::vector<uint8_t> gStaging;
 
 // Only a RIFF file of form "AVI " goes to the decoder: the media framework
 // under it would try any file and fill the terminal with its complaints
@@ -77,14 +81,20 @@ int ReadAviFrame(int16_t* samples, const ImageHeader* header, int32_t frameIndex
   if (!samples || !header || !PictureFits(header->width, header->height, true)) return 0;
   const size_t width = size_t(header->width), height = size_t(header->height);
   const size_t rowBytes = width * 3;
-  auto* staging = static_cast<uint8_t*>(AllocArray(rowBytes * height + kStagingSpare, 1));
-  if (!staging) return 0;
-  const bool decoded = TYVCAP_GetAVIFrame2(staging, frameIndex) == 0;
+  // One staging block for the frames of the open video: a fresh block per
+  // frame costs page faults, which are slow under Wine above all.
+  std::vector<uint8_t>& staging = gStaging;
+  try {
+    staging.resize(rowBytes * height + kStagingSpare);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  const bool decoded = TYVCAP_GetAVIFrame2(staging.data(), frameIndex) == 0;
   if (decoded) {
     // Rows arrive bottom-up as blue, green, red without padding.
     const bool colour = header->colourType == kColourRgb;
     for (size_t r = 0; r < height; ++r) {
-      const uint8_t* src = staging + (height - 1 - r) * rowBytes;
+      const uint8_t* src = staging.data() + (height - 1 - r) * rowBytes;
       if (colour) {
         int16_t* dst = samples + r * rowBytes;
         for (size_t i = 0; i < rowBytes; ++i) dst[i] = int16_t(src[i] << 7);
@@ -94,12 +104,12 @@ int ReadAviFrame(int16_t* samples, const ImageHeader* header, int32_t frameIndex
       }
     }
   }
-  FreeMem(&staging);
   return decoded ? 1 : 0;
 }
 
 int CloseAviFile() {
   TYVCAP_ExitAVIDecoder2();
+  std::vector<uint8_t>().swap(gStaging);
   return 1;
 }
 

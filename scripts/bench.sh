@@ -6,10 +6,12 @@
 #       once into $TYVORN_SERIES_DIR or /tmp) with 1 worker and with N workers
 #       (default: the core count) one after the other, and prints both times,
 #       their ratio and the peak memory of each run.
-#   bench.sh stack-win [--frames=N] [--size=WxH] [--threads=N] [--checkmix=X] [--selection=X]
+#   bench.sh stack-win [--frames=N] [--size=WxH] [--threads=N] [--checkmix=X] [--selection=X] [--avi]
 #       the same series through the program's threaded run (RunStackingThreaded)
 #       in the Windows build under Wine, with 1 worker and with N; sharpness
-#       only unless --checkmix says otherwise.
+#       only unless --checkmix says otherwise. --avi makes the series colour
+#       (640x480 unless --size says otherwise), writes its frames into an
+#       uncompressed AVI as well and stacks both, the pictures and the video.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYVORN_SANITIZE=OFF >/dev/null
@@ -21,11 +23,13 @@ if [[ "$command" != stack && "$command" != stack-win ]]; then
 fi
 
 shift
-frames=1000 size=1280x960 ini="" threads=$(nproc) pattern="" checkmix=1 selection=0.25
+frames=1000 size="" ini="" threads=$(nproc) pattern="" checkmix=1 selection=0.25 avi=""
 for arg in "$@"; do
   case "$arg" in
     --frames=*) frames=${arg#*=} ;;
     --size=*) size=${arg#*=} ;;
+    --avi) [[ "$command" == stack-win ]] || { echo "bench.sh stack: --avi is for stack-win" >&2; exit 2; }
+           avi=1 ;;
     --ini=*) ini=${arg#*=} ;;
     --threads=*) threads=${arg#*=} ;;
     --pattern=*) pattern=$arg ;;
@@ -34,11 +38,12 @@ for arg in "$@"; do
     *) echo "bench.sh $command: unknown option $arg" >&2; exit 2 ;;
   esac
 done
+size=${size:-$([[ -n "$avi" ]] && echo 640x480 || echo 1280x960)}
 cmake --build "$root/build/bench" --target tyvorn_stack >/dev/null
 stack="$root/build/bench/tests/bench/tyvorn_stack"
-series="${TYVORN_SERIES_DIR:-/tmp}/tyvorn-series-${frames}-${size}"
-if [[ ! -f "$series/frame$(printf %04d $((frames - 1))).bmp" ]]; then
-  "$stack" --make-series="$series" --frames="$frames" --size="$size"
+series="${TYVORN_SERIES_DIR:-/tmp}/tyvorn-series-${frames}-${size}${avi:+-avi}"
+if [[ ! -f "$series/frame$(printf %04d $((frames - 1))).bmp" || (-n "$avi" && ! -f "$series/series.avi") ]]; then
+  "$stack" --make-series="$series" --frames="$frames" --size="$size" ${avi:+--avi}
 fi
 
 if [[ "$command" == stack-win ]]; then
@@ -54,15 +59,27 @@ if [[ "$command" == stack-win ]]; then
   wineserver -p
   "$TYVORN_WINE" wineboot >/dev/null 2>&1
   status=0
-  (cd "$root/build/win/tests/stacking" &&
-    TYVORN_BENCH_SERIES="Z:$(realpath "$series/frame0000.bmp" | tr / '\\')" TYVORN_BENCH_THREADS="$threads" \
-      TYVORN_BENCH_CHECKMIX="$checkmix" TYVORN_BENCH_SELECTION="$selection" \
-      "$root/build/win/wine-run" ./stacking_win_tests.exe --gtest_also_run_disabled_tests \
-      --gtest_filter='*DISABLED_TimeTheThreadedRun') >"$root/build/win/stack-win.log" 2>&1 || status=$?
+  log="$root/build/win/stack-win.log"
+  : >"$log"
+  # The series' first picture, then (with --avi) its video.
+  for first in frame0000.bmp ${avi:+series.avi}; do
+    (cd "$root/build/win/tests/stacking" &&
+      TYVORN_BENCH_SERIES="Z:$(realpath "$series/$first" | tr / '\\')" TYVORN_BENCH_THREADS="$threads" \
+        TYVORN_BENCH_CHECKMIX="$checkmix" TYVORN_BENCH_SELECTION="$selection" \
+        "$root/build/win/wine-run" ./stacking_win_tests.exe --gtest_also_run_disabled_tests \
+        --gtest_filter='*DISABLED_TimeTheThreadedRun') 2>&1 | sed "s/^RunStackingThreaded/$first: &/" >>"$log" ||
+      status=$?
+  done
   wineserver -k
   stop_xvfb
   echo "$frames frames of $size, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-  grep -E 'RunStackingThreaded|Failure|FAILED' "$root/build/win/stack-win.log" || cat "$root/build/win/stack-win.log"
+  grep -E 'RunStackingThreaded|Failure|FAILED' "$log" || cat "$log"
+  if [[ -n "$avi" ]]; then
+    # N workers: the video's time against the pictures'; the same frames give the same result.
+    grep -o ' workers [0-9.]* s, .*' "$log" | LC_ALL=C awk '{ t[NR] = $2; r[NR] = $NF }
+      END { if (NR == 2) printf "  video / pictures with N workers: %.2fx; results %s\n", (t[1] > 0 ? t[2] / t[1] : 0),
+            (r[1] == r[2] ? "identical" : "DIFFERENT") }'
+  fi
   exit $status
 fi
 work=$(mktemp -d)

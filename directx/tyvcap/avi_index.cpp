@@ -12,6 +12,12 @@ uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_c
 uint64_t U64(const uint8_t* p) { return U32(p) | static_cast<uint64_t>(U32(p + 4)) << 32; }
 bool Is(const uint8_t* p, const char* fourcc) { return std::memcmp(p, fourcc, 4) == 0; }
 
+// A video frame's chunk id of the stream: "NNdb" or "NNdc".
+bool IsFrameChunk(const uint8_t* id, int stream) {
+  return id[0] == '0' + stream / 10 % 10 && id[1] == '0' + stream % 10 && id[2] == 'd' &&
+         (id[3] == 'b' || id[3] == 'c');
+}
+
 // More frames than any index of ours lists: a broken count allocates little.
 constexpr size_t kMaxFrames = size_t{1} << 24;
 
@@ -41,6 +47,7 @@ bool ListOf(const ReadAt& read, const Chunk& c, const char* type) {
 struct VideoStream {
   int number = -1;
   uint32_t pictureBytes = 0;
+  AviVideoFormat format;
   Chunk indx;   // size 0 when the stream has no OpenDML index
 };
 
@@ -63,16 +70,25 @@ VideoStream FindVideo(const ReadAt& read, const Chunk& hdrl) {
     if (!ListOf(read, strl, "strl")) continue;
     bool isVideo = false;
     uint32_t picture = 0;
+    AviVideoFormat format;
     Chunk indx, c;
     for (uint64_t in = strl.data + 4; ChunkAt(read, in, strl.data + strl.size, &c); in = c.next()) {
       uint8_t bytes[40];
       if (Is(c.id, "strh") && c.size >= 4 && read(c.data, bytes, 4)) isVideo = Is(bytes, "vids");
-      if (Is(c.id, "strf") && c.size >= 40 && read(c.data, bytes, 40)) picture = PictureBytes(bytes);
+      if (Is(c.id, "strh") && c.size >= 32 && read(c.data + 28, bytes, 4)) format.start = U32(bytes);
+      if (Is(c.id, "strf") && c.size >= 40 && read(c.data, bytes, 40)) {
+        picture = PictureBytes(bytes);
+        format.width = static_cast<int32_t>(U32(bytes + 4));
+        format.height = static_cast<int32_t>(U32(bytes + 8));
+        format.bitCount = U16(bytes + 14);
+        format.compression = U32(bytes + 16);
+      }
       if (Is(c.id, "indx")) indx = c;
     }
     if (isVideo) {
       video.number = number;
       video.pictureBytes = picture;
+      video.format = format;
       video.indx = indx;
       return video;
     }
@@ -81,9 +97,11 @@ VideoStream FindVideo(const ReadAt& read, const Chunk& hdrl) {
   return video;
 }
 
-// OpenDML: a super index of standard indexes, each listing chunks by offset
-// and size (the top bit of a size marks a frame that is not a key frame).
-bool ReadOpenDml(const ReadAt& read, uint64_t fileSize, const Chunk& indx, std::vector<uint32_t>* sizes) {
+// OpenDML: a super index of standard indexes, each listing chunks by the
+// offset of their data from the index's base and size (the top bit of a
+// size marks a frame that is not a key frame).
+bool ReadOpenDml(const ReadAt& read, uint64_t fileSize, const Chunk& indx, std::vector<uint32_t>* sizes,
+                 std::vector<uint64_t>* offsets) {
   uint8_t head[24];
   if (indx.size < 24 || !read(indx.data, head, 24)) return false;
   const uint32_t entries = U32(head + 4);
@@ -100,15 +118,20 @@ bool ReadOpenDml(const ReadAt& read, uint64_t fileSize, const Chunk& indx, std::
       return false;
     std::vector<uint8_t> list(size_t{chunks} * 8);
     if (chunks && !read(ix.data + 24, list.data(), list.size())) return false;
-    for (uint32_t i = 0; i < chunks; ++i) sizes->push_back(U32(&list[8 * size_t{i} + 4]) & 0x7FFFFFFF);
+    const uint64_t base = U64(ixHead + 12);
+    for (uint32_t i = 0; i < chunks; ++i) {
+      sizes->push_back(U32(&list[8 * size_t{i} + 4]) & 0x7FFFFFFF);
+      offsets->push_back(base + U32(&list[8 * size_t{i}]));
+    }
   }
   return true;
 }
 
 // The old index: entries of all streams; the stream's frames are its "NNdb"
-// and "NNdc" chunks.
-bool ReadIdx1(const ReadAt& read, const Chunk& idx1, int stream, std::vector<uint32_t>* sizes) {
-  const char digits[2] = {static_cast<char>('0' + stream / 10 % 10), static_cast<char>('0' + stream % 10)};
+// and "NNdc" chunks, at offsets of their heads (from the "movi" list's type
+// or from the file's start: the caller finds out which).
+bool ReadIdx1(const ReadAt& read, const Chunk& idx1, int stream, std::vector<uint32_t>* sizes,
+              std::vector<uint64_t>* offsets) {
   const uint32_t entries = idx1.size / 16;
   uint8_t block[16 * 256];
   for (uint32_t first = 0; first < entries; first += 256) {
@@ -116,9 +139,10 @@ bool ReadIdx1(const ReadAt& read, const Chunk& idx1, int stream, std::vector<uin
     if (!read(idx1.data + 16ull * first, block, 16 * size_t{n})) return false;
     for (uint32_t i = 0; i < n; ++i) {
       const uint8_t* e = block + 16 * i;
-      if (e[0] != digits[0] || e[1] != digits[1] || e[2] != 'd' || (e[3] != 'b' && e[3] != 'c')) continue;
+      if (!IsFrameChunk(e, stream)) continue;
       if (sizes->size() == kMaxFrames) return false;
       sizes->push_back(U32(e + 12));
+      offsets->push_back(U32(e + 8));
     }
   }
   return true;
@@ -132,17 +156,33 @@ AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read) {
   if (fileSize < 12 || !read(0, head, 12) || !Is(head, "RIFF") || !Is(head + 8, "AVI ")) return out;
   const uint64_t end = std::min<uint64_t>(fileSize, 8 + uint64_t{U32(head + 4)});
   VideoStream video;
-  Chunk idx1;
+  Chunk idx1, movi;
   Chunk c;
   for (uint64_t at = 12; ChunkAt(read, at, end, &c); at = c.next()) {
     if (video.number < 0 && ListOf(read, c, "hdrl")) video = FindVideo(read, c);
+    if (!movi.data && ListOf(read, c, "movi")) movi = c;
     if (Is(c.id, "idx1")) idx1 = c;
   }
   if (video.number < 0) return out;
-  const bool indexed = video.indx.size ? ReadOpenDml(read, fileSize, video.indx, &out.sizes)
-                                     : idx1.size && ReadIdx1(read, idx1, video.number, &out.sizes);
+  const bool indexed = video.indx.size ? ReadOpenDml(read, fileSize, video.indx, &out.sizes, &out.offsets)
+                                     : idx1.size && ReadIdx1(read, idx1, video.number, &out.sizes, &out.offsets);
   if (!indexed) return AviFrameChunks{};
+  if (!video.indx.size) {
+    // idx1 gives the heads' offsets, from the "movi" list's type or from the
+    // file's start: the first frame's head tells which.
+    bool found = false;
+    for (const uint64_t base : {movi.data, uint64_t{0}}) {
+      Chunk head;
+      if (found || out.offsets.empty() || !ChunkAt(read, base + out.offsets[0], fileSize, &head) ||
+          head.size != out.sizes[0] || !IsFrameChunk(head.id, video.number))
+        continue;
+      for (uint64_t& at : out.offsets) at += base + 8;
+      found = true;
+    }
+    if (!found) out.offsets.clear();
+  }
   out.pictureBytes = video.pictureBytes;
+  out.format = video.format;
   return out;
 }
 

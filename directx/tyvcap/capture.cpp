@@ -398,6 +398,8 @@ HRESULT FitVideoWindow() {
 // no thread left, so it goes first while a recording runs.
 static HRESULT StopGraph() {
   if (!S.control) return S_OK;
+  // A decoding graph's streaming thread may wait for its frame to be taken.
+  ReleaseDecodeStream();
   if (S.recording && S.captureFilter) S.captureFilter->Stop();
   return S.control->Stop();
 }
@@ -751,8 +753,7 @@ int TYVCAP_CALL TYVCAP_CloseCapture(void) {
   release(S.seeking);
   release(S.videoWindow);
   release(S.sourceFilter);
-  S.decodeFrames = 0;
-  S.decodeChunks = AviFrameChunks{};
+  ResetDecoding();
   return count;
 }
 

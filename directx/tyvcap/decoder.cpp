@@ -1,6 +1,9 @@
 // Video-file decoding: a playback graph (source -> sample grabber asking for
-// RGB24 -> null renderer) sought to each requested frame, and the older
-// decoder over the media detector.
+// RGB24 -> null renderer) sought to a requested frame and then, for the
+// frames that follow it, left running without a clock so that its samples
+// come one after another; uncompressed 24-bit frames straight from the
+// file by its index; and the older decoder over the media detector.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,13 +19,25 @@ CaptureSession& S = g_session;
 constexpr DWORD kDecodeWaitMs = 10000;
 // The file holds no picture for the frame asked for.
 constexpr HRESULT kFrameMissing = VFW_E_SAMPLE_REJECTED;
+// A running graph is read on for a frame at most this far ahead; farther
+// frames are sought, which costs about as much as reading this many.
+constexpr int kReadOnFrames = 24;
+// A running graph that brings nothing for this long stalls: the frame is
+// then sought, as it is at once when the graph has come to its end.
+constexpr DWORD kStreamWaitMs = 2000;
+constexpr DWORD kStreamLookMs = 50;
 
-// Receives the decoded samples; copies the one that follows a seek.
+// Receives the decoded samples. After a seek the sample times start at 0
+// with the sought frame, so every sample knows its frame. The first sample
+// after a seek is kept whichever frame it is; while the graph runs, the
+// streaming thread waits in the callback until the frame before has been
+// taken (one frame read ahead), and frames below the one asked for pass
+// by uncopied. Before the graph stops, LetGo lets the waiting thread go.
 class DecodeCB : public ISampleGrabberCB {
  public:
   DecodeCB() {
     InitializeCriticalSection(&lock_);
-    arrived_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    InitializeConditionVariable(&changed_);
   }
   STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -40,26 +55,28 @@ class DecodeCB : public ISampleGrabberCB {
     BYTE* bits = nullptr;
     if (FAILED(sample->GetPointer(&bits))) return S_OK;
     const long size = sample->GetSize();
-    EnterCriticalSection(&lock_);
-    // After a seek the times start at 0 with the sought frame. A file that
-    // holds no picture for it (a multiplexer writes an empty chunk for a
-    // dropped frame) gets the next frame instead, half a frame or more later.
     REFERENCE_TIME start = 0, stop = 0;
-    missing_ = armed_ && frameDuration_ > 0 && sample->GetTime(&start, &stop) == S_OK &&
-               2 * (start < 0 ? -start : start) >= frameDuration_;
-    if (armed_ && missing_) {
-      armed_ = false;
-      SetEvent(arrived_);
-    } else if (armed_ && width_ > 0) {
-      int rows = std::abs(height_);
-      if (static_cast<long long>(rows) * stride_ > size) rows = static_cast<int>(size / stride_);
-      // Rows leave bottom-up and unpadded, as the callers read them.
-      const uint8_t* first = height_ > 0 ? bits : bits + static_cast<ptrdiff_t>(rows - 1) * stride_;
-      const int step = height_ > 0 ? stride_ : -stride_;
-      frame_.resize(static_cast<size_t>(width_) * 3 * rows);
-      PackRows(first, step, rows, width_ * 3, frame_.data(), frame_.size());
-      armed_ = false;
-      SetEvent(arrived_);
+    const bool timed = sample->GetTime(&start, &stop) == S_OK;
+    EnterCriticalSection(&lock_);
+    // The first sample without a time counts as the sought frame; a later
+    // one cannot be placed.
+    int frame = first_ ? base_ : -1;
+    if (timed) frame = FrameAt(start);
+    if (first_ || ((frame < 0 || frame >= wanted_) && !released_)) {
+      while (full_ && !released_) SleepConditionVariableCS(&changed_, &lock_, INFINITE);
+      if (!released_ && width_ > 0) {
+        first_ = false;
+        int rows = std::abs(height_);
+        if (static_cast<long long>(rows) * stride_ > size) rows = static_cast<int>(size / stride_);
+        // Rows leave bottom-up and unpadded, as the callers read them.
+        const uint8_t* top = height_ > 0 ? bits : bits + static_cast<ptrdiff_t>(rows - 1) * stride_;
+        const int step = height_ > 0 ? stride_ : -stride_;
+        frame_.resize(static_cast<size_t>(width_) * 3 * rows);
+        PackRows(top, step, rows, width_ * 3, frame_.data(), frame_.size());
+        held_ = frame;
+        full_ = true;
+        WakeAllConditionVariable(&changed_);
+      }
     }
     LeaveCriticalSection(&lock_);
     return S_OK;
@@ -71,41 +88,149 @@ class DecodeCB : public ISampleGrabberCB {
     height_ = height;
     stride_ = stride;
     frameDuration_ = frameDuration;
-    armed_ = false;
     LeaveCriticalSection(&lock_);
   }
-  void Arm() {
+  // Lets a streaming thread waiting in the callback go, and takes no more
+  // samples until the next Expect: the graph may then stop.
+  void LetGo() {
     EnterCriticalSection(&lock_);
-    armed_ = true;
-    missing_ = false;
+    released_ = true;
+    WakeAllConditionVariable(&changed_);
+    LeaveCriticalSection(&lock_);
+  }
+  // The graph, stopped, goes to frame `sought` next; its first sample is kept.
+  void Expect(int sought) {
+    EnterCriticalSection(&lock_);
+    released_ = false;
+    first_ = true;
+    full_ = false;
+    base_ = wanted_ = sought;
+    held_ = -1;
     frame_.clear();
-    ResetEvent(arrived_);
     LeaveCriticalSection(&lock_);
   }
-  bool Wait() { return WaitForSingleObject(arrived_, kDecodeWaitMs) == WAIT_OBJECT_0; }
-  bool Missing() {
+  // Waits up to waitMs for a sample; with streaming, held frames below
+  // `frame` are dropped first and later ones of them pass by. The frame
+  // held, -1 when the sample could not be placed, or -2 when none came.
+  int WaitFor(int frame, bool streaming, DWORD waitMs) {
     EnterCriticalSection(&lock_);
-    const bool missing = missing_;
+    if (streaming && frame > wanted_) wanted_ = frame;
+    const DWORD begin = GetTickCount();
+    for (;;) {
+      if (streaming && full_ && held_ >= 0 && held_ < frame) {
+        full_ = false;
+        WakeAllConditionVariable(&changed_);
+      }
+      if (full_) break;
+      const DWORD waited = GetTickCount() - begin;
+      if (waited >= waitMs) break;
+      SleepConditionVariableCS(&changed_, &lock_, waitMs - waited);
+    }
+    const int held = full_ ? held_ : -2;
     LeaveCriticalSection(&lock_);
-    return missing;
+    return held;
   }
-  void CopyTo(BYTE* dst) {
+  // The held frame to dst; it stays at hand for CopyTaken. The streaming
+  // thread brings the next one meanwhile into the other block.
+  void TakeTo(BYTE* dst) {
     EnterCriticalSection(&lock_);
-    memcpy(dst, frame_.data(), frame_.size());
+    taken_.swap(frame_);
+    full_ = false;
+    wanted_ = held_ + 1;
+    WakeAllConditionVariable(&changed_);
     LeaveCriticalSection(&lock_);
+    CopyTaken(dst);
   }
+  // The frame taken last, once more (only the taking thread touches it).
+  void CopyTaken(BYTE* dst) const { memcpy(dst, taken_.data(), taken_.size()); }
 
  private:
+  // The frame of a sample starting at `start`; -1 between two frames.
+  int FrameAt(REFERENCE_TIME start) const {
+    if (frameDuration_ <= 0) return -1;
+    const REFERENCE_TIME d = frameDuration_;
+    const REFERENCE_TIME n = start >= 0 ? (start + d / 2) / d : -((d / 2 - start) / d);
+    const REFERENCE_TIME off = start - n * d;
+    if (2 * (off < 0 ? -off : off) >= d) return -1;
+    const LONGLONG frame = base_ + n;
+    return frame < 0 || frame > INT_MAX ? -1 : static_cast<int>(frame);
+  }
+
   CRITICAL_SECTION lock_;
-  HANDLE arrived_;
-  bool armed_ = false;
-  bool missing_ = false;   // the sample after the last seek was not the sought frame
+  CONDITION_VARIABLE changed_;
+  bool released_ = true;   // samples pass by untouched; nothing waits
+  bool first_ = false;     // the next sample is the first after a seek
+  bool full_ = false;      // frame_ holds frame held_, not yet taken
+  int held_ = -1;
+  int base_ = 0;           // the frame sought, at sample time 0
+  int wanted_ = 0;         // samples of lower frames pass by
   int width_ = 0, height_ = 0, stride_ = 0;
   LONGLONG frameDuration_ = 0;
   std::vector<uint8_t> frame_;
+  std::vector<uint8_t> taken_;
 };
 
 DecodeCB g_decodeCB;
+
+// Takes the graph's notices; whether the end of the stream was among them.
+bool TakeGraphEvents() {
+  bool ended = false;
+  long code = 0;
+  LONG_PTR first = 0, second = 0;
+  while (S.events && S.events->GetEvent(&code, &first, &second, 0) == S_OK) {
+    ended = ended || code == EC_COMPLETE;
+    S.events->FreeEventParams(code, first, second);
+  }
+  return ended;
+}
+
+// Whether the running graph has come to its end since the last seek.
+bool g_streamEnded = false;
+
+// Frame `frame` from the running graph into dst; false when it does not
+// come (it is not in the stream, or the stream ended or stalls).
+bool TakeStreamed(BYTE* dst, int frame) {
+  int held = -2;
+  for (DWORD waited = 0; held == -2 && waited < kStreamWaitMs && !g_streamEnded; waited += kStreamLookMs) {
+    held = g_decodeCB.WaitFor(frame, true, kStreamLookMs);
+    if (held == -2 && TakeGraphEvents()) g_streamEnded = true;
+  }
+  // Its last frame may have come just before the end.
+  if (held == -2 && g_streamEnded) held = g_decodeCB.WaitFor(frame, true, 0);
+  if (held != frame) return false;
+  g_decodeCB.TakeTo(dst);
+  return true;
+}
+
+// Whether the graph hands out the file's chunks as they are: uncompressed
+// 24-bit rows bottom-up of the connection's size, from the time line's
+// start, every chunk placed by the index.
+bool ChunksAreFrames(const AviFrameChunks& c, int width, int height) {
+  const AviVideoFormat& f = c.format;
+  return f.compression == 0 && f.bitCount == 24 && f.width == width && f.height == height && height > 0 &&
+         f.start == 0 && !c.offsets.empty() && c.offsets.size() == c.sizes.size();
+}
+
+// Frame `frame` read from the file into dst; false when its chunk is not
+// where and what the index says.
+bool ReadChunkFrame(BYTE* dst, int frame) {
+  const AviFrameChunks& c = S.decodeChunks;
+  if (frame < 0 || static_cast<size_t>(frame) >= c.offsets.size() || c.offsets[frame] < 8) return false;
+  const int width = S.format.width, height = S.format.height;
+  const int stride = (width * 3 + 3) & ~3;
+  std::vector<uint8_t>& chunk = S.decodeChunk;
+  chunk.resize(8 + static_cast<size_t>(stride) * height);
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(c.offsets[frame] - 8);
+  DWORD got = 0;
+  if (!SetFilePointerEx(S.decodeFile, at, nullptr, FILE_BEGIN) ||
+      !ReadFile(S.decodeFile, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) || got != chunk.size())
+    return false;
+  const uint32_t size = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | static_cast<uint32_t>(chunk[7]) << 24;
+  if (chunk[2] != 'd' || (chunk[3] != 'b' && chunk[3] != 'c') || size != c.sizes[frame]) return false;
+  PackRows(chunk.data() + 8, stride, height, width * 3, dst, static_cast<size_t>(width) * 3 * height);
+  return true;
+}
 
 HRESULT CloseWith(const char* text, HRESULT hr) {
   ReportError(text, hr);
@@ -158,6 +283,18 @@ HRESULT ConnectSourceToGrabber() {
 }
 
 }  // namespace
+
+void ReleaseDecodeStream() { g_decodeCB.LetGo(); }
+
+void ResetDecoding() {
+  if (S.decodeFile != INVALID_HANDLE_VALUE) CloseHandle(S.decodeFile);
+  S.decodeFile = INVALID_HANDLE_VALUE;
+  std::vector<uint8_t>().swap(S.decodeChunk);
+  S.decodeFrames = 0;
+  S.decodeChunks = AviFrameChunks{};
+  S.decodeAt = -1;
+  S.decodeRunning = false;
+}
 
 HRESULT GetUnconnectedPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** pin) {
   *pin = nullptr;
@@ -271,6 +408,16 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder2(const wchar_t* fileName, int* frames,
   if (SUCCEEDED(hr)) hr = S.seeking->GetStopPosition(&stop);
   if (FAILED(hr)) return CloseWith("Couldn't read the stream length!  hr=0x%x", hr);
 
+  // Without a clock a running graph hands out its frames as fast as they
+  // are taken.
+  IMediaFilter* timing = nullptr;
+  hr = S.graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&timing));
+  if (SUCCEEDED(hr)) {
+    hr = timing->SetSyncSource(nullptr);
+    timing->Release();
+  }
+  if (FAILED(hr)) return CloseWith("Couldn't free the graph from its clock!  hr=0x%x", hr);
+
   S.grabber->SetBufferSamples(FALSE);
   S.grabber->SetOneShot(FALSE);
   S.grabber->SetCallback(&g_decodeCB, 0);
@@ -279,6 +426,11 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder2(const wchar_t* fileName, int* frames,
   S.frameDuration = duration;
   S.decodeFrames = static_cast<int>(stop / duration);
   S.decodeChunks = ReadFrameChunks(fileName);
+  S.decodeAt = -1;
+  S.decodeRunning = false;
+  if (ChunksAreFrames(S.decodeChunks, w, h))
+    S.decodeFile = CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   *frames = S.decodeFrames;
   *width = w;
   *height = std::abs(h);
@@ -293,18 +445,43 @@ HRESULT TYVCAP_CALL TYVCAP_GetAVIFrame2(BYTE* dst, int frameIndex) {
   // The platform's reader would hand out another frame for one whose chunk
   // is empty or cut short.
   if (S.decodeChunks.Lacks(static_cast<size_t>(frameIndex))) return kFrameMissing;
-  // Stopped first, so no sample from before the seek can reach the callback.
+  // Uncompressed frames need no graph, and no seek.
+  if (S.decodeFile != INVALID_HANDLE_VALUE && ReadChunkFrame(dst, frameIndex)) return S_OK;
+  // The same frame again (the two fields of an interlaced frame).
+  if (frameIndex == S.decodeAt) {
+    g_decodeCB.CopyTaken(dst);
+    return S_OK;
+  }
+  // A frame a little after the last one comes from the graph running on.
+  if (S.decodeAt >= 0 && frameIndex > S.decodeAt && frameIndex - S.decodeAt <= kReadOnFrames) {
+    if (!S.decodeRunning) S.decodeRunning = SUCCEEDED(S.control->Run());
+    if (S.decodeRunning && TakeStreamed(dst, frameIndex)) {
+      S.decodeAt = frameIndex;
+      return S_OK;
+    }
+  }
+  // Anything else is sought: the streaming thread let go and the graph
+  // stopped first, so no sample from before the seek can reach the callback.
+  S.decodeAt = -1;
+  ReleaseDecodeStream();
   S.control->Stop();
-  g_decodeCB.Arm();
+  S.decodeRunning = false;
+  TakeGraphEvents();
+  g_streamEnded = false;
+  g_decodeCB.Expect(frameIndex);
   LONGLONG position = static_cast<LONGLONG>(frameIndex) * S.frameDuration;
   HRESULT hr = S.seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
                                        AM_SEEKING_NoPositioning);
   if (FAILED(hr)) return hr;
   hr = S.control->Pause();
   if (FAILED(hr)) return hr;
-  if (!g_decodeCB.Wait()) return VFW_E_TIMEOUT;
-  if (g_decodeCB.Missing()) return kFrameMissing;
-  g_decodeCB.CopyTo(dst);
+  const int held = g_decodeCB.WaitFor(frameIndex, false, kDecodeWaitMs);
+  if (held == -2) return VFW_E_TIMEOUT;
+  // The sample after the seek is another frame when the file holds no
+  // picture for this one.
+  if (held != frameIndex) return kFrameMissing;
+  g_decodeCB.TakeTo(dst);
+  S.decodeAt = frameIndex;
   return S_OK;
 }
 

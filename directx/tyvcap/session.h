@@ -87,6 +87,15 @@ struct CaptureSession {
   // Decoding: frames in the open video (0 when none is open), and its index.
   int decodeFrames = 0;
   AviFrameChunks decodeChunks;
+  // The frame last handed out, from where the graph may run on (-1: seek
+  // first), and whether it runs.
+  int decodeAt = -1;
+  bool decodeRunning = false;
+  // A video of uncompressed 24-bit rows bottom-up, whose frames are read
+  // from the file itself (the graph would hand out the same bytes): the
+  // open file (else INVALID_HANDLE_VALUE), and one chunk as read.
+  HANDLE decodeFile = INVALID_HANDLE_VALUE;
+  std::vector<uint8_t> decodeChunk;
 };
 
 // The files of the running recording. The first write that fails ends it:
@@ -139,6 +148,11 @@ void TakeGrabberGeometry(ISampleGrabber* grabber);
 void FreeMediaType(AM_MEDIA_TYPE* mt);
 // Geometry of an RGB24 VIDEOINFOHEADER type; false for any other.
 bool Rgb24Geometry(const AM_MEDIA_TYPE& mt, int* width, int* height, int* stride);
+
+// Lets the decoder's streaming thread go on, so the graph can stop.
+void ReleaseDecodeStream();
+// Forgets the open video's index and closes its file.
+void ResetDecoding();
 
 // Pin helpers of graph building.
 HRESULT GetUnconnectedPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** pin);

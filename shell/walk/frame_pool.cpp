@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <system_error>
 
 namespace {
@@ -56,9 +57,10 @@ struct PoolExecutor::Worker : WorkerTask {
 // The state of one walk, shared by the calling thread and the workers.
 class PoolExecutor::Walk {
  public:
-  Walk(FramePass* pass, int32_t begin, int32_t end, std::vector<Slot*> slots, WorkerThreads* threads)
-      : pass_(pass), end_(end), feed_(!slots.empty()), slots_(std::move(slots)), threads_(threads), next_(begin),
-        released_(begin), begin_(begin) {}
+  Walk(FramePass* pass, int32_t begin, int32_t end, std::vector<Slot*> slots, std::vector<int32_t> order,
+       WorkerThreads* threads)
+      : pass_(pass), end_(end), feed_(!slots.empty()), slots_(std::move(slots)), order_(std::move(order)),
+        threads_(threads), next_(begin), released_(begin), begin_(begin) {}
 
   FramePass* pass() const { return pass_; }
   bool feed() const { return feed_; }
@@ -67,9 +69,11 @@ class PoolExecutor::Walk {
   int32_t finished() const { return finished_.load(); }
   bool failed() const { return failed_.load(); }
   bool stopped() const { return stop_.load(); }
-  Slot& SlotOf(int32_t k) { return *slots_[size_t(k - begin_) % slots_.size()]; }
+  Slot& SlotOf(int32_t turn) { return *slots_[size_t(turn - begin_) % slots_.size()]; }
+  // The item of a turn: a fed walk reads its items in read order.
+  int32_t ItemAt(int32_t turn) const { return order_.empty() ? turn : order_[size_t(turn - begin_)]; }
 
-  // The next item for a worker: waits until one is released; -1 when the
+  // The next turn for a worker: waits until one is released; -1 when the
   // walk is over or stopped.
   int32_t Claim() {
     for (;;) {
@@ -87,14 +91,22 @@ class PoolExecutor::Walk {
     }
   }
 
-  // Items below upTo may be claimed.
+  // Turns below upTo may be claimed.
   void Release(int32_t upTo) {
+    int32_t added = 0;
     {
       std::lock_guard<std::mutex> guard(lock_);
       if (upTo <= released_.load()) return;
+      added = std::min(upTo, end_) - released_.load();
       released_.store(std::min(upTo, end_));
     }
-    more_.notify_all();
+    // One frame fed wakes one worker: waking them all for it costs a round
+    // trip to the server for each under Wine, frame after frame.
+    if (added == 1) {
+      more_.notify_one();
+    } else {
+      more_.notify_all();
+    }
   }
 
   void Stop() {
@@ -119,6 +131,7 @@ class PoolExecutor::Walk {
   int32_t end_;
   bool feed_;
   std::vector<Slot*> slots_;
+  std::vector<int32_t> order_;   // item of each turn; empty: the items in order
   WorkerThreads* threads_;
   std::atomic<int32_t> next_;
   std::atomic<int32_t> released_;
@@ -132,13 +145,14 @@ class PoolExecutor::Walk {
 
 void PoolExecutor::Worker::RunWorker() {
   for (;;) {
-    const int32_t k = walk->threads()->StopAsked() ? -1 : walk->Claim();
-    if (k < 0) return;
+    const int32_t turn = walk->threads()->StopAsked() ? -1 : walk->Claim();
+    if (turn < 0) return;
+    const int32_t k = walk->ItemAt(turn);
     ItemResult r;
     if (walk->feed()) {
       // The frame changes hands; the slot takes this worker's old buffer for
       // the next read.
-      Slot& slot = walk->SlotOf(k);
+      Slot& slot = walk->SlotOf(turn);
       r = slot.read;
       if (r == ItemResult::kDone) {
         ws.frame.Swap(&slot.ws.frame);
@@ -168,14 +182,19 @@ WalkResult PoolExecutor::Run(FramePass* pass, int32_t begin, int32_t end, WalkHo
   // Two frames read ahead besides one per worker keep the workers fed.
   const size_t slotCount = size_t(n) + 2;
   std::vector<Slot*> ring;
+  std::vector<int32_t> order;
   if (feed) {
     while (slots_.size() < slotCount) slots_.push_back(std::make_unique<Slot>());
     for (size_t i = 0; i < slotCount; ++i) {
       slots_[i]->full.store(false);
       ring.push_back(slots_[i].get());
     }
+    order.resize(size_t(count));
+    std::iota(order.begin(), order.end(), begin);
+    std::stable_sort(order.begin(), order.end(),
+                     [pass](int32_t a, int32_t b) { return pass->ReadPosition(a) < pass->ReadPosition(b); });
   }
-  Walk walk(pass, begin, end, std::move(ring), threads_);
+  Walk walk(pass, begin, end, std::move(ring), std::move(order), threads_);
   int32_t started = 0;
   for (int32_t i = 0; i < n; ++i) {
     pool_[size_t(i)]->walk = &walk;
@@ -185,7 +204,7 @@ WalkResult PoolExecutor::Run(FramePass* pass, int32_t begin, int32_t end, WalkHo
 
   WalkResult result = WalkResult::kCompleted;
   if (started == 0) result = WalkResult::kFailed;
-  int32_t read = begin;   // the next item the calling thread reads
+  int32_t read = begin;   // the next turn the calling thread reads
   int32_t shown = -1;
   char text[kStepTextSize];
   while (result == WalkResult::kCompleted) {
@@ -205,7 +224,7 @@ WalkResult PoolExecutor::Run(FramePass* pass, int32_t begin, int32_t end, WalkHo
       for (size_t i = 0; i < slotCount && read < end && !walk.stopped(); ++i) {
         Slot& slot = walk.SlotOf(read);
         if (slot.full.load()) break;
-        slot.read = pass->Read(read, &slot.ws);
+        slot.read = pass->Read(walk.ItemAt(read), &slot.ws);
         if (slot.read == ItemResult::kFailed) {
           walk.Done(ItemResult::kFailed);
           break;

@@ -6,8 +6,8 @@
 // Where the series may be read on any thread (bitmaps, PNG) each worker
 // reads its own frames; otherwise (videos, whose decoder belongs to the
 // thread that opened them, and the formats whose libraries serve one
-// thread at a time) the calling thread reads in file order into a ring of
-// slots that feeds the workers. Platform-free: threads are started and
+// thread at a time) the calling thread reads in file order (the pass's
+// read positions) into a ring of slots that feeds the workers. Platform-free: threads are started and
 // waited for through WorkerThreads, natively with std::thread.
 #pragma once
 

@@ -49,6 +49,10 @@ class FramePass {
   // videos the thread that opened them).
   virtual ItemResult Read(int32_t k, WalkWorkspace* ws) = 0;
   virtual bool ReadsOnAnyThread() const { return false; }
+  // Where item k's frame lies in the series. A threaded executor, whose
+  // items may finish in any order anyway, reads the items it reads on one
+  // thread in this order: a video then plays on instead of seeking.
+  virtual int64_t ReadPosition(int32_t k) const { return k; }
   // Treats the frame read into ws. Must touch only ws, the pass's own
   // record of item k and what the pass shares under its own locks.
   virtual ItemResult Work(int32_t k, WalkWorkspace* ws) = 0;

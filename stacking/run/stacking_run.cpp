@@ -71,10 +71,13 @@ class CentringPass : public RunPass {
   int32_t mode_;
 };
 
+// The passes over recorded frames take them in their sorted order; they
+// read them in the series' order.
 class AddingPass : public RunPass {
  public:
   AddingPass(StackingRun* run, StepFormat format, int32_t count, bool ranked)
       : RunPass(run, format, count), ranked_(ranked) {}
+  int64_t ReadPosition(int32_t k) const override;
   ItemResult Read(int32_t k, WalkWorkspace* ws) override;
   ItemResult Work(int32_t k, WalkWorkspace* ws) override;
 
@@ -85,6 +88,7 @@ class AddingPass : public RunPass {
 class ComparisonPass : public RunPass {
  public:
   ComparisonPass(StackingRun* run, StepFormat format, int32_t count) : RunPass(run, format, count) {}
+  int64_t ReadPosition(int32_t k) const override;
   ItemResult Read(int32_t k, WalkWorkspace* ws) override;
   ItemResult Work(int32_t k, WalkWorkspace* ws) override;
 };
@@ -264,6 +268,8 @@ ItemResult StackingRun::FieldOf(int32_t k, WalkWorkspace* ws, int16_t** field) {
   return ItemResult::kDone;
 }
 
+int64_t AddingPass::ReadPosition(int32_t k) const { return run_->records[k].sourceFrame; }
+
 ItemResult AddingPass::Read(int32_t k, WalkWorkspace* ws) { return run_->Reread(k, ws); }
 
 ItemResult AddingPass::Work(int32_t k, WalkWorkspace* ws) {
@@ -282,6 +288,8 @@ ItemResult AddingPass::Work(int32_t k, WalkWorkspace* ws) {
   }
   return ItemResult::kDone;
 }
+
+int64_t ComparisonPass::ReadPosition(int32_t k) const { return run_->records[k].sourceFrame; }
 
 ItemResult ComparisonPass::Read(int32_t k, WalkWorkspace* ws) { return run_->Reread(k, ws); }
 

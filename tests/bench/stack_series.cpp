@@ -3,7 +3,7 @@
 // writes the result as FITS or PNG; or writes a synthetic series to stack.
 //
 //   tyvorn_stack [--ini=tyvorn.ini] [--pattern=x,y,w,h] [--threads=N] [--steps] FIRST_PICTURE RESULT.fts|RESULT.png
-//   tyvorn_stack --make-series=DIR [--frames=1000] [--size=1280x960] [--format=bmp]
+//   tyvorn_stack --make-series=DIR [--frames=1000] [--size=1280x960] [--format=bmp] [--colour] [--avi]
 //
 // Settings not in the file (or without a file) take the program's defaults;
 // the series is always read as a numbered series. --pattern is the pattern
@@ -12,6 +12,9 @@
 // dialog does. --threads=N runs the threaded run with N workers (0, the
 // default: the single run). The time of the run and its frames per second
 // go to standard output, after the step times of --steps (in UTF-8).
+// --colour makes a colour series; --avi also writes its frames as an
+// uncompressed 24-bit AVI, "series.avi" in DIR (the same samples as the
+// picture files, for timing the video decoder against them).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <vector>
 #include <string>
@@ -266,18 +270,109 @@ int Stack(const char* ini, const char* pattern, const char* first, const char* r
   return ok ? 0 : 1;
 }
 
-int MakeSeries(const char* dir, int32_t frames, int32_t width, int32_t height, const char* format) {
+// An uncompressed 24-bit AVI with an idx1 index, written frame by frame:
+// rows bottom-up, padded to 4 bytes, 25 frames a second.
+class AviWriter {
+ public:
+  AviWriter(const std::string& path, int32_t width, int32_t height, int32_t frames)
+      : width_(width), height_(height), frames_(frames), stride_((uint32_t(width) * 3 + 3) & ~3u) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) return;
+    const uint32_t picture = stride_ * uint32_t(height);
+    // Header sizes are patched in Close.
+    Tag("RIFF"), U32(0), Tag("AVI ");
+    Tag("LIST"), U32(4 + 8 + 56 + 8 + 4 + 8 + 56 + 8 + 40), Tag("hdrl");
+    Tag("avih"), U32(56);
+    U32(40000), U32(picture * 25), U32(0), U32(0x10), U32(uint32_t(frames)), U32(0), U32(1), U32(picture);
+    U32(uint32_t(width)), U32(uint32_t(height)), U32(0), U32(0), U32(0), U32(0);
+    Tag("LIST"), U32(4 + 8 + 56 + 8 + 40), Tag("strl");
+    Tag("strh"), U32(56), Tag("vids"), Tag("DIB "), U32(0), U32(0), U32(0), U32(1), U32(25), U32(0);
+    U32(uint32_t(frames)), U32(picture), U32(0xFFFFFFFF), U32(0), U32(0), U32(uint32_t(width) | uint32_t(height) << 16);
+    Tag("strf"), U32(40), U32(40), U32(uint32_t(width)), U32(uint32_t(height)), U32(1 | 24 << 16), U32(0);
+    U32(picture), U32(0), U32(0), U32(0), U32(0);
+    moviSizeAt_ = Offset() + 4;
+    Tag("LIST"), U32(0), Tag("movi");
+  }
+  ~AviWriter() {
+    if (file_) std::fclose(file_);
+  }
+  // Samples of the series' colour header, B,G,R from the top row down.
+  void Add(const int16_t* samples) {
+    std::vector<uint8_t> chunk(size_t(stride_) * height_);
+    for (int32_t y = 0; y < height_; ++y) {
+      const int16_t* src = samples + size_t(height_ - 1 - y) * width_ * 3;
+      for (int32_t i = 0; i < width_ * 3; ++i) chunk[size_t(y) * stride_ + i] = uint8_t(src[i] < 0 ? 0 : src[i] >> 7);
+    }
+    offsets_.push_back(uint32_t(Offset() - (moviSizeAt_ + 4)));
+    Tag("00db"), U32(uint32_t(chunk.size()));
+    if (file_ && std::fwrite(chunk.data(), 1, chunk.size(), file_) != chunk.size()) Fail();
+  }
+  bool Close() {
+    if (!file_) return false;
+    const uint32_t picture = stride_ * uint32_t(height_);
+    const long moviEnd = Offset();
+    Tag("idx1"), U32(uint32_t(offsets_.size() * 16));
+    for (uint32_t at : offsets_) Tag("00db"), U32(0x10), U32(at), U32(picture);
+    const long end = Offset();
+    Patch(4, uint32_t(end - 8));
+    Patch(moviSizeAt_, uint32_t(moviEnd - moviSizeAt_ - 4));
+    const bool ok = !failed_ && int32_t(offsets_.size()) == frames_;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return ok && closed;
+  }
+
+ private:
+  long Offset() { return file_ ? std::ftell(file_) : 0; }
+  void Fail() { failed_ = true; }
+  void Tag(const char* t) {
+    if (file_ && std::fwrite(t, 1, 4, file_) != 4) Fail();
+  }
+  void U32(uint32_t v) {
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    if (file_ && std::fwrite(b, 1, 4, file_) != 4) Fail();
+  }
+  void Patch(long at, uint32_t v) {
+    const long back = Offset();
+    if (std::fseek(file_, at, SEEK_SET) != 0) Fail();
+    U32(v);
+    if (std::fseek(file_, back, SEEK_SET) != 0) Fail();
+  }
+
+  std::FILE* file_ = nullptr;
+  int32_t width_, height_, frames_;
+  uint32_t stride_;
+  long moviSizeAt_ = 0;
+  std::vector<uint32_t> offsets_;
+  bool failed_ = false;
+};
+
+int MakeSeries(const char* dir, int32_t frames, int32_t width, int32_t height, const char* format, bool colour,
+               bool avi) {
   synth::SeriesSpec spec;
   spec.width = width;
   spec.height = height;
+  spec.colour = colour || avi;
   spec.radius = std::min(width, height) * 0.3;
   spec.eightBit = true;
   ImageHeader h;
   InitImageHeader(&h);
   h.width = width;
   h.height = height;
-  h.sourceBits = 8;
+  h.colourType = spec.colour ? kColourRgb : 0;
+  h.sourceColour = spec.colour ? 1 : 0;
+  h.sourceBits = spec.colour ? 24 : 8;
+  // A plain AVI's index counts bytes in 32 bits, and readers stop at 1 GB.
+  const double aviBytes = double((uint32_t(width) * 3 + 3) & ~3u) * height * frames;
+  if (avi && aviBytes > 1e9) {
+    std::fprintf(stderr, "an AVI of %d frames of %dx%d would pass 1 GB: fewer frames or a smaller size\n", int(frames),
+                 int(width), int(height));
+    return 2;
+  }
   std::filesystem::create_directories(dir);
+  std::unique_ptr<AviWriter> video;
+  const std::string videoPath = (std::filesystem::path(dir) / "series.avi").string();
+  if (avi) video = std::make_unique<AviWriter>(videoPath, width, height, frames);
   std::mt19937 gen(7);
   std::uniform_int_distribution<int> shift(-15, 15);
   // One frame at a time, so the series need not fit in memory; every eighth
@@ -292,8 +387,14 @@ int MakeSeries(const char* dir, int32_t frames, int32_t width, int32_t height, c
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return 1;
     }
+    if (video) video->Add(f.samples.data());
   }
-  std::printf("%d frames of %dx%d written to %s\n", int(frames), int(width), int(height), dir);
+  if (video && !video->Close()) {
+    std::fprintf(stderr, "cannot write %s\n", videoPath.c_str());
+    return 1;
+  }
+  std::printf("%d %s frames of %dx%d written to %s%s\n", int(frames), spec.colour ? "colour" : "grey", int(width),
+              int(height), dir, avi ? ", and as series.avi" : "");
   return 0;
 }
 
@@ -314,7 +415,8 @@ int main(int argc, char** argv) {
     int w = 1280, h = 960;
     if (size) std::sscanf(size, "%dx%d", &w, &h);
     const std::string extension = std::string(".") + (format ? format : "bmp");
-    return MakeSeries(dir, frames ? std::atoi(frames) : 1000, w, h, extension.c_str());
+    return MakeSeries(dir, frames ? std::atoi(frames) : 1000, w, h, extension.c_str(),
+                      Option(argc, argv, "--colour") != nullptr, Option(argc, argv, "--avi") != nullptr);
   }
   std::vector<const char*> files;
   for (int i = 1; i < argc; ++i)
@@ -323,7 +425,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: tyvorn_stack [--ini=tyvorn.ini] [--pattern=x,y,w,h] [--threads=N] [--steps] FIRST_PICTURE "
                  "RESULT.fts|.png\n"
-                 "       tyvorn_stack --make-series=DIR [--frames=1000] [--size=1280x960] [--format=bmp]\n");
+                 "       tyvorn_stack --make-series=DIR [--frames=1000] [--size=1280x960] [--format=bmp] [--colour] "
+                 "[--avi]\n");
     return 2;
   }
   const char* threads = Option(argc, argv, "--threads=");

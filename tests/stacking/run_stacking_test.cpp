@@ -366,31 +366,43 @@ TEST_F(RunStackingTest, ThreadedAbortLeavesNoThreadNoHandleAndTheTargetAsItWas) 
 }
 
 // Video frames are decoded on the thread that opened the video, and the
-// workers get them in order.
+// workers get them in order: 24-bit frames read from the file, 32-bit ones
+// through the platform's decoder; the same pictures, the same result.
 TEST_F(RunStackingTest, ThreadedVideoGivesTheSingleResult) {
   const avifixture::ScratchFolder folder;
-  const std::wstring video = folder / L"mars.avi";
   const synth::SeriesSpec& spec = series_.spec;
-  ASSERT_TRUE(avifixture::WriteAvi(video, spec.width, spec.height, spec.frames, [&](int f, int x, int y, BYTE* bgr) {
-    const int16_t v = series_.frames[size_t(f)].samples[size_t(spec.height - 1 - y) * spec.width + x];
-    bgr[0] = bgr[1] = bgr[2] = BYTE(v < 0 ? 0 : v >> 7);
-  }));
   gProgramState.Addpicsource = 0;
-  names_[0] = avifixture::Narrow(video);
   MessageBoxScript boxes;
-  ASSERT_EQ(1, Run());
-  const std::vector<int16_t> single = Installed();
-  ASSERT_FALSE(single.empty());
-  ASSERT_EQ(1, Run(4));
-  EXPECT_TRUE(single == Installed());
+  std::vector<int16_t> first;
+  for (int bits : {24, 32}) {
+    SCOPED_TRACE(testing::Message() << bits << " bits");
+    const std::wstring video = folder / (bits == 24 ? L"mars24.avi" : L"mars32.avi");
+    ASSERT_TRUE(avifixture::WriteAvi(
+        video, spec.width, spec.height, spec.frames,
+        [&](int f, int x, int y, BYTE* bgr) {
+          const int16_t v = series_.frames[size_t(f)].samples[size_t(spec.height - 1 - y) * spec.width + x];
+          bgr[0] = bgr[1] = bgr[2] = BYTE(v < 0 ? 0 : v >> 7);
+        },
+        {}, bits));
+    names_[0] = avifixture::Narrow(video);
+    ASSERT_EQ(1, Run());
+    const std::vector<int16_t> single = Installed();
+    ASSERT_FALSE(single.empty());
+    ASSERT_EQ(1, Run(4));
+    EXPECT_TRUE(single == Installed());
+    if (first.empty()) first = single;
+    EXPECT_TRUE(first == single);
+  }
   EXPECT_EQ(0u, boxes.Count());
 }
 
 // Not a test but a measurement: "scripts/bench.sh stack-win" runs it to
 // time the threaded run inside the program on the series whose first
-// picture TYVORN_BENCH_SERIES names (a Windows path), with one worker and
-// with TYVORN_BENCH_THREADS (default: the processor count); quality by
-// TYVORN_BENCH_CHECKMIX and TYVORN_BENCH_SELECTION (default 1 and 0.25).
+// picture (or whose video) TYVORN_BENCH_SERIES names (a Windows path), with
+// one worker and with TYVORN_BENCH_THREADS (default: the processor count);
+// quality by TYVORN_BENCH_CHECKMIX and TYVORN_BENCH_SELECTION (default 1
+// and 0.25). The checksum of the result compares a video's run with that
+// of its frames as pictures.
 TEST_F(RunStackingTest, DISABLED_TimeTheThreadedRun) {
   const char* series = std::getenv("TYVORN_BENCH_SERIES");
   ASSERT_NE(nullptr, series) << "TYVORN_BENCH_SERIES names no series";
@@ -403,6 +415,8 @@ TEST_F(RunStackingTest, DISABLED_TimeTheThreadedRun) {
   const int many = static_cast<int>(number("TYVORN_BENCH_THREADS", system.dwNumberOfProcessors));
   names_[0] = series;
   ProgramState& ps = gProgramState;
+  const size_t length = std::strlen(series);
+  if (length > 4 && _stricmp(series + length - 4, ".avi") == 0) ps.Addpicsource = 0;
   ps.FitMethod = 1;
   ps.Checkmix = number("TYVORN_BENCH_CHECKMIX", 1.0);
   ps.CheckSelection = number("TYVORN_BENCH_SELECTION", 0.25);
@@ -417,8 +431,10 @@ TEST_F(RunStackingTest, DISABLED_TimeTheThreadedRun) {
     results[i] = Installed();
   }
   EXPECT_TRUE(results[0] == results[1]);
-  std::printf("RunStackingThreaded under Wine: 1 worker %.2f s, %d workers %.2f s, %.2fx\n", seconds[0], many,
-              seconds[1], seconds[1] > 0 ? seconds[0] / seconds[1] : 0.0);
+  uint32_t checksum = 2166136261u;   // FNV-1a over the samples
+  for (int16_t v : results[1]) checksum = (checksum ^ uint16_t(v)) * 16777619u;
+  std::printf("RunStackingThreaded under Wine: 1 worker %.2f s, %d workers %.2f s, %.2fx, result %08x\n", seconds[0],
+              many, seconds[1], seconds[1] > 0 ? seconds[0] / seconds[1] : 0.0, unsigned(checksum));
   std::fflush(stdout);
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "imagelib/centroid.h"
 #include "stack_test_host.h"
@@ -39,8 +40,10 @@ class CountingPass : public FramePass {
   CountingPass(int32_t count, bool anyThread) : reads(size_t(count)), works(size_t(count)), anyThread_(anyThread) {}
   void StepText(int32_t k, char* text, size_t capacity) override { std::snprintf(text, capacity, "item %d", int(k)); }
   bool ReadsOnAnyThread() const override { return anyThread_; }
+  int64_t ReadPosition(int32_t k) const override { return positions.empty() ? k : positions[size_t(k)]; }
   ItemResult Read(int32_t k, WalkWorkspace* ws) override {
     ++reads[size_t(k)];
+    if (!anyThread_) readOrder.push_back(k);
     if (std::this_thread::get_id() != caller) ++readElsewhere;
     ImageHeader h;
     InitImageHeader(&h);
@@ -64,6 +67,8 @@ class CountingPass : public FramePass {
   std::atomic<int> readElsewhere{0}, mixedUp{0};
   std::thread::id caller = std::this_thread::get_id();
   int32_t skipAt = -1, failAt = -1;
+  std::vector<int64_t> positions;   // where each item's frame lies; empty: at k
+  std::vector<int32_t> readOrder;   // items as a fed walk read them
 
  private:
   bool anyThread_;
@@ -94,6 +99,34 @@ TEST(PoolExecutor, EveryItemOnceWhetherWorkersReadOrAreFed) {
       for (int32_t k = 0; k < 10; ++k) EXPECT_EQ(k == 3 ? 1 : 0, part.works[size_t(k)].load()) << k;
       EXPECT_EQ(before, ThreadCount());
     }
+  }
+}
+
+// Items in a sorted order (the frames of a quality pass) are read in the
+// series' order, so that a video plays on; each still gets its own frame.
+TEST(PoolExecutor, AFedWalkReadsItsItemsInTheirSeriesOrder) {
+  for (int32_t workers : {1, 4}) {
+    SCOPED_TRACE(testing::Message() << workers << " workers");
+    StdWorkerThreads threads;
+    PoolExecutor pool(workers, &threads);
+    CountingPass pass(500, false);
+    // Item k's frame lies at (k * 7919) % 500, two items on frame 3.
+    for (int32_t k = 0; k < 500; ++k) pass.positions.push_back((int64_t(k) * 7919) % 500);
+    pass.positions[42] = 3;
+    pass.skipAt = 9;
+    ASSERT_EQ(WalkResult::kCompleted, pool.Run(&pass, 2, 500, nullptr));
+    ASSERT_EQ(498u, pass.readOrder.size());
+    for (size_t i = 1; i < pass.readOrder.size(); ++i) {
+      const int32_t a = pass.readOrder[i - 1], b = pass.readOrder[i];
+      ASSERT_TRUE(pass.positions[size_t(a)] < pass.positions[size_t(b)] ||
+                  (pass.positions[size_t(a)] == pass.positions[size_t(b)] && a < b))
+          << "item " << b << " read after " << a;
+    }
+    for (int32_t k = 0; k < 500; ++k) {
+      ASSERT_EQ(k < 2 ? 0 : 1, pass.reads[size_t(k)].load()) << k;
+      ASSERT_EQ(k < 2 || k == 9 ? 0 : 1, pass.works[size_t(k)].load()) << k;
+    }
+    EXPECT_EQ(0, pass.mixedUp.load());
   }
 }
 

@@ -34,8 +34,9 @@ struct Writer {
 }  // namespace
 
 bool WriteAvi(const std::wstring& path, int width, int height, int frames, const PixelFn& pixel,
-              const std::map<int, DWORD>& cut) {
-  const DWORD stride = static_cast<DWORD>((width * 3 + 3) & ~3);
+              const std::map<int, DWORD>& cut, int bits) {
+  const int bytesPerPixel = bits / 8;
+  const DWORD stride = static_cast<DWORD>((width * bytesPerPixel + 3) & ~3);
   const DWORD frameBytes = stride * static_cast<DWORD>(height);
   Writer w;
   const size_t riff = w.Open("RIFF");
@@ -81,7 +82,7 @@ bool WriteAvi(const std::wstring& path, int width, int height, int frames, const
   w.U32(static_cast<DWORD>(width));
   w.U32(static_cast<DWORD>(height));
   w.U16(1);
-  w.U16(24);
+  w.U16(static_cast<WORD>(bits));
   w.U32(0);                        // BI_RGB
   w.U32(frameBytes);
   for (int i = 0; i < 4; ++i) w.U32(0);
@@ -101,8 +102,9 @@ bool WriteAvi(const std::wstring& path, int width, int height, int frames, const
         BYTE bgr[3];
         pixel(f, x, y, bgr);
         w.bytes.insert(w.bytes.end(), bgr, bgr + 3);
+        if (bytesPerPixel == 4) w.bytes.push_back(0);
       }
-      for (DWORD p = static_cast<DWORD>(width) * 3; p < stride; ++p) w.bytes.push_back(0);
+      for (DWORD p = static_cast<DWORD>(width) * bytesPerPixel; p < stride; ++p) w.bytes.push_back(0);
     }
     const auto shortened = cut.find(f);
     if (shortened != cut.end() && shortened->second < frameBytes) w.bytes.resize(chunk + 4 + shortened->second);

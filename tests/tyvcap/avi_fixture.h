@@ -14,11 +14,12 @@ namespace avifixture {
 // B,G,R of pixel (x, y) of frame i, y counted from the bottom row.
 using PixelFn = std::function<void(int frame, int x, int y, BYTE* bgr)>;
 
-// Writes a 24-bit uncompressed AVI at 25 frames per second. `cut` gives the
-// frames whose chunk holds only so many bytes of the picture (0: an empty
-// chunk, as a multiplexer writes for a dropped frame).
+// Writes an uncompressed AVI at 25 frames per second, 24 bits a pixel (or
+// 32, the fourth byte 0). `cut` gives the frames whose chunk holds only so
+// many bytes of the picture (0: an empty chunk, as a multiplexer writes for
+// a dropped frame).
 bool WriteAvi(const std::wstring& path, int width, int height, int frames, const PixelFn& pixel,
-              const std::map<int, DWORD>& cut = {});
+              const std::map<int, DWORD>& cut = {}, int bits = 24);
 
 // A fresh, empty folder for one test's files, removed with them at the end.
 class ScratchFolder {

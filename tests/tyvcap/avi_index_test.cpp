@@ -1,5 +1,5 @@
-// AVI indexes: frame chunk sizes from idx1 and from OpenDML indexes, which
-// frames lack a picture, and files the reader must not trust.
+// AVI indexes: frame chunk sizes and places from idx1 and from OpenDML
+// indexes, which frames lack a picture, and files the reader must not trust.
 #include "avi_index.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,10 +50,14 @@ struct Layout {
   bool audioFirst = false;   // an audio stream ahead of the video: stream 01 is the video
   bool openDml = false;      // indx and ix## instead of idx1
   uint32_t compression = 0;  // biCompression
+  bool absoluteIdx1 = false; // idx1 offsets from the file's start
+  uint32_t idx1Shift = 0;    // added to every idx1 offset (a broken index)
 };
 
-// A 4 x 2, 24-bit video whose frame chunks hold the given bytes (a picture is 24).
-Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l) {
+// A 4 x 2, 24-bit video whose frame chunks hold the given bytes (a picture
+// is 24), starting at frame 3 of the file's time line; where each chunk's
+// data lies into *dataAt.
+Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l, std::vector<uint64_t>* dataAt = nullptr) {
   Riff w;
   const size_t riff = w.Open("RIFF", "AVI ");
   const size_t hdrl = w.Open("LIST", "hdrl");
@@ -63,7 +68,7 @@ Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l) {
     const size_t strl = w.Open("LIST", "strl");
     const size_t strh = w.Open("strh");
     w.Tag(type);
-    for (int i = 0; i < 13; ++i) w.U32(0);
+    for (int i = 0; i < 13; ++i) w.U32(i == 6 ? 3 : 0);
     w.Close(strh);
     const size_t strf = w.Open("strf");
     w.U32(40);
@@ -138,12 +143,13 @@ Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l) {
       }
       w.Tag(id);
       w.U32(0x10);
-      w.U32(uint32_t(offsets[i] - 8 - moviStart));
+      w.U32(uint32_t(offsets[i] - 8 - (l.absoluteIdx1 ? 0 : moviStart)) + l.idx1Shift);
       w.U32(chunkBytes[i]);
     }
     w.Close(idx1);
   }
   w.Close(riff);
+  if (dataAt) dataAt->assign(offsets.begin(), offsets.end());
   return w.bytes;
 }
 
@@ -155,22 +161,32 @@ AviFrameChunks Read(const Bytes& file) {
   });
 }
 
-TEST(AviIndex, ChunkSizesAndTheFramesThatLackAPicture) {
+TEST(AviIndex, ChunkSizesPlacesAndTheFramesThatLackAPicture) {
   const std::vector<uint32_t> chunks = {24, 0, 24, 10, 24};
   const struct {
     const char* what;
     Layout layout;
     uint32_t pictureBytes;
-  } cases[] = {{"idx1", {}, 24},
-               {"idx1 with an audio stream first", {true, false, 0}, 24},
-               {"OpenDML", {false, true, 0}, 24},
-               {"OpenDML with an audio stream first", {true, true, 0}, 24},
-               {"compressed", {false, false, 0x47504A4D}, 0}};
+    bool placed;   // the index says where the chunks are
+  } cases[] = {{"idx1", {}, 24, true},
+               {"idx1 with an audio stream first", {true, false, 0}, 24, true},
+               {"idx1 counting from the file's start", {true, false, 0, true}, 24, true},
+               {"idx1 whose offsets are off", {false, false, 0, false, 2}, 24, false},
+               {"OpenDML", {false, true, 0}, 24, true},
+               {"OpenDML with an audio stream first", {true, true, 0}, 24, true},
+               {"compressed", {false, false, 0x47504A4D}, 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const AviFrameChunks got = Read(MakeAvi(chunks, c.layout));
+    std::vector<uint64_t> dataAt;
+    const AviFrameChunks got = Read(MakeAvi(chunks, c.layout, &dataAt));
     EXPECT_EQ(chunks, got.sizes);
+    EXPECT_EQ(c.placed ? dataAt : std::vector<uint64_t>{}, got.offsets);
     EXPECT_EQ(c.pictureBytes, got.pictureBytes);
+    EXPECT_EQ(4, got.format.width);
+    EXPECT_EQ(2, got.format.height);
+    EXPECT_EQ(24, got.format.bitCount);
+    EXPECT_EQ(c.layout.compression, got.format.compression);
+    EXPECT_EQ(3u, got.format.start);
     EXPECT_FALSE(got.Lacks(0));
     EXPECT_TRUE(got.Lacks(1)) << "an empty chunk";
     EXPECT_EQ(c.pictureBytes != 0, got.Lacks(3)) << "a short chunk lacks a picture unless compressed";

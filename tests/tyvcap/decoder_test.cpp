@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "avi_fixture.h"
@@ -11,6 +17,7 @@
 
 namespace {
 
+using avifixture::Narrow;
 using avifixture::ScratchFolder;
 using avifixture::WriteAvi;
 
@@ -132,6 +139,122 @@ TEST(DecoderGaps, AnEmptyOrShortChunkIsAMissingFrame) {
   EXPECT_EQ(0, TYVCAP_ExitAVIDecoder2());
 }
 
+// Uncompressed 24-bit frames come from the file itself. Others (here 32-bit
+// ones) come from the graph: those that follow each other from the graph
+// playing on, others from a seek. Every order must give what a seek for each
+// frame gives.
+class DecoderOrders : public testing::Test {
+ protected:
+  static constexpr int kWidth = 10, kHeight = 4, kFrames = 32;
+  static constexpr size_t kPicture = size_t(kWidth) * kHeight * 3;
+  // Frame f distinct in every pixel.
+  static void Pixel(int frame, int x, int y, BYTE* bgr) {
+    bgr[0] = static_cast<BYTE>(frame * 5 + 1);
+    bgr[1] = static_cast<BYTE>(x * 13 + frame);
+    bgr[2] = static_cast<BYTE>(y * 41 + frame * 3);
+  }
+  struct Result {
+    HRESULT hr;
+    std::vector<BYTE> bytes;   // the picture and the spare bytes after it
+  };
+  static Result Read(int frame) {
+    Result r{E_FAIL, std::vector<BYTE>(kPicture + 1064, 0xA5)};
+    r.hr = TYVCAP_GetAVIFrame2(r.bytes.data(), frame);
+    return r;
+  }
+  // What the file holds for a frame: its pixels, or (lacking) no frame.
+  static Result Written(int frame, bool lacking) {
+    Result r{lacking ? static_cast<HRESULT>(0x8004022B) : S_OK, std::vector<BYTE>(kPicture + 1064, 0xA5)};
+    for (size_t i = 0; !lacking && i < kPicture; i += 3)
+      Pixel(frame, int(i / 3 % kWidth), int(i / 3 / kWidth), &r.bytes[i]);
+    return r;
+  }
+  static bool Lacking(int frame) { return frame == 1 || frame == 12 || frame == 13 || frame == 20 || frame == 31; }
+  void SetUp() override {
+    // Empty chunks (dropped frames) at 1, 12, 13 and at the end; 20 cut short.
+    const std::map<int, DWORD> gaps = {{1, 0}, {12, 0}, {13, 0}, {20, 40}, {31, 0}};
+    for (int bits : {24, 32}) {
+      ASSERT_TRUE(WriteAvi(Gaps(bits), kWidth, kHeight, kFrames, Pixel, gaps, bits));
+      ASSERT_TRUE(WriteAvi(Whole(bits), kWidth, kHeight, kFrames, Pixel, {}, bits));
+    }
+  }
+  void TearDown() override { TYVCAP_ExitAVIDecoder2(); }
+  std::wstring Gaps(int bits) const { return folder_ / (bits == 24 ? L"ausfaelle24.avi" : L"ausfaelle32.avi"); }
+  std::wstring Whole(int bits) const { return folder_ / (bits == 24 ? L"ganz24.avi" : L"ganz32.avi"); }
+  const ScratchFolder folder_;
+};
+
+TEST_F(DecoderOrders, EveryOrderGivesWhatASeekPerFrameGives) {
+  // Every frame from the graph with a seek of its own: backwards, so none
+  // follows the one before. That is what the file holds.
+  std::vector<Result> seekEach(kFrames);
+  int frames, w, h, bits;
+  ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(Gaps(32).c_str(), &frames, &w, &h, &bits));
+  for (int f = kFrames - 1; f >= 0; --f) {
+    seekEach[size_t(f)] = Read(f);
+    const Result written = Written(f, Lacking(f));
+    ASSERT_EQ(written.hr, seekEach[size_t(f)].hr) << "frame " << f;
+    ASSERT_TRUE(written.bytes == seekEach[size_t(f)].bytes) << "frame " << f;
+  }
+  EXPECT_EQ(0, TYVCAP_ExitAVIDecoder2());
+
+  const struct {
+    const char* name;
+    std::vector<int> frames;
+  } orders[] = {
+      {"in order", [] {
+         std::vector<int> all(kFrames);
+         for (int f = 0; f < kFrames; ++f) all[size_t(f)] = f;
+         return all;
+       }()},
+      {"from the end", {31, 30, 29, 30, 31}},
+      {"every third", {0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30}},
+      {"jumps forward, near and far", {0, 2, 3, 10, 11, 28, 29, 31}},
+      {"jumps back", {10, 11, 12, 14, 2, 3, 4, 30, 29, 28, 0, 1, 2}},
+      {"the same frame again", {7, 7, 8, 8, 8, 9, 0, 0, 1, 30, 30, 29, 29}},
+      {"across dropped frames", {0, 1, 2, 11, 12, 13, 14, 19, 20, 21, 22, 11, 14, 30, 31}},
+  };
+  // The first two each from a fresh start; then all of them one after the other.
+  std::vector<std::vector<int>> sessions = {orders[0].frames, orders[1].frames, {}};
+  for (const auto& order : orders)
+    sessions.back().insert(sessions.back().end(), order.frames.begin(), order.frames.end());
+  for (const std::wstring& file : {Gaps(24), Whole(24), Gaps(32), Whole(32)}) {
+    const bool gaps = file == Gaps(24) || file == Gaps(32);
+    for (const std::vector<int>& session : sessions) {
+      SCOPED_TRACE(testing::Message() << Narrow(file) << ", " << session.size() << " frames from the start");
+      ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(file.c_str(), &frames, &w, &h, &bits));
+      for (int f : session) {
+        const Result got = Read(f);
+        const Result want = gaps ? seekEach[size_t(f)] : Written(f, false);
+        ASSERT_EQ(want.hr, got.hr) << "frame " << f;
+        ASSERT_TRUE(want.bytes == got.bytes) << "frame " << f << " differs from its own seek, blue "
+                                              << int(got.bytes[0]) << " (frame " << (got.bytes[0] - 1) / 5 << ")";
+      }
+      // Closed while the graph still plays, as a run closes its video.
+      EXPECT_EQ(0, TYVCAP_ExitAVIDecoder2());
+    }
+  }
+}
+
+// A video opened anew while the last one still plays starts from its own frames.
+TEST_F(DecoderOrders, OpeningAnotherVideoWhileOnePlays) {
+  int frames, w, h, bits;
+  for (const std::wstring& file : {Whole(32), Gaps(32), Gaps(24), Whole(32)}) {
+    ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(file.c_str(), &frames, &w, &h, &bits));
+    for (int f : {2, 3, 4}) {
+      const Result got = Read(f);
+      ASSERT_EQ(S_OK, got.hr) << "frame " << f;
+      EXPECT_TRUE(Written(f, false).bytes == got.bytes) << "frame " << f;
+    }
+    // Time for the graph's thread to come to wait with the next frame.
+    Sleep(100);
+  }
+  // Closing the whole session (not only the decoder) lets the playing graph go too.
+  TYVCAP_CloseCapture();
+  BYTE buffer[16];
+  EXPECT_EQ(E_INVALIDARG, TYVCAP_GetAVIFrame2(buffer, 0));
+}
+
 TEST(DetectorDecoder, ReportsTheVideosShape) {
   const ScratchFolder folder;
   const std::wstring file = folder / L"detektor.avi";
@@ -145,6 +268,34 @@ TEST(DetectorDecoder, ReportsTheVideosShape) {
   EXPECT_EQ(24, bits);
   EXPECT_EQ(0, TYVCAP_ExitAVIDecoder());
   SysFreeString(name);
+}
+
+// Not a test but a measurement, run by hand: how long the decoder takes for
+// the video TYVORN_BENCH_AVI names (a Windows path) frame after frame, and
+// for every fourth frame in a shuffled order.
+TEST(DecoderTiming, DISABLED_TimeTheFrames) {
+  const char* name = std::getenv("TYVORN_BENCH_AVI");
+  ASSERT_NE(nullptr, name) << "TYVORN_BENCH_AVI names no video";
+  std::wstring file(name, name + std::strlen(name));
+  using Clock = std::chrono::steady_clock;
+  const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+  int frames = 0, width = 0, height = 0, bits = 0;
+  auto start = Clock::now();
+  ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(file.c_str(), &frames, &width, &height, &bits));
+  const double open = since(start);
+  std::vector<BYTE> buffer(static_cast<size_t>(width) * height * 3 + 1064);
+  start = Clock::now();
+  for (int i = 0; i < frames; ++i) ASSERT_EQ(S_OK, TYVCAP_GetAVIFrame2(buffer.data(), i)) << i;
+  const double sequential = since(start);
+  std::vector<int> order;
+  for (int i = 0; i < frames; i += 4) order.push_back(i);
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  start = Clock::now();
+  for (int i : order) ASSERT_EQ(S_OK, TYVCAP_GetAVIFrame2(buffer.data(), i)) << i;
+  const double shuffled = since(start);
+  TYVCAP_ExitAVIDecoder2();
+  std::printf("%d frames of %dx%d: opening %.0f ms, in order %.2f ms a frame, shuffled %.2f ms a frame\n", frames,
+              width, height, 1000 * open, 1000 * sequential / frames, 1000 * shuffled / order.size());
 }
 
 }  // namespace
