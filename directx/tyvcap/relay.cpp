@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "filter_base.h"
 #include "session.h"
 
 namespace tyvcap {
@@ -161,7 +162,7 @@ class RelayOutput : public RelayPin {
   friend class Relay;
 };
 
-class Relay : public IBaseFilter {
+class Relay : public FilterBase {
  public:
   Relay() : in_(this), out_(this) {
     InitializeCriticalSection(&lock_);
@@ -171,26 +172,8 @@ class Relay : public IBaseFilter {
     in_.Disconnect();
     out_.Disconnect();
     ClearType(&type_);
-    SafeRelease(clock_);
     DeleteCriticalSection(&stream_);
     DeleteCriticalSection(&lock_);
-  }
-
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IPersist || riid == IID_IMediaFilter || riid == IID_IBaseFilter) {
-      *object = static_cast<IBaseFilter*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    const LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
   }
 
   STDMETHODIMP GetClassID(CLSID* clsid) override {
@@ -214,23 +197,8 @@ class Relay : public IBaseFilter {
     *state = state_;
     return S_OK;
   }
-  STDMETHODIMP SetSyncSource(IReferenceClock* clock) override {
-    EnterCriticalSection(&lock_);
-    if (clock) clock->AddRef();
-    SafeRelease(clock_);
-    clock_ = clock;
-    LeaveCriticalSection(&lock_);
-    return S_OK;
-  }
-  STDMETHODIMP GetSyncSource(IReferenceClock** clock) override {
-    if (!clock) return E_POINTER;
-    EnterCriticalSection(&lock_);
-    *clock = clock_;
-    if (clock_) clock_->AddRef();
-    LeaveCriticalSection(&lock_);
-    return S_OK;
-  }
-  STDMETHODIMP EnumPins(IEnumPins** pins) override;
+  ULONG PinCount() const override { return 2; }
+  IPin* PinAt(ULONG index) override { return index == 0 ? static_cast<IPin*>(&in_) : &out_; }
   STDMETHODIMP FindPin(LPCWSTR id, IPin** pin) override {
     if (!id || !pin) return E_POINTER;
     *pin = wcscmp(id, L"In") == 0 ? static_cast<IPin*>(&in_) : wcscmp(id, L"Out") == 0 ? &out_ : nullptr;
@@ -238,20 +206,6 @@ class Relay : public IBaseFilter {
     (*pin)->AddRef();
     return S_OK;
   }
-  STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override {
-    if (!info) return E_POINTER;
-    wcsncpy(info->achName, name_.c_str(), MAX_FILTER_NAME - 1);
-    info->achName[MAX_FILTER_NAME - 1] = 0;
-    info->pGraph = graph_;
-    if (graph_) graph_->AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override {
-    graph_ = graph;   // not counted: the graph owns us
-    name_ = name ? name : L"";
-    return S_OK;
-  }
-  STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
 
   // The stream: a frame goes downstream, or is kept while the multiplexer is swapped.
   HRESULT Deliver(IMediaSample* sample) {
@@ -292,7 +246,7 @@ class Relay : public IBaseFilter {
     return hr;
   }
 
-  CRITICAL_SECTION lock_;   // state, clock and the connection type
+  CRITICAL_SECTION lock_;   // the connection type
   AM_MEDIA_TYPE type_ = {};   // what the input pin was connected with
 
  private:
@@ -336,82 +290,18 @@ class Relay : public IBaseFilter {
     return hr;
   }
 
-  LONG refs_ = 1;
   RelayInput in_;
   RelayOutput out_;
   CRITICAL_SECTION stream_;   // a frame on its way, and the kept ones
   FILTER_STATE state_ = State_Stopped;
   bool held_ = false;
   std::deque<HeldFrame> heldFrames_;
-  IReferenceClock* clock_ = nullptr;
-  IFilterGraph* graph_ = nullptr;
-  std::wstring name_;
 
   friend class RelayPin;
   friend class RelayInput;
   friend class RelayOutput;
 };
 
-class PinEnum : public IEnumPins {
- public:
-  PinEnum(IBaseFilter* filter, IPin* in, IPin* out, ULONG position) : filter_(filter), position_(position) {
-    pins_[0] = in;
-    pins_[1] = out;
-    filter_->AddRef();
-  }
-  virtual ~PinEnum() { filter_->Release(); }
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IEnumPins) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    const LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
-  }
-  STDMETHODIMP Next(ULONG count, IPin** pins, ULONG* fetched) override {
-    if (!pins) return E_POINTER;
-    ULONG n = 0;
-    while (n < count && position_ < 2) {
-      pins[n] = pins_[position_++];
-      pins[n++]->AddRef();
-    }
-    if (fetched) *fetched = n;
-    return n == count ? S_OK : S_FALSE;
-  }
-  STDMETHODIMP Skip(ULONG count) override {
-    position_ += count;
-    return position_ <= 2 ? S_OK : S_FALSE;
-  }
-  STDMETHODIMP Reset() override {
-    position_ = 0;
-    return S_OK;
-  }
-  STDMETHODIMP Clone(IEnumPins** out) override {
-    if (!out) return E_POINTER;
-    *out = new PinEnum(filter_, pins_[0], pins_[1], position_);
-    return S_OK;
-  }
-
- private:
-  LONG refs_ = 1;
-  IBaseFilter* filter_;
-  IPin* pins_[2];
-  ULONG position_;
-};
-
-STDMETHODIMP Relay::EnumPins(IEnumPins** pins) {
-  if (!pins) return E_POINTER;
-  *pins = new PinEnum(this, &in_, &out_, 0);
-  return S_OK;
-}
 
 STDMETHODIMP_(ULONG) RelayPin::AddRef() { return filter_->AddRef(); }
 STDMETHODIMP_(ULONG) RelayPin::Release() { return filter_->Release(); }

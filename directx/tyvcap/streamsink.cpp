@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "avi_cut.h"
+#include "filter_base.h"
 #include "session.h"
 
 namespace tyvcap {
@@ -138,34 +139,18 @@ class SinkPin : public IPin, public IStream, public IMemInputPin {
   GUID subtype_ = GUID_NULL;
 };
 
-class StreamSink : public IBaseFilter, public IFileSinkFilter {
+class StreamSink : public FilterBase, public IFileSinkFilter {
  public:
   StreamSink() : pin_(this) { InitializeCriticalSection(&lock_); }
   virtual ~StreamSink() {
     CloseFile();
-    SafeRelease(clock_);
     DeleteCriticalSection(&lock_);
   }
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IPersist || riid == IID_IMediaFilter || riid == IID_IBaseFilter)
-      *object = static_cast<IBaseFilter*>(this);
-    else if (riid == IID_IFileSinkFilter)
-      *object = static_cast<IFileSinkFilter*>(this);
-    else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    const LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
-  }
+  // One count for the filter, whichever of its interfaces is asked.
+  STDMETHODIMP QueryInterface(REFIID riid, void** object) override { return FilterBase::QueryInterface(riid, object); }
+  STDMETHODIMP_(ULONG) AddRef() override { return FilterBase::AddRef(); }
+  STDMETHODIMP_(ULONG) Release() override { return FilterBase::Release(); }
 
   // IPersist / IMediaFilter
   STDMETHODIMP GetClassID(CLSID* clsid) override {
@@ -186,23 +171,9 @@ class StreamSink : public IBaseFilter, public IFileSinkFilter {
     *state = state_;
     return S_OK;
   }
-  STDMETHODIMP SetSyncSource(IReferenceClock* clock) override {
-    EnterCriticalSection(&lock_);
-    if (clock) clock->AddRef();
-    SafeRelease(clock_);
-    clock_ = clock;
-    LeaveCriticalSection(&lock_);
-    return S_OK;
-  }
-  STDMETHODIMP GetSyncSource(IReferenceClock** clock) override {
-    if (!clock) return E_POINTER;
-    *clock = clock_;
-    if (clock_) clock_->AddRef();
-    return S_OK;
-  }
-
   // IBaseFilter
-  STDMETHODIMP EnumPins(IEnumPins** pins) override;
+  ULONG PinCount() const override { return 1; }
+  IPin* PinAt(ULONG) override { return &pin_; }
   STDMETHODIMP FindPin(LPCWSTR id, IPin** pin) override {
     if (!id || !pin) return E_POINTER;
     *pin = nullptr;
@@ -211,20 +182,6 @@ class StreamSink : public IBaseFilter, public IFileSinkFilter {
     pin_.AddRef();
     return S_OK;
   }
-  STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override {
-    if (!info) return E_POINTER;
-    wcsncpy(info->achName, name_.c_str(), MAX_FILTER_NAME - 1);
-    info->achName[MAX_FILTER_NAME - 1] = 0;
-    info->pGraph = graph_;
-    if (graph_) graph_->AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override {
-    graph_ = graph;   // not counted: the graph owns us
-    name_ = name ? name : L"";
-    return S_OK;
-  }
-  STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
 
   // IFileSinkFilter. The file is made here, with the header's space, so a
   // place that cannot be written or a full disk fails before the graph
@@ -352,8 +309,11 @@ class StreamSink : public IBaseFilter, public IFileSinkFilter {
     }
   }
   CRITICAL_SECTION lock_;
-  IFilterGraph* graph_ = nullptr;
-  std::wstring name_;
+
+ protected:
+  void* OtherInterface(REFIID riid) override {
+    return riid == IID_IFileSinkFilter ? static_cast<IFileSinkFilter*>(this) : nullptr;
+  }
 
  private:
   HRESULT Start(FILTER_STATE state) {
@@ -427,10 +387,8 @@ class StreamSink : public IBaseFilter, public IFileSinkFilter {
     return ok && done == bytes ? S_OK : LastWriteError();
   }
 
-  LONG refs_ = 1;
   SinkPin pin_;
   FILTER_STATE state_ = State_Stopped;
-  IReferenceClock* clock_ = nullptr;
   std::wstring fileName_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
   uint64_t position_ = 0;    // where the multiplexer writes next
@@ -442,66 +400,6 @@ class StreamSink : public IBaseFilter, public IFileSinkFilter {
   int64_t frameDuration_ = 0;
 };
 
-// The filter's one pin, enumerated.
-class PinEnum : public IEnumPins {
- public:
-  PinEnum(IBaseFilter* filter, IPin* pin, ULONG position) : filter_(filter), pin_(pin), position_(position) {
-    filter_->AddRef();
-  }
-  virtual ~PinEnum() { filter_->Release(); }
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IEnumPins) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    const LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
-  }
-  STDMETHODIMP Next(ULONG count, IPin** pins, ULONG* fetched) override {
-    if (!pins) return E_POINTER;
-    ULONG n = 0;
-    if (count > 0 && position_ == 0) {
-      pins[0] = pin_;
-      pin_->AddRef();
-      position_ = n = 1;
-    }
-    if (fetched) *fetched = n;
-    return n == count ? S_OK : S_FALSE;
-  }
-  STDMETHODIMP Skip(ULONG count) override {
-    position_ += count;
-    return position_ <= 1 ? S_OK : S_FALSE;
-  }
-  STDMETHODIMP Reset() override {
-    position_ = 0;
-    return S_OK;
-  }
-  STDMETHODIMP Clone(IEnumPins** out) override {
-    if (!out) return E_POINTER;
-    *out = new PinEnum(filter_, pin_, position_);
-    return S_OK;
-  }
-
- private:
-  LONG refs_ = 1;
-  IBaseFilter* filter_;
-  IPin* pin_;
-  ULONG position_;
-};
-
-STDMETHODIMP StreamSink::EnumPins(IEnumPins** pins) {
-  if (!pins) return E_POINTER;
-  *pins = new PinEnum(this, &pin_, 0);
-  return S_OK;
-}
 
 STDMETHODIMP SinkPin::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
