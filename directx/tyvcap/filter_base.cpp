@@ -84,6 +84,12 @@ STDMETHODIMP_(ULONG) FilterBase::Release() {
   return n;
 }
 
+STDMETHODIMP FilterBase::GetState(DWORD, FILTER_STATE* state) {
+  if (!state) return E_POINTER;
+  *state = state_;
+  return S_OK;
+}
+
 STDMETHODIMP FilterBase::SetSyncSource(IReferenceClock* clock) {
   EnterCriticalSection(&clockLock_);
   if (clock) clock->AddRef();
@@ -105,6 +111,19 @@ STDMETHODIMP FilterBase::GetSyncSource(IReferenceClock** clock) {
 STDMETHODIMP FilterBase::EnumPins(IEnumPins** pins) {
   if (!pins) return E_POINTER;
   *pins = new PinEnum(this, 0);
+  return S_OK;
+}
+
+STDMETHODIMP FilterBase::FindPin(LPCWSTR id, IPin** pin) {
+  if (!id || !pin) return E_POINTER;
+  *pin = nullptr;
+  for (ULONG i = 0; i < PinCount() && !*pin; ++i) {
+    LPWSTR name = nullptr;
+    if (SUCCEEDED(PinAt(i)->QueryId(&name)) && wcscmp(name, id) == 0) *pin = PinAt(i);
+    CoTaskMemFree(name);
+  }
+  if (!*pin) return VFW_E_NOT_FOUND;
+  (*pin)->AddRef();
   return S_OK;
 }
 

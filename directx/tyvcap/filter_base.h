@@ -1,10 +1,12 @@
 // What the filters of the library share (the stream sink behind the
 // multiplexer and the frame relay before it): the reference count, the
-// interfaces of a filter, its clock, the graph and name it joined, and the
-// enumeration of its pins. A filter adds its class, its states, its pins and
-// further interfaces.
+// interfaces of a filter, its state, its clock, the graph and name it
+// joined, and finding and enumerating its pins; and what their pins share.
+// A filter adds its class, its state changes, its pins and further
+// interfaces.
 #pragma once
 
+#include <cwchar>
 #include <string>
 
 #include "session.h"
@@ -21,9 +23,11 @@ class FilterBase : public IBaseFilter {
   STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
   STDMETHODIMP_(ULONG) AddRef() override;
   STDMETHODIMP_(ULONG) Release() override;
+  STDMETHODIMP GetState(DWORD, FILTER_STATE* state) override;
   STDMETHODIMP SetSyncSource(IReferenceClock* clock) override;
   STDMETHODIMP GetSyncSource(IReferenceClock** clock) override;
   STDMETHODIMP EnumPins(IEnumPins** pins) override;
+  STDMETHODIMP FindPin(LPCWSTR id, IPin** pin) override;
   STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override;
   STDMETHODIMP JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override;
   STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
@@ -36,7 +40,8 @@ class FilterBase : public IBaseFilter {
   // A further interface of the filter (not counted), or null.
   virtual void* OtherInterface(REFIID) { return nullptr; }
 
-  IFilterGraph* graph_ = nullptr;   // not counted: the graph owns the filter
+  FILTER_STATE state_ = State_Stopped;   // changed under the filter's own lock
+  IFilterGraph* graph_ = nullptr;        // not counted: the graph owns the filter
 
  private:
   LONG refs_ = 1;
@@ -44,5 +49,65 @@ class FilterBase : public IBaseFilter {
   IReferenceClock* clock_ = nullptr;
   std::wstring name_;
 };
+
+// A pin lives inside its filter and shares its count; it has a direction, a
+// name and at most one peer.
+template <class Filter>
+class PinOf : public IPin {
+ public:
+  PinOf(Filter* filter, PIN_DIRECTION dir, const wchar_t* id) : filter_(filter), dir_(dir), id_(id) {}
+  virtual ~PinOf() = default;
+
+  STDMETHODIMP_(ULONG) AddRef() override { return filter_->AddRef(); }
+  STDMETHODIMP_(ULONG) Release() override { return filter_->Release(); }
+  STDMETHODIMP ConnectedTo(IPin** pin) override {
+    if (!pin) return E_POINTER;
+    *pin = peer_;
+    if (!peer_) return VFW_E_NOT_CONNECTED;
+    peer_->AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP QueryPinInfo(PIN_INFO* info) override {
+    if (!info) return E_POINTER;
+    info->pFilter = static_cast<IBaseFilter*>(filter_);
+    info->pFilter->AddRef();
+    info->dir = dir_;
+    wcsncpy(info->achName, id_, MAX_PIN_NAME - 1);
+    info->achName[MAX_PIN_NAME - 1] = 0;
+    return S_OK;
+  }
+  STDMETHODIMP QueryDirection(PIN_DIRECTION* dir) override {
+    if (!dir) return E_POINTER;
+    *dir = dir_;
+    return S_OK;
+  }
+  STDMETHODIMP QueryId(LPWSTR* id) override {
+    if (!id) return E_POINTER;
+    *id = static_cast<LPWSTR>(CoTaskMemAlloc((wcslen(id_) + 1) * sizeof(wchar_t)));
+    if (!*id) return E_OUTOFMEMORY;
+    wcscpy(*id, id_);
+    return S_OK;
+  }
+  STDMETHODIMP EnumMediaTypes(IEnumMediaTypes**) override { return E_NOTIMPL; }
+  STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
+
+ protected:
+  Filter* filter_;
+  IPin* peer_ = nullptr;
+
+ private:
+  PIN_DIRECTION dir_;
+  const wchar_t* id_;
+};
+
+// Hands the samples to receive() one after the other until one is refused.
+template <class Receive>
+HRESULT ReceiveEach(IMediaSample** samples, long count, long* done, Receive receive) {
+  long n = 0;
+  HRESULT hr = S_OK;
+  while (n < count && (hr = receive(samples[n])) == S_OK) ++n;
+  if (done) *done = n;
+  return hr;
+}
 
 }  // namespace tyvcap

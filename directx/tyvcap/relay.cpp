@@ -53,42 +53,17 @@ struct HeldFrame {
 
 class Relay;
 
-class RelayPin : public IPin {
+class RelayPin : public PinOf<Relay> {
   friend class Relay;
   friend class RelayOutput;
 
  public:
-  RelayPin(Relay* filter, PIN_DIRECTION dir) : filter_(filter), dir_(dir) {}
-  virtual ~RelayPin() = default;
+  RelayPin(Relay* filter, PIN_DIRECTION dir) : PinOf(filter, dir, dir == PINDIR_INPUT ? L"In" : L"Out") {}
 
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
-  STDMETHODIMP ConnectedTo(IPin** pin) override;
   STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* mt) override;
-  STDMETHODIMP QueryPinInfo(PIN_INFO* info) override;
-  STDMETHODIMP QueryDirection(PIN_DIRECTION* dir) override {
-    if (!dir) return E_POINTER;
-    *dir = dir_;
-    return S_OK;
-  }
-  STDMETHODIMP QueryId(LPWSTR* id) override {
-    if (!id) return E_POINTER;
-    const wchar_t* name = dir_ == PINDIR_INPUT ? L"In" : L"Out";
-    *id = static_cast<LPWSTR>(CoTaskMemAlloc((wcslen(name) + 1) * sizeof(wchar_t)));
-    if (!*id) return E_OUTOFMEMORY;
-    wcscpy(*id, name);
-    return S_OK;
-  }
   STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE* mt) override {
     return mt && mt->majortype == MEDIATYPE_Video ? S_OK : S_FALSE;
   }
-  STDMETHODIMP EnumMediaTypes(IEnumMediaTypes**) override { return E_NOTIMPL; }
-  STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
-
- protected:
-  Relay* filter_;
-  PIN_DIRECTION dir_;
-  IPin* peer_ = nullptr;
 };
 
 class RelayInput : public RelayPin, public IMemInputPin {
@@ -114,11 +89,7 @@ class RelayInput : public RelayPin, public IMemInputPin {
   STDMETHODIMP GetAllocatorRequirements(ALLOCATOR_PROPERTIES*) override { return E_NOTIMPL; }
   STDMETHODIMP Receive(IMediaSample* sample) override;
   STDMETHODIMP ReceiveMultiple(IMediaSample** samples, long count, long* done) override {
-    long n = 0;
-    HRESULT hr = S_OK;
-    while (n < count && (hr = Receive(samples[n])) == S_OK) ++n;
-    if (done) *done = n;
-    return hr;
+    return ReceiveEach(samples, count, done, [this](IMediaSample* sample) { return Receive(sample); });
   }
   STDMETHODIMP ReceiveCanBlock() override { return S_OK; }
 
@@ -192,20 +163,8 @@ class Relay : public FilterBase {
   }
   STDMETHODIMP Pause() override { return SetState(State_Paused); }
   STDMETHODIMP Run(REFERENCE_TIME) override { return SetState(State_Running); }
-  STDMETHODIMP GetState(DWORD, FILTER_STATE* state) override {
-    if (!state) return E_POINTER;
-    *state = state_;
-    return S_OK;
-  }
   ULONG PinCount() const override { return 2; }
   IPin* PinAt(ULONG index) override { return index == 0 ? static_cast<IPin*>(&in_) : &out_; }
-  STDMETHODIMP FindPin(LPCWSTR id, IPin** pin) override {
-    if (!id || !pin) return E_POINTER;
-    *pin = wcscmp(id, L"In") == 0 ? static_cast<IPin*>(&in_) : wcscmp(id, L"Out") == 0 ? &out_ : nullptr;
-    if (!*pin) return VFW_E_NOT_FOUND;
-    (*pin)->AddRef();
-    return S_OK;
-  }
 
   // The stream: a frame goes downstream, or is kept while the multiplexer is swapped.
   HRESULT Deliver(IMediaSample* sample) {
@@ -293,7 +252,6 @@ class Relay : public FilterBase {
   RelayInput in_;
   RelayOutput out_;
   CRITICAL_SECTION stream_;   // a frame on its way, and the kept ones
-  FILTER_STATE state_ = State_Stopped;
   bool held_ = false;
   std::deque<HeldFrame> heldFrames_;
 
@@ -302,18 +260,6 @@ class Relay : public FilterBase {
   friend class RelayOutput;
 };
 
-
-STDMETHODIMP_(ULONG) RelayPin::AddRef() { return filter_->AddRef(); }
-STDMETHODIMP_(ULONG) RelayPin::Release() { return filter_->Release(); }
-
-STDMETHODIMP RelayPin::ConnectedTo(IPin** pin) {
-  if (!pin) return E_POINTER;
-  *pin = peer_;
-  if (!peer_) return VFW_E_NOT_CONNECTED;
-  peer_->AddRef();
-  return S_OK;
-}
-
 STDMETHODIMP RelayPin::ConnectionMediaType(AM_MEDIA_TYPE* mt) {
   if (!mt) return E_POINTER;
   *mt = AM_MEDIA_TYPE{};
@@ -321,15 +267,6 @@ STDMETHODIMP RelayPin::ConnectionMediaType(AM_MEDIA_TYPE* mt) {
   EnterCriticalSection(&filter_->lock_);
   CopyType(mt, filter_->type_);
   LeaveCriticalSection(&filter_->lock_);
-  return S_OK;
-}
-
-STDMETHODIMP RelayPin::QueryPinInfo(PIN_INFO* info) {
-  if (!info) return E_POINTER;
-  info->pFilter = static_cast<IBaseFilter*>(filter_);
-  info->pFilter->AddRef();
-  info->dir = dir_;
-  wcscpy(info->achName, dir_ == PINDIR_INPUT ? L"In" : L"Out");
   return S_OK;
 }
 

@@ -48,27 +48,20 @@ const CLSID CLSID_TyvcapStreamSink = {0x5c9f5b2e, 0x7a51, 0x4e0b, {0x9d, 0x53, 0
 
 class StreamSink;
 
-class SinkPin : public IPin, public IStream, public IMemInputPin {
+class SinkPin : public PinOf<StreamSink>, public IStream, public IMemInputPin {
  public:
-  explicit SinkPin(StreamSink* filter) : filter_(filter) {}
-  virtual ~SinkPin() { SafeRelease(peer_); }
+  explicit SinkPin(StreamSink* filter) : PinOf(filter, PINDIR_INPUT, L"in") {}
+  ~SinkPin() override { SafeRelease(peer_); }
 
   // IUnknown: the pin lives inside its filter and shares its count.
   STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
+  STDMETHODIMP_(ULONG) AddRef() override { return PinOf::AddRef(); }
+  STDMETHODIMP_(ULONG) Release() override { return PinOf::Release(); }
 
   // IPin
   STDMETHODIMP Connect(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
   STDMETHODIMP ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt) override;
   STDMETHODIMP Disconnect() override;
-  STDMETHODIMP ConnectedTo(IPin** pin) override {
-    if (!pin) return E_POINTER;
-    *pin = peer_;
-    if (!peer_) return VFW_E_NOT_CONNECTED;
-    peer_->AddRef();
-    return S_OK;
-  }
   STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* mt) override {
     if (!mt) return E_POINTER;
     *mt = AM_MEDIA_TYPE{};
@@ -79,24 +72,9 @@ class SinkPin : public IPin, public IStream, public IMemInputPin {
     mt->lSampleSize = 1;
     return S_OK;
   }
-  STDMETHODIMP QueryPinInfo(PIN_INFO* info) override;
-  STDMETHODIMP QueryDirection(PIN_DIRECTION* dir) override {
-    if (!dir) return E_POINTER;
-    *dir = PINDIR_INPUT;
-    return S_OK;
-  }
-  STDMETHODIMP QueryId(LPWSTR* id) override {
-    if (!id) return E_POINTER;
-    *id = static_cast<LPWSTR>(CoTaskMemAlloc(sizeof L"in"));
-    if (!*id) return E_OUTOFMEMORY;
-    wcscpy(*id, L"in");
-    return S_OK;
-  }
   STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE* mt) override {
     return mt && mt->majortype == MEDIATYPE_Stream ? S_OK : S_FALSE;
   }
-  STDMETHODIMP EnumMediaTypes(IEnumMediaTypes**) override { return E_NOTIMPL; }
-  STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
   STDMETHODIMP EndOfStream() override;
   STDMETHODIMP BeginFlush() override { return S_OK; }
   STDMETHODIMP EndFlush() override { return S_OK; }
@@ -125,17 +103,11 @@ class SinkPin : public IPin, public IStream, public IMemInputPin {
   }
   STDMETHODIMP Receive(IMediaSample* sample) override;
   STDMETHODIMP ReceiveMultiple(IMediaSample** samples, long count, long* done) override {
-    long n = 0;
-    HRESULT hr = S_OK;
-    while (n < count && (hr = Receive(samples[n])) == S_OK) ++n;
-    if (done) *done = n;
-    return hr;
+    return ReceiveEach(samples, count, done, [this](IMediaSample* sample) { return Receive(sample); });
   }
   STDMETHODIMP ReceiveCanBlock() override { return S_FALSE; }
 
  private:
-  StreamSink* filter_;
-  IPin* peer_ = nullptr;
   GUID subtype_ = GUID_NULL;
 };
 
@@ -166,22 +138,9 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   }
   STDMETHODIMP Pause() override { return Start(State_Paused); }
   STDMETHODIMP Run(REFERENCE_TIME) override { return Start(State_Running); }
-  STDMETHODIMP GetState(DWORD, FILTER_STATE* state) override {
-    if (!state) return E_POINTER;
-    *state = state_;
-    return S_OK;
-  }
   // IBaseFilter
   ULONG PinCount() const override { return 1; }
   IPin* PinAt(ULONG) override { return &pin_; }
-  STDMETHODIMP FindPin(LPCWSTR id, IPin** pin) override {
-    if (!id || !pin) return E_POINTER;
-    *pin = nullptr;
-    if (wcscmp(id, L"in") != 0) return VFW_E_NOT_FOUND;
-    *pin = &pin_;
-    pin_.AddRef();
-    return S_OK;
-  }
 
   // IFileSinkFilter. The file is made here, with the header's space, so a
   // place that cannot be written or a full disk fails before the graph
@@ -388,7 +347,6 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   }
 
   SinkPin pin_;
-  FILTER_STATE state_ = State_Stopped;
   std::wstring fileName_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
   uint64_t position_ = 0;    // where the multiplexer writes next
@@ -399,7 +357,6 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   std::vector<uint8_t> format_;   // the video's bitmap info header
   int64_t frameDuration_ = 0;
 };
-
 
 STDMETHODIMP SinkPin::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -416,8 +373,6 @@ STDMETHODIMP SinkPin::QueryInterface(REFIID riid, void** object) {
   AddRef();
   return S_OK;
 }
-STDMETHODIMP_(ULONG) SinkPin::AddRef() { return filter_->AddRef(); }
-STDMETHODIMP_(ULONG) SinkPin::Release() { return filter_->Release(); }
 
 STDMETHODIMP SinkPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt) {
   if (!connector || !mt) return E_POINTER;
@@ -432,15 +387,6 @@ STDMETHODIMP SinkPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt
 STDMETHODIMP SinkPin::Disconnect() {
   if (!peer_) return S_FALSE;
   SafeRelease(peer_);
-  return S_OK;
-}
-
-STDMETHODIMP SinkPin::QueryPinInfo(PIN_INFO* info) {
-  if (!info) return E_POINTER;
-  info->pFilter = static_cast<IBaseFilter*>(filter_);
-  info->pFilter->AddRef();
-  info->dir = PINDIR_INPUT;
-  wcscpy(info->achName, L"in");
   return S_OK;
 }
 
