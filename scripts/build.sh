@@ -7,16 +7,23 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind=${1:?usage: build.sh win|native [target...]}
 shift
+# A compiler cache makes a rebuild after a checkout, or in a second work tree,
+# take seconds; paths inside the tree are hashed relative to it.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 case "$kind" in
   win)
     prefix=$("$root/scripts/build-deps.sh" --print-prefix)
     dcraw=$("$root/scripts/build-dcraw.sh" --print-path)
     cmake -S "$root" -B "$root/build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DTYVORN_DEPS_PREFIX="$prefix" \
-      -DTYVORN_DCRAW_EXE="$dcraw" >/dev/null
+      -DTYVORN_DCRAW_EXE="$dcraw" "${launcher[@]}" >/dev/null
     ;;
   native)
-    cmake -S "$root" -B "$root/build/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$root" -B "$root/build/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
     ;;
   *) echo "usage: build.sh win|native [target...]" >&2; exit 2 ;;
 esac

@@ -14,7 +14,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth x11-utils imagemagick
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # native build, tests, benchmarks, fuzzing
-  cmake ninja-build g++ make pkg-config googletest libgtest-dev libbenchmark-dev
+  cmake ninja-build g++ make pkg-config googletest libgtest-dev libbenchmark-dev ccache
   clang-14 libfuzzer-14-dev
   libpng-dev libjpeg-dev libgif-dev libtiff-dev libcfitsio-dev zlib1g-dev
   # checking the files we write
