@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "astro/ephemeris/planet_theories.h"
 #include "astro/ephemeris/spherical.h"
@@ -18,6 +19,14 @@ constexpr double kRad = 0.017453292519943295;
 constexpr double kEarthRadiusAu = 4.263452e-05;
 constexpr double kLightDaysPerAu = 0.0057755;
 constexpr int kEventSearchLimit = 50;
+// The Moon's events are found by following it: samples an hour apart, and
+// up to this many days beyond the asked one for the next event (its
+// declination goes through its whole range within a month).
+constexpr double kFollowStep = 1.0 / 24;
+constexpr int kFollowSamplesPerDay = 24;
+constexpr int kFollowDays = 35;
+// A crossing is refined to this width (a hundredth of a second).
+constexpr double kCrossingWidth = 1e-07;
 
 double Clamp1(double x) { return std::min(1.0, std::max(-1.0, x)); }
 
@@ -153,6 +162,104 @@ int Converge(JulianDay* t, const EventSearch& s) {
   return 1;
 }
 
+// How far the body stands from the event at t: sin(altitude) - sin(h0) for
+// rise and set, sin H for the transit (rising through 0 at the upper
+// culmination). False without a place.
+bool EventValue(double* value, const EventSearch& s, JulianDay t) {
+  double alpha, delta;
+  if (!EquatorialAt(&alpha, &delta, s.body, t, s.fixed)) return false;
+  const double H = kTwoPi * GreenwichSiderealTime(t) - alpha - s.siteLongitude;
+  *value = s.event == 2 ? std::sin(H)
+                        : std::sin(s.phi) * std::sin(delta) + std::cos(s.phi) * std::cos(delta) * std::cos(H) -
+                              std::sin(s.h0);
+  return true;
+}
+
+struct Knot {
+  JulianDay t;
+  double value;
+};
+
+// The event is the value passing 0 upwards (rise, transit) or downwards (set).
+bool IsCrossing(const EventSearch& s, const Knot& a, const Knot& b) {
+  return s.event == 1 ? a.value > 0 && b.value <= 0 : a.value <= 0 && b.value > 0;
+}
+
+// Samples of the value through one day from its start, an hour apart. The
+// parabola through three samples shows where the value turns within the two
+// hours; a sample there catches a crossing and its return between two hours
+// (the Moon grazing the horizon). Returns the number of knots, in time
+// order, or 0 without a place.
+int SampleDay(Knot* knots, const EventSearch& s, JulianDay start) {
+  int n = 0;
+  Knot before{0, 0};
+  for (int i = 0; i <= kFollowSamplesPerDay; ++i) {
+    Knot k{start + i * kFollowStep, 0};
+    if (!EventValue(&k.value, s, k.t)) return 0;
+    if (i % 2 == 0 && i > 0) {
+      const double y0 = before.value, y1 = knots[n - 1].value, y2 = k.value;
+      const double curve = y0 - 2 * y1 + y2;
+      if (curve != 0) {
+        const double x = (y0 - y2) / (2 * curve);   // in steps from the middle sample
+        if (std::fabs(x) < 1) {
+          Knot turn{knots[n - 1].t + x * kFollowStep, 0};
+          if (!EventValue(&turn.value, s, turn.t)) return 0;
+          if (x < 0) std::swap(turn, knots[n - 1]);   // the turn goes before the middle sample
+          knots[n++] = turn;
+        }
+      }
+    }
+    if (i % 2 == 0) before = k;
+    knots[n++] = k;
+  }
+  return n;
+}
+
+// The crossing between a and b, by regula falsi with the Illinois
+// correction (the value is smooth there; bisection would need 20 steps).
+JulianDay RefineCrossing(const EventSearch& s, Knot a, Knot b) {
+  int side = 0;
+  for (int i = 0; i < kEventSearchLimit && b.t - a.t > kCrossingWidth; ++i) {
+    Knot m{a.t + (b.t - a.t) * a.value / (a.value - b.value), 0};
+    if (!(m.t > a.t && m.t < b.t)) m.t = (a.t + b.t) / 2;
+    if (!EventValue(&m.value, s, m.t)) break;
+    if ((m.value > 0) == (a.value > 0)) {
+      a = m;
+      if (side == -1) b.value /= 2;
+      side = -1;
+    } else {
+      b = m;
+      if (side == 1) a.value /= 2;
+      side = 1;
+    }
+    if (m.value == 0) return m.t;
+  }
+  return (a.t + b.t) / 2;
+}
+
+// The first event from dayStart on, for a body whose declination changes
+// within the day: 2 with *t the event, 0 when a rise or set is asked and the
+// body stays above the horizon the whole day, 1 when it stays below (or no
+// event is found).
+int FollowDay(JulianDay* t, const EventSearch& s, JulianDay dayStart) {
+  if (s.event == 2 && std::fabs(s.phi) >= kPi / 2) return 1;
+  Knot knots[kFollowSamplesPerDay + 1 + kFollowSamplesPerDay / 2];
+  for (int day = 0; day < kFollowDays; ++day) {
+    const int n = SampleDay(knots, s, dayStart + day);
+    if (n == 0) return 1;
+    int up = 0;
+    for (int i = 0; i < n; ++i) {
+      if (i > 0 && IsCrossing(s, knots[i - 1], knots[i])) {
+        *t = RefineCrossing(s, knots[i - 1], knots[i]);
+        return 2;
+      }
+      up += knots[i].value > 0;
+    }
+    if (day == 0 && s.event != 2 && (up == 0 || up == n)) return up == 0 ? 1 : 0;
+  }
+  return 1;
+}
+
 int RiseSetSearch(JulianDay* result, BodyCode body, int event, double phi, double siteLongitude, JulianDay jd,
                   double zone, const EphemerisRecord* fixed) {
   EventSearch s{body, ((event % 3) + 3) % 3, phi, siteLongitude, fixed, 1.0027379, -0.5666666666666667 * kRad};
@@ -165,7 +272,9 @@ int RiseSetSearch(JulianDay* result, BodyCode body, int event, double phi, doubl
   const double zoneDays = zoneMinutes / 1440.0;
   const double dayStart = std::floor(jd + zoneDays + 0.5) - 0.5 - zoneDays;
   JulianDay t = dayStart + (s.event == 0 ? 0.25 : s.event == 1 ? 0.75 : 0.5);
-  int status = Converge(&t, s);
+  // The Moon's declination changes by degrees within a day, too much for
+  // the iteration from one instant: it is followed through the day.
+  const int status = body == kBodyMoon ? FollowDay(&t, s, dayStart) : Converge(&t, s);
   if (status < 2) {
     *result = status == 0 ? 1.0 : -1.0;
     return status;
@@ -174,7 +283,7 @@ int RiseSetSearch(JulianDay* result, BodyCode body, int event, double phi, doubl
   // neighbouring day; one more search a day later or earlier finds the
   // day's own event. Without one, the next event after the day's start is
   // given.
-  if (t < dayStart || t >= dayStart + 1) {
+  if (body != kBodyMoon && (t < dayStart || t >= dayStart + 1)) {
     JulianDay other = t < dayStart ? t + 1 : t - 1;
     if (Converge(&other, s) == 2 && other >= dayStart && (t < dayStart || other < t)) t = other;
   }

@@ -17,8 +17,8 @@ void ComputeEphemeris(EphemerisRecord* out, BodyCode body, double siteLongitude,
 // Time of event 0 rise, 1 set, 2 transit (modulo 3) on the local date of jd
 // in the zone. Status 2: found on that day; 3: the day has none, the next
 // one after its start is given; 1: the body does
-// not reach the horizon (or no time was found; result -1.0), 0: it stays
-// above the horizon (result +1.0).
+// not reach the horizon that day (or no time was found; result -1.0), 0: it
+// stays above the horizon all day (result +1.0).
 int ComputeBodyRiseSet(JulianDay* result, BodyCode body, int event, double siteLatitude, double siteLongitude,
                        JulianDay jd, double zone);
 

@@ -215,6 +215,35 @@ TEST(ComputeBodyRiseSet, AgreesWithPyEphemOnTheAskedDay) {
   }
 }
 
+// The Moon from the polar circle to 89 degrees, where its declination
+// changes within the day enough to make or unmake a rise: two months at
+// each site, the two days of Anchorage 1912 (a rise) and McMurdo 1977 (a
+// set) that a search from one instant missed, and days the Moon only
+// grazes the horizon, up or down for less than an hour. The table holds
+// the events of PyEphem's place for the program's horizon (the centre at
+// +8', see the oracle): status as PyEphem finds them on the asked local
+// day, the next event after its start when the day has none.
+TEST(ComputeBodyRiseSet, TheMoonNearThePolesAgreesWithPyEphem) {
+  const auto rows = ReadOracleTable("moon_polar_events.csv");
+  ASSERT_GT(rows.size(), 1000u);
+  int statuses[4] = {};
+  for (const auto& row : rows) {
+    const int event = int(row[3]), expected = int(row[6]);
+    SCOPED_TRACE(testing::Message() << "latitude " << row[0] << ", longitude " << row[1] << ", event " << event
+                                    << " asked at " << std::setprecision(12) << row[4]);
+    JulianDay t;
+    const int status = ComputeBodyRiseSet(&t, kBodyMoon, event, row[0], row[1], row[4], row[2]);
+    EXPECT_EQ(expected, status);
+    if (expected < 2)
+      EXPECT_EQ(row[5], t);
+    else
+      EXPECT_NEAR(0, (t - row[5]) * 86400, 90);
+    if (expected >= 0 && expected < 4) ++statuses[expected];
+  }
+  // Days the Moon stays up, stays down, has its event, has none.
+  for (int count : statuses) EXPECT_GT(count, 10);
+}
+
 // Central meridians against the rotation elements worked out from PyEphem's
 // astrometric place (J2000, light time applied) in the frame the elements
 // are given in. The program's geometric place differs by the body's motion

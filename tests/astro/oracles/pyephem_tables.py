@@ -63,6 +63,106 @@ def event_rows():
     return ["body", "lat_deg", "west_deg", "zone_min", "event", "jd", "event_jd", "status"], rows
 
 
+# The Moon near the poles: sites from the polar circle to 89 degrees, local
+# days through two months each, near the major (2006, 2024) and the minor
+# (2015) standstill of the Moon's nodes, and the days of two calls that the
+# event search once missed (Anchorage 1912, McMurdo 1977).
+POLAR_SITES = [(61.22, 149.9, -540), (69.65, -18.96, 60), (71.29, 156.79, -540), (78.22, -15.65, 60),
+               (82.5, 62.35, -300), (89.0, 0.0, 0), (-67.6, -62.87, 300), (-77.85, -166.67, 720)]
+POLAR_FIRST_DAYS = [(2006, 3, 1), (2015, 9, 20), (2024, 12, 5)]
+# (latitude, longitude west in radians, zone, event, Julian day) as called.
+POLAR_CALLS = [(1.0684905680709285, 2.6162485487395002, -540, 0, 2419624.556217),
+               (-1.3587388226775854, -2.9089402642989488, 720, 1, 2443266.857777)]
+# Days the Moon only grazes the program's horizon: up (or down) for 15 to 50
+# minutes, between two samples an hour apart.
+GRAZES = [(1.243270538777641, -0.35607320055389752, 2445706.183872913),
+          (-1.1386427821348959, -2.2783332689660361, 2461549.867613041),
+          (-1.1616225655343919, -2.9882249773056317, 2439635.067106486),
+          (-1.3242118881345586, -2.414011465059855, 2452324.768888911),
+          (1.4118624423043267, -2.431422554312852, 2429685.920853721)]
+MOON_STANDARD_ALTITUDE = math.radians(0.13333333333333333)
+SAMPLE = 5 / 1440.0   # the Moon's altitude turns round more slowly than this
+FOLLOW_DAYS = 35
+
+
+def moon_above(site, moon, date):
+    """Geocentric altitude of the Moon's centre above the program's standard
+    altitude, from PyEphem's apparent place and sidereal time."""
+    site.date = date
+    moon.compute(site)
+    H = site.sidereal_time() - moon.g_ra
+    lat = site.lat
+    s = math.sin(lat) * math.sin(moon.g_dec) + math.cos(lat) * math.cos(moon.g_dec) * math.cos(H)
+    return math.asin(s) - MOON_STANDARD_ALTITUDE
+
+
+def moon_crossing(site, moon, a, b, rising):
+    for _ in range(60):
+        m = (a + b) / 2
+        if (moon_above(site, moon, m) > 0) == rising:
+            b = m
+        else:
+            a = m
+    return (a + b) / 2
+
+
+def moon_polar_event(site, moon, start, event):
+    """(event time, status) of the local day from start (PyEphem dates).
+
+    Rise and set: the Moon's centre passes the program's standard altitude
+    +8' (geocentric, no refraction), found by samples every 5 minutes. That
+    altitude stands for the upper limb at -34' seen from the site at the
+    Moon's mean parallax; near the poles the Moon crosses the horizon so
+    slowly that its parallax, 54' to 61', alone moves the limb's times by
+    minutes, so the table holds the event the program defines, from
+    PyEphem's place."""
+    if event == 2:
+        site.date = start
+        t = site.next_transit(moon)
+        return float(t), 2 if t < start + 1 else 3
+    rising = event == 0
+    t, before = start, moon_above(site, moon, start) > 0
+    above = [before]
+    while t < start + FOLLOW_DAYS:
+        t1 = t + SAMPLE
+        now = moon_above(site, moon, t1) > 0
+        if t1 <= start + 1:
+            above.append(now)
+        if now != before and now == rising:
+            t = moon_crossing(site, moon, t, t1, rising)
+            return t, 2 if t < start + 1 else 3
+        if t1 >= start + 1 and (all(above) or not any(above)):
+            return (1.0, 0) if above[0] else (-1.0, 1)
+        t, before = t1, now
+    raise RuntimeError("no Moon event within %d days" % FOLLOW_DAYS)
+
+
+def moon_polar_rows():
+    """Moon events at high latitudes, asked at one time of each local day;
+    latitude and longitude in radians, as the program takes them."""
+    cases = []
+    for lat, west, zone in POLAR_SITES:
+        for i, (y, m, d) in enumerate(POLAR_FIRST_DAYS):
+            for k in range(16):
+                start = ephem.Date((y, m, d)) + 3.7 * k - zone / 1440.0
+                hour = (7.3 * k + 5.1 * i) % 24
+                for event in range(3):
+                    cases.append((math.radians(lat), math.radians(west), zone, event,
+                                  float(start) + hour / 24 + DUBLIN_JD))
+    cases += POLAR_CALLS
+    cases += [(lat, west, 0, event, jd) for lat, west, jd in GRAZES for event in (0, 1)]
+    rows = []
+    moon = ephem.Moon()
+    for lat, west, zone, event, jd in cases:
+        site = ephem.Observer()
+        site.lat, site.lon = lat, -west
+        site.elevation, site.pressure = 0, 0
+        start = math.floor(jd + zone / 1440.0 + 0.5) - 0.5 - zone / 1440.0 - DUBLIN_JD
+        t, status = moon_polar_event(site, moon, start, event)
+        rows.append([lat, west, zone, event, jd, t + DUBLIN_JD if status >= 2 else t, status])
+    return ["lat_rad", "west_rad", "zone_min", "event", "jd", "event_jd", "status"], rows
+
+
 def unit(ra, dec):
     return [math.cos(dec) * math.cos(ra), math.cos(dec) * math.sin(ra), math.sin(dec)]
 
@@ -112,6 +212,7 @@ def central_meridian_rows():
 TABLES = {
     "rise_set.csv": event_rows,
     "central_meridians.csv": central_meridian_rows,
+    "moon_polar_events.csv": moon_polar_rows,
 }
 
 if __name__ == "__main__":
