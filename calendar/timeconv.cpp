@@ -40,8 +40,17 @@ DateTimeRecord FieldsFromJulianDate(JulianDay jd) {
   std::memset(&t, 0, sizeof t);
   // floor, not trunc: before JD 0 a day still begins at x.5 and the hour
   // stays within 0..23.
-  const double Z = std::floor(jd + 0.5);
-  const double F = (jd + 0.5) - Z;
+  double Z = std::floor(jd + 0.5);
+  // The time of day to the nearest millisecond: a Julian day holds a whole
+  // millisecond only to its last bits, often a hair below, and flooring each
+  // field turned 17:24:46.000 into 17:24:45.999. Half a millisecond before
+  // midnight is the next day's 0 h.
+  constexpr double kMsPerDay = 86400000;
+  double ms = std::round((jd + 0.5 - Z) * kMsPerDay);
+  if (ms >= kMsPerDay) {
+    Z += 1;
+    ms -= kMsPerDay;
+  }
   double A = Z;
   if (Z >= 2299161) {
     const double alpha = std::floor((Z - 1867216.25) / 36524.25);
@@ -54,11 +63,12 @@ DateTimeRecord FieldsFromJulianDate(JulianDay jd) {
   t.day = int16_t(B - D - std::floor(30.6001 * E));
   t.month = int16_t(E < 13.5 ? E - 1 : E - 13);
   t.year = int16_t(t.month > 2.5 ? C - 4716 : C - 4715);
-  t.hour = int16_t(std::floor(24 * F));
-  t.minute = int16_t(std::floor(60 * Frac(24 * F)));
-  t.second = int16_t(std::floor(60 * Frac(1440 * F)));
-  t.millisecond = int16_t(std::floor(1000 * Frac(86400 * F)));
-  long long wd = static_cast<long long>(std::floor(jd + 1.5)) % 7;
+  const int32_t msOfDay = int32_t(ms);
+  t.hour = int16_t(msOfDay / 3600000);
+  t.minute = int16_t(msOfDay / 60000 % 60);
+  t.second = int16_t(msOfDay / 1000 % 60);
+  t.millisecond = int16_t(msOfDay % 1000);
+  long long wd = static_cast<long long>(Z + 1) % 7;
   if (wd < 0) wd += 7;
   std::strcpy(t.weekday, kWeekdayNames[wd]);
   t.zone = 0;

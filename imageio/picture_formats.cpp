@@ -79,9 +79,9 @@ void MetadataPath(char* out, size_t capacity, const char* currentDirectory, cons
 
 DateTimeRecord LocalFileStamp(DateTimeRecord utc, int32_t biasMinutes) {
   const JulianDay local = JulianDateFromFields(utc) - biasMinutes / 1440.0;
-  // Half a millisecond on top: the fields are floored one by one, and a day
-  // fraction a hair below a whole second must not read as 13:59:59.999.
-  DateTimeRecord stamp = FieldsFromJulianDate(local + 0.5 / 86400000.0);
+  // The fields come to the nearest millisecond: a day fraction a hair below
+  // a whole second reads as that second.
+  DateTimeRecord stamp = FieldsFromJulianDate(local);
   stamp.julianDay = local;
   return stamp;
 }

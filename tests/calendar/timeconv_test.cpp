@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <string>
 
 namespace {
@@ -75,11 +77,15 @@ struct Date {
   bool operator==(const Date& o) const { return y == o.y && mo == o.mo && d == o.d; }
 };
 
+int DaysInMonth(int y, int mo) {
+  const bool leap = y < 1582 ? y % 4 == 0 : (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  const int length[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return length[mo - 1];
+}
+
 Date NextDay(Date t) {
   if (t == Date{1582, 10, 4}) return {1582, 10, 15};
-  const bool leap = t.y < 1582 ? t.y % 4 == 0 : (t.y % 4 == 0 && t.y % 100 != 0) || t.y % 400 == 0;
-  const int length[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (t.d < length[t.mo - 1]) return {t.y, t.mo, t.d + 1};
+  if (t.d < DaysInMonth(t.y, t.mo)) return {t.y, t.mo, t.d + 1};
   if (t.mo < 12) return {t.y, t.mo + 1, 1};
   return {t.y + 1, 1, 1};
 }
@@ -110,6 +116,71 @@ TEST(TimeConversions, EveryDayRoundTrips) {
   }
 }
 
+void ExpectSameFields(const DateTimeRecord& a, const DateTimeRecord& b) {
+  EXPECT_EQ(a.year, b.year);
+  EXPECT_EQ(a.month, b.month);
+  EXPECT_EQ(a.day, b.day);
+  EXPECT_EQ(a.hour, b.hour);
+  EXPECT_EQ(a.minute, b.minute);
+  EXPECT_EQ(a.second, b.second);
+  EXPECT_EQ(a.millisecond, b.millisecond);
+}
+
+std::string Text(const DateTimeRecord& t) {
+  char s[96];
+  std::snprintf(s, sizeof s, "%d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute, t.second,
+                t.millisecond);
+  return s;
+}
+
+// A Julian day holds a whole millisecond only to its last bits: the fields
+// it gives back are the same, for random times of whole milliseconds from
+// 4800 BC to AD 4800 and around JD 0, where the days count down from noon.
+TEST(TimeConversions, WholeMillisecondsComeBackWhole) {
+  // Came back as 17:24:45.999.
+  const DateTimeRecord known = Fields(1943, 6, 11, 17, 24, 46, 0);
+  ExpectSameFields(known, FieldsFromJulianDate(JulianDateFromFields(known)));
+
+  std::mt19937_64 random(20261212);
+  auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto time = [&pick](Date d) { return Fields(d.y, d.mo, d.d, pick(0, 23), pick(0, 59), pick(0, 59), pick(0, 999)); };
+  int failures = 0;
+  for (int i = 0; i < 1000000 && failures < 10; ++i) {
+    Date d{pick(-4800, 4800), pick(1, 12), 1};
+    d.d = pick(1, DaysInMonth(d.y, d.mo));
+    if (d.y == 1582 && d.mo == 10 && d.d > 4 && d.d < 15) continue;   // the days the Gregorian reform left out
+    if (i % 4 == 0) {   // the week around JD 0: 4713 BC, 29 December to 4712 BC, 4 January
+      d = {-4713, 12, 29};
+      for (int k = pick(0, 6); k > 0; --k) d = NextDay(d);
+    }
+    const DateTimeRecord t = time(d);
+    const DateTimeRecord back = FieldsFromJulianDate(JulianDateFromFields(t));
+    if (t.year != back.year || t.month != back.month || t.day != back.day || t.hour != back.hour ||
+        t.minute != back.minute || t.second != back.second || t.millisecond != back.millisecond) {
+      ADD_FAILURE() << Text(t) << " comes back as " << Text(back);
+      ++failures;
+    }
+  }
+}
+
+// Half a millisecond or less before midnight is the next day's 0 h, weekday
+// and all.
+TEST(TimeConversions, RoundingCarriesIntoTheDate) {
+  const double ms = 1.0 / 86400000;
+  DateTimeRecord t = FieldsFromJulianDate(2451544.5 - 0.4 * ms);
+  ExpectSameFields(Fields(2000, 1, 1), t);
+  EXPECT_STREQ("Samstag", t.weekday);
+  t = FieldsFromJulianDate(2451544.5 - 0.6 * ms);
+  ExpectSameFields(Fields(1999, 12, 31, 23, 59, 59, 999), t);
+  EXPECT_STREQ("Freitag", t.weekday);
+  // Before JD 0 too: the last millisecond of 4713 BC, 31 December.
+  t = FieldsFromJulianDate(-0.5 - 0.6 * ms);
+  ExpectSameFields(Fields(-4713, 12, 31, 23, 59, 59, 999), t);
+  t = FieldsFromJulianDate(-0.5 - 0.4 * ms);
+  ExpectSameFields(Fields(-4712, 1, 1), t);
+  EXPECT_STREQ("Montag", t.weekday);
+}
+
 TEST(TimeConversions, ZoneVariants) {
   // 13:00 in a zone one hour ahead is 12:00 UT: the minute becomes -60.
   EXPECT_DOUBLE_EQ(2451545.0, JulianDateFromLocalFields(Fields(2000, 1, 1, 13, 0, 0, 0, 60)));
@@ -119,11 +190,12 @@ TEST(TimeConversions, ZoneVariants) {
   EXPECT_EQ(2451545.0, double{t.julianDay});
   EXPECT_EQ(2000, t.year);
   EXPECT_EQ(1, t.day);
-  // Double precision puts this whole second one millisecond early.
-  EXPECT_EQ(12, t.hour);
-  EXPECT_EQ(59, t.minute);
-  EXPECT_EQ(59, t.second);
-  EXPECT_EQ(999, t.millisecond);
+  // 2451545.0 + 60 / 1440 lies a hair below 13 h: the fields round to the
+  // whole second.
+  EXPECT_EQ(13, t.hour);
+  EXPECT_EQ(0, t.minute);
+  EXPECT_EQ(0, t.second);
+  EXPECT_EQ(0, t.millisecond);
 
   DateTimeRecord back = Fields(t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond, t.zone);
   EXPECT_NEAR(2451545.0, JulianDateFromLocalFields(back), 2e-8);   // within a millisecond

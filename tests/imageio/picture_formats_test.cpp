@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -130,6 +131,18 @@ TEST(PictureMetadata, LocalStampOfTheLastWrite) {
   // The day count is that of the local time.
   const double jd = LocalFileStamp(Utc(2000, 1, 1, 12, 0, 0, 0), -60).julianDay;
   EXPECT_NEAR(2451545.0 + 1.0 / 24, jd, 1e-9);
+  // A zone moves whole minutes: seconds and milliseconds stay as written.
+  std::mt19937 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    const int second = int(random() % 60), ms = int(random() % 1000);
+    const DateTimeRecord utc = Utc(1980 + int(random() % 60), 1 + int(random() % 12), 1 + int(random() % 28),
+                                   int(random() % 24), int(random() % 60), second, ms);
+    const DateTimeRecord s = LocalFileStamp(utc, -60);
+    if (s.second != second || s.millisecond != ms) {
+      ADD_FAILURE() << second << "." << ms << " s stamped as " << s.second << "." << s.millisecond;
+      break;
+    }
+  }
 }
 
 }  // namespace
