@@ -8,6 +8,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
+// A point within this part of the radius of the limb counts as on it, on the
+// disk and on the globe alike: rounding puts a point of the limb a hair to
+// either side, and each direction of the disk mapping must take what the
+// other gives.
+constexpr double kLimbTolerance = 1e-09;
 
 // fmod into 0..2pi, then the far half taken negative as in the fixed family,
 // so that both families draw the same map.
@@ -154,15 +159,19 @@ int DiskToPlanet(double* longitude, double* latitude, double* rho, double x, dou
   // The line of sight meets the ellipsoid where D >= 0: the apparent disk,
   // whose polar radius lies between kR and R as the tilt B grows (the
   // ellipse u^2 / k^2 + v^2 < R^2 is the disk seen from the equator only).
+  // D / (s R^2) is 1 - q^2 for q the point's distance from the centre in
+  // radii of that disk: within the tolerance outside, the point is taken on
+  // the limb.
   const double D = (R * R - v * v) * s - u * u / (k * k);
-  if (D < 0 || std::fabs(v) >= R) return 0;
+  if (!(R > 0) || !(D >= -2 * kLimbTolerance * s * R * R)) return 0;
+  const double rootD = std::sqrt(std::max(0.0, D));
   // The near intersection: w1 is the height above the equator, w2 the
   // distance towards the Earth in the plane of the central meridian, whose
   // sign tells the near half of the globe from the far one. The flattening
   // enters w2 through u / k^2; without it a tilted, flattened globe takes the
   // wrong half near its limb.
-  const double w1 = (u * std::cos(B) + std::sqrt(D) * std::sin(B)) / s;
-  const double w2 = (std::sqrt(D) * std::cos(B) - u * std::sin(B) / (k * k)) / s;
+  const double w1 = (u * std::cos(B) + rootD * std::sin(B)) / s;
+  const double w2 = (rootD * std::cos(B) - u * std::sin(B) / (k * k)) / s;
   const double r = std::sqrt(std::max(0.0, R * R - e * w1 * w1));
   const double ratio = w1 / r;
   const double phi = ratio >= 1 ? kPi / 2 : ratio <= -1 ? -kPi / 2 : std::asin(ratio);
@@ -193,6 +202,9 @@ int PlanetToDisk(double* x, double* y, double longitude, double latitude, double
   const double u = Z * std::cos(B) - X * std::sin(B), v = Y;
   *x = x0 + v * std::cos(P) - u * std::sin(P);
   *y = y0 - (u * std::cos(P) + v * std::sin(P));
-  // Facing the Earth: the surface normal (X, Y, Z / k^2) towards the line of sight.
-  return X * std::cos(B) + Z * std::sin(B) / (k * k) >= 0 ? 1 : 0;
+  // Facing the Earth: the surface normal n = (X, Y, Z / k^2) towards the line
+  // of sight; a point a small angle a behind the limb has n . sight = -|n| sin a.
+  const double nZ = Z / (k * k);
+  const double normal = std::sqrt(X * X + Y * Y + nZ * nZ);
+  return X * std::cos(B) + nZ * std::sin(B) >= -kLimbTolerance * normal ? 1 : 0;
 }

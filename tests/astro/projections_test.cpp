@@ -372,6 +372,63 @@ TEST(PlanetDisk, EveryDiskPointMapsBackToItself) {
   EXPECT_NEAR(16.5, by, 1e-9);
 }
 
+// The limb seen alike both ways: a point of the limb, which rounding puts a
+// hair inside or outside, is visible to the one direction and maps back by
+// the other, for a round globe seen from its equator up to flattened ones
+// seen from high above a pole; a millionth of the radius beyond, neither
+// takes it.
+TEST(PlanetDisk, TheLimbIsSeenAlikeBothWays) {
+  double x, y, lon, lat, rho, bx, by;
+  // South of the limb's lowest point on a round globe seen from its equator.
+  ASSERT_EQ(1, PlanetToDisk(&x, &y, kPi / 2, -89 * kDeg, 200, 150, 100, 0, 0, 0, 0));
+  ASSERT_EQ(1, DiskToPlanet(&lon, &lat, &rho, x, y, 200, 150, 100, 0, 0, 0, 0));
+  EXPECT_NEAR(-89 * kDeg, lat, 1e-9);
+  EXPECT_NEAR(kPi / 2, lon, 1e-9);
+
+  struct Globe {
+    double f, B, P;
+  };
+  const Globe globes[] = {{0, 0, 0},          {0, 0.4, 0.3},   {0.0648, 0, 1.0},   {0.0648, 0.4, 0.3},
+                          {0.098, -1.2, 4.0}, {0.2, 1.5, 1.0}, {0.0052, 0.44, 5.5}};
+  const double R = 100, x0 = 200, y0 = 150, L0 = 1.0;
+  int points = 0, failures = 0;
+  for (const Globe& g : globes) {
+    const double k = 1 - g.f;
+    // The limb: the normal (cos b cos l, cos b sin l, sin b / k) of the point
+    // at reduced latitude b is square to the line of sight (cos B, 0, sin B).
+    for (double bDeg = -89.5; bDeg <= 89.5 && failures < 10; bDeg += 0.5) {
+      const double b = bDeg * kDeg;
+      const double c = -std::tan(b) * std::tan(g.B) / k;
+      if (std::fabs(c) > 1) continue;
+      for (double side : {-1.0, 1.0}) {
+        const double l = side * std::acos(c), latitude = std::atan(k * std::tan(b));
+        ++points;
+        SCOPED_TRACE(testing::Message() << "f " << g.f << " B " << g.B << " P " << g.P << " at " << bDeg << ", "
+                                        << l / kDeg);
+        const int seen = PlanetToDisk(&x, &y, L0 + l, latitude, x0, y0, R, g.f, g.B, g.P, L0);
+        const int taken = DiskToPlanet(&lon, &lat, &rho, x, y, x0, y0, R, g.f, g.B, g.P, L0);
+        const int back = taken ? PlanetToDisk(&bx, &by, lon, lat, x0, y0, R, g.f, g.B, g.P, L0) : 0;
+        if (seen != 1 || taken != 1 || back != 1 || std::hypot(bx - x, by - y) > 1e-8 * R) {
+          ADD_FAILURE() << "seen " << seen << ", taken " << taken << ", back " << back << ", "
+                        << std::hypot(bx - x, by - y) << " pixels off";
+          ++failures;
+          continue;
+        }
+        // A millionth of the radius outside the disk.
+        EXPECT_EQ(0, DiskToPlanet(&lon, &lat, &rho, x0 + (x - x0) * (1 + 1e-6), y0 + (y - y0) * (1 + 1e-6), x0, y0, R,
+                                  g.f, g.B, g.P, L0));
+        // Seen from the equator the limb is the meridian 90 degrees off the
+        // centre: a millionth of a radius beyond it is hidden.
+        if (g.B == 0 && std::cos(b) > 0.01) {
+          EXPECT_EQ(0, PlanetToDisk(&bx, &by, L0 + l + side * 1e-6 / std::cos(b), latitude, x0, y0, R, g.f, g.B, g.P,
+                                    L0));
+        }
+      }
+    }
+  }
+  EXPECT_GT(points, 1000);
+}
+
 TEST(PlanetDisk, PolesAndTheCentreHaveAFiniteLongitude) {
   const double R = 100, f = 0.1, B = 26 * kDeg, P = 10 * kDeg, L0 = 2.0;
   double x, y, lon = -1, phi, rho;
