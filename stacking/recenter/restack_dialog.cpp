@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "imagelib/file_replace.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "stacking/recenter/series_run_dialog.h"
@@ -30,7 +31,7 @@ bool BarsOn(const ProgramState* ps) { return ps->CheckMethod == kCheckAutomatic;
 // The series name the last full run recorded.
 void ShowRecordedSeries(HWND dialog, const ProgramState* ps) {
   char path[kPathSize + 32];
-  std::snprintf(path, sizeof path, "%s\\recenter.tmp", ps->ProgramDirectory);
+  WorkFilePath(path, sizeof path, ps->ProgramDirectory, "recenter.tmp");
   FILE* f = std::fopen(path, "rb");
   if (!f) return;
   char name[kPathSize] = "";
