@@ -82,26 +82,17 @@ const char* ActiveName() { return GetSlotName(gProgramState.ActiveBuffer); }
 
 void LoadPicture(HWND frame) {
   ProgramState* ps = &gProgramState;
-  FileChoice& f = gFileChoice;
   char title[64];
   std::snprintf(title, sizeof title, "Bild in %s laden ...", ActiveName());
-  f.Path[0] = '\0';
-  if (ShowPictureOpenDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, ps->CurrentPath, kPictureOpenFilter,
-                            title, frame) != 1)
+  // The undo copy is taken once a file is chosen, also when it does not load.
+  ChosenPicture p;
+  if (ChooseAndLoadPicture(frame, title, "Bild %s nicht ladbar !", ps, &p, [](ProgramState* state) {
+        state->TargetBuffer = state->ActiveBuffer;
+        SaveUndo(state);
+      }) != PictureChoice::kLoaded)
     return;
-  ps->TargetBuffer = ps->ActiveBuffer;
-  SaveUndo(ps);
-  int16_t* samples = nullptr;
-  ImageHeader header;
-  ImageMetadata metadata;
-  InitImageHeader(&header);
-  InitImageMetadata(&metadata);
-  if (!LoadImageFile(f.Path, f.Extension, 1, &samples, &header, &metadata)) {
-    ShowMessageBoxF(frame, kTitleError, MB_OK | MB_ICONSTOP, "Bild %s nicht ladbar !", f.Path);
-    return;
-  }
   ClearSlot(ps->TargetBuffer, ps);
-  if (!InstallImage(ps->TargetBuffer, ps, samples, &header, &metadata)) FreeMem(&samples);
+  if (!InstallImage(ps->TargetBuffer, ps, p.samples, &p.header, &p.metadata)) FreeMem(&p.samples);
   RefreshBufferWindow(ps->ActiveBuffer);
 }
 

@@ -8,10 +8,12 @@
 
 #include "imageio/avi_frames.h"
 #include "imageio/picture_files.h"
+#include "imageio/picture_formats.h"
 #include "shell/choosers/chooser_ids.h"
 #include "shell/choosers/file_dialog_call.h"
 #include "shell/desktop.h"
 #include "shell/display/display_bitmap.h"
+#include "shell/message_box.h"
 #include "shell/program_state.h"
 #include "shell/scroll_bars.h"
 
@@ -331,4 +333,22 @@ int ShowPictureOpenDialog(char* path, char* name, char* directory, char* extensi
   FoldToLower(name);
   RememberDirectory(directory);
   return 1;
+}
+
+PictureChoice ChooseAndLoadPicture(HWND owner, const char* title, const char* failText, ProgramState* ps,
+                                   ChosenPicture* picture, void (*chosen)(ProgramState* ps)) {
+  FileChoice& f = gFileChoice;
+  f.Path[0] = '\0';
+  if (ShowPictureOpenDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, ps->CurrentPath, kPictureOpenFilter,
+                            title, owner) != 1)
+    return PictureChoice::kNone;
+  if (chosen) chosen(ps);
+  picture->samples = nullptr;
+  InitImageHeader(&picture->header);
+  InitImageMetadata(&picture->metadata);
+  if (!LoadImageFile(f.Path, f.Extension, 1, &picture->samples, &picture->header, &picture->metadata)) {
+    ShowMessageBoxF(owner, kTitleError, MB_OK | MB_ICONSTOP, failText, f.Path);
+    return PictureChoice::kFailed;
+  }
+  return PictureChoice::kLoaded;
 }

@@ -1,5 +1,6 @@
 #include "imagelib/file_replace.h"
 
+#include <cstdio>
 #include <cstring>
 
 #ifdef _WIN32
@@ -142,4 +143,20 @@ bool CommitTogether(CommittedFile* const* files, size_t count) {
 bool WriteWholeFile(const char* name, const void* data, size_t bytes) {
   CommittedFile f;
   return f.Open(name) && f.Write(data, bytes) && f.Commit();
+}
+
+void WorkFilePath(char* out, size_t capacity, const char* directory, const char* name) {
+#ifdef _WIN32
+  const char separator = '\\';
+#else
+  const char separator = '/';
+#endif
+  const size_t n = directory ? std::strlen(directory) : 0;
+  const bool ends = n > 0 && (directory[n - 1] == '\\' || directory[n - 1] == '/');
+  if (n == 0)
+    std::snprintf(out, capacity, "%s", name);
+  else if (ends)
+    std::snprintf(out, capacity, "%s%s", directory, name);
+  else
+    std::snprintf(out, capacity, "%s%c%s", directory, separator, name);
 }

@@ -54,3 +54,9 @@ bool ReplaceFileWith(const char* temp, const char* name);
 // Writes bytes as the whole new content of name, the old file replaced only
 // once they are all on disk.
 bool WriteWholeFile(const char* name, const void* data, size_t bytes);
+
+// The path of one of the program's work files ("recenter.tmp", "batch.tmp")
+// into out (capacity characters): "<directory><separator><name>", without a
+// second separator when directory ends in one, and name alone when directory
+// is empty or null.
+void WorkFilePath(char* out, size_t capacity, const char* directory, const char* name);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "com_object.h"
 #include "session.h"
 #include "tyvcap.h"
 
@@ -33,23 +34,15 @@ constexpr DWORD kStreamLookMs = 50;
 // streaming thread waits in the callback until the frame before has been
 // taken (one frame read ahead), and frames below the one asked for pass
 // by uncopied. Before the graph stops, LetGo lets the waiting thread go.
-class DecodeCB : public ISampleGrabberCB {
+class DecodeCB : public ComStatic<DecodeCB, ISampleGrabberCB> {
  public:
   DecodeCB() {
     InitializeCriticalSection(&lock_);
     InitializeConditionVariable(&changed_);
   }
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ISampleGrabberCB) {
-      *object = static_cast<ISampleGrabberCB*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+  void* Interface(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_ISampleGrabberCB ? static_cast<ISampleGrabberCB*>(this) : nullptr;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-  STDMETHODIMP_(ULONG) Release() override { return 2; }
   STDMETHODIMP BufferCB(double, BYTE*, long) override { return E_NOTIMPL; }
   STDMETHODIMP SampleCB(double, IMediaSample* sample) override {
     BYTE* bits = nullptr;

@@ -6,25 +6,12 @@ namespace tyvcap {
 namespace {
 
 // The pins of a filter, from `position` on; holds the filter while it lives.
-class PinEnum : public IEnumPins {
+class PinEnum : public ComObject<PinEnum, IEnumPins> {
  public:
   PinEnum(FilterBase* filter, ULONG position) : filter_(filter), position_(position) { filter_->AddRef(); }
   virtual ~PinEnum() { filter_->Release(); }
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IEnumPins) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    const LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
+  void* Interface(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_IEnumPins ? static_cast<IEnumPins*>(this) : nullptr;
   }
   STDMETHODIMP Next(ULONG count, IPin** pins, ULONG* fetched) override {
     if (!pins) return E_POINTER;
@@ -51,7 +38,6 @@ class PinEnum : public IEnumPins {
   }
 
  private:
-  LONG refs_ = 1;
   FilterBase* filter_;
   ULONG position_;
 };
@@ -65,23 +51,10 @@ FilterBase::~FilterBase() {
   DeleteCriticalSection(&clockLock_);
 }
 
-STDMETHODIMP FilterBase::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
+void* FilterBase::Interface(REFIID riid) {
   if (riid == IID_IUnknown || riid == IID_IPersist || riid == IID_IMediaFilter || riid == IID_IBaseFilter)
-    *object = static_cast<IBaseFilter*>(this);
-  else
-    *object = OtherInterface(riid);
-  if (!*object) return E_NOINTERFACE;
-  AddRef();
-  return S_OK;
-}
-
-STDMETHODIMP_(ULONG) FilterBase::AddRef() { return InterlockedIncrement(&refs_); }
-
-STDMETHODIMP_(ULONG) FilterBase::Release() {
-  const LONG n = InterlockedDecrement(&refs_);
-  if (n == 0) delete this;
-  return n;
+    return static_cast<IBaseFilter*>(this);
+  return OtherInterface(riid);
 }
 
 STDMETHODIMP FilterBase::GetState(DWORD, FILTER_STATE* state) {

@@ -9,20 +9,19 @@
 #include <cwchar>
 #include <string>
 
+#include "com_object.h"
 #include "session.h"
 
 namespace tyvcap {
 
-class FilterBase : public IBaseFilter {
+class FilterBase : public ComObject<FilterBase, IBaseFilter> {
  public:
   FilterBase();
   virtual ~FilterBase();
   FilterBase(const FilterBase&) = delete;
   FilterBase& operator=(const FilterBase&) = delete;
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
+  void* Interface(REFIID riid);
   STDMETHODIMP GetState(DWORD, FILTER_STATE* state) override;
   STDMETHODIMP SetSyncSource(IReferenceClock* clock) override;
   STDMETHODIMP GetSyncSource(IReferenceClock** clock) override;
@@ -37,29 +36,32 @@ class FilterBase : public IBaseFilter {
   virtual IPin* PinAt(ULONG index) = 0;
 
  protected:
-  // A further interface of the filter (not counted), or null.
+  // A further interface of the filter, or null.
   virtual void* OtherInterface(REFIID) { return nullptr; }
 
   FILTER_STATE state_ = State_Stopped;   // changed under the filter's own lock
   IFilterGraph* graph_ = nullptr;        // not counted: the graph owns the filter
 
  private:
-  LONG refs_ = 1;
   CRITICAL_SECTION clockLock_;
   IReferenceClock* clock_ = nullptr;
   std::wstring name_;
 };
 
 // A pin lives inside its filter and shares its count; it has a direction, a
-// name and at most one peer.
-template <class Filter>
-class PinOf : public IPin {
+// name and at most one peer. More are the further interfaces of the pin,
+// which OtherInterface answers.
+template <class Filter, class... More>
+class PinOf : public ComPart<PinOf<Filter, More...>, IPin, More...> {
  public:
   PinOf(Filter* filter, PIN_DIRECTION dir, const wchar_t* id) : filter_(filter), dir_(dir), id_(id) {}
   virtual ~PinOf() = default;
 
-  STDMETHODIMP_(ULONG) AddRef() override { return filter_->AddRef(); }
-  STDMETHODIMP_(ULONG) Release() override { return filter_->Release(); }
+  Filter* Owner() const { return filter_; }
+  void* Interface(REFIID riid) {
+    if (riid == IID_IUnknown || riid == IID_IPin) return static_cast<IPin*>(this);
+    return OtherInterface(riid);
+  }
   STDMETHODIMP ConnectedTo(IPin** pin) override {
     if (!pin) return E_POINTER;
     *pin = peer_;
@@ -92,6 +94,8 @@ class PinOf : public IPin {
   STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
 
  protected:
+  virtual void* OtherInterface(REFIID) { return nullptr; }
+
   Filter* filter_;
   IPin* peer_ = nullptr;
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "com_object.h"
 #include "session.h"
 #include "tyvcap.h"
 
@@ -12,21 +13,12 @@ namespace {
 // A getter gives up after this long without a frame rather than hang the caller.
 constexpr DWORD kFrameWaitMs = 10000;
 
-class GrabberCB : public ISampleGrabberCB {
+// One static object for the library's life: no counting.
+class GrabberCB : public ComStatic<GrabberCB, ISampleGrabberCB> {
  public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ISampleGrabberCB) {
-      *object = static_cast<ISampleGrabberCB*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+  void* Interface(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_ISampleGrabberCB ? static_cast<ISampleGrabberCB*>(this) : nullptr;
   }
-  // One static object for the library's life: no counting.
-  STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-  STDMETHODIMP_(ULONG) Release() override { return 2; }
   STDMETHODIMP SampleCB(double, IMediaSample* sample) override;
   STDMETHODIMP BufferCB(double, BYTE*, long) override { return E_NOTIMPL; }
 };

@@ -5,12 +5,13 @@
 // queue timers, which it deletes itself.
 #include <new>
 
+#include "com_object.h"
 #include "session.h"
 
 namespace tyvcap {
 namespace {
 
-class ReferenceClock : public IReferenceClock {
+class ReferenceClock : public ComObject<ReferenceClock, IReferenceClock> {
  public:
   ReferenceClock() {
     InitializeCriticalSection(&lock_);
@@ -21,21 +22,8 @@ class ReferenceClock : public IReferenceClock {
     DeleteCriticalSection(&lock_);
   }
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IReferenceClock) {
-      *object = static_cast<IReferenceClock*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    const LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
+  void* Interface(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_IReferenceClock ? static_cast<IReferenceClock*>(this) : nullptr;
   }
 
   // 100 ns units from the performance counter, never going back.
@@ -136,7 +124,6 @@ class ReferenceClock : public IReferenceClock {
     return S_OK;
   }
 
-  LONG refs_ = 1;
   CRITICAL_SECTION lock_;
   LARGE_INTEGER frequency_;
   Advise* advises_ = nullptr;

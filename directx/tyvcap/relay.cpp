@@ -53,12 +53,15 @@ struct HeldFrame {
 
 class Relay;
 
-class RelayPin : public PinOf<Relay> {
+// More: the further interfaces of the pin, as for PinOf.
+template <class... More>
+class RelayPin : public PinOf<Relay, More...> {
   friend class Relay;
   friend class RelayOutput;
 
  public:
-  RelayPin(Relay* filter, PIN_DIRECTION dir) : PinOf(filter, dir, dir == PINDIR_INPUT ? L"In" : L"Out") {}
+  RelayPin(Relay* filter, PIN_DIRECTION dir)
+      : PinOf<Relay, More...>(filter, dir, dir == PINDIR_INPUT ? L"In" : L"Out") {}
 
   STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* mt) override;
   STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE* mt) override {
@@ -66,14 +69,10 @@ class RelayPin : public PinOf<Relay> {
   }
 };
 
-class RelayInput : public RelayPin, public IMemInputPin {
+class RelayInput : public RelayPin<IMemInputPin> {
  public:
   explicit RelayInput(Relay* filter) : RelayPin(filter, PINDIR_INPUT) {}
   ~RelayInput() override { SafeRelease(peer_); }
-
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
-  STDMETHODIMP_(ULONG) AddRef() override { return RelayPin::AddRef(); }
-  STDMETHODIMP_(ULONG) Release() override { return RelayPin::Release(); }
 
   STDMETHODIMP Connect(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
   STDMETHODIMP ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt) override;
@@ -93,24 +92,19 @@ class RelayInput : public RelayPin, public IMemInputPin {
   }
   STDMETHODIMP ReceiveCanBlock() override { return S_OK; }
 
+ protected:
+  void* OtherInterface(REFIID riid) override {
+    return riid == IID_IMemInputPin ? static_cast<IMemInputPin*>(this) : nullptr;
+  }
+
   friend class Relay;
 };
 
-class RelayOutput : public RelayPin {
+class RelayOutput : public RelayPin<> {
  public:
   explicit RelayOutput(Relay* filter) : RelayPin(filter, PINDIR_OUTPUT) {}
   ~RelayOutput() override { Disconnect(); }
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IPin) {
-      *object = static_cast<IPin*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
   STDMETHODIMP Connect(IPin* receiver, const AM_MEDIA_TYPE* mt) override;
   STDMETHODIMP ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
   STDMETHODIMP Disconnect() override {
@@ -255,32 +249,21 @@ class Relay : public FilterBase {
   bool held_ = false;
   std::deque<HeldFrame> heldFrames_;
 
+  template <class...>
   friend class RelayPin;
   friend class RelayInput;
   friend class RelayOutput;
 };
 
-STDMETHODIMP RelayPin::ConnectionMediaType(AM_MEDIA_TYPE* mt) {
+template <class... More>
+STDMETHODIMP RelayPin<More...>::ConnectionMediaType(AM_MEDIA_TYPE* mt) {
   if (!mt) return E_POINTER;
   *mt = AM_MEDIA_TYPE{};
-  if (!peer_) return VFW_E_NOT_CONNECTED;
-  EnterCriticalSection(&filter_->lock_);
-  CopyType(mt, filter_->type_);
-  LeaveCriticalSection(&filter_->lock_);
-  return S_OK;
-}
-
-STDMETHODIMP RelayInput::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IPin)
-    *object = static_cast<IPin*>(this);
-  else if (riid == IID_IMemInputPin)
-    *object = static_cast<IMemInputPin*>(this);
-  else {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
+  if (!this->peer_) return VFW_E_NOT_CONNECTED;
+  Relay* relay = this->filter_;
+  EnterCriticalSection(&relay->lock_);
+  CopyType(mt, relay->type_);
+  LeaveCriticalSection(&relay->lock_);
   return S_OK;
 }
 

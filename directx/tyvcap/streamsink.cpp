@@ -48,15 +48,10 @@ const CLSID CLSID_TyvcapStreamSink = {0x5c9f5b2e, 0x7a51, 0x4e0b, {0x9d, 0x53, 0
 
 class StreamSink;
 
-class SinkPin : public PinOf<StreamSink>, public IStream, public IMemInputPin {
+class SinkPin : public PinOf<StreamSink, IStream, IMemInputPin> {
  public:
   explicit SinkPin(StreamSink* filter) : PinOf(filter, PINDIR_INPUT, L"in") {}
   ~SinkPin() override { SafeRelease(peer_); }
-
-  // IUnknown: the pin lives inside its filter and shares its count.
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
-  STDMETHODIMP_(ULONG) AddRef() override { return PinOf::AddRef(); }
-  STDMETHODIMP_(ULONG) Release() override { return PinOf::Release(); }
 
   // IPin
   STDMETHODIMP Connect(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
@@ -106,6 +101,12 @@ class SinkPin : public PinOf<StreamSink>, public IStream, public IMemInputPin {
     return ReceiveEach(samples, count, done, [this](IMediaSample* sample) { return Receive(sample); });
   }
   STDMETHODIMP ReceiveCanBlock() override { return S_FALSE; }
+
+ protected:
+  void* OtherInterface(REFIID riid) override {
+    if (riid == IID_IStream || riid == IID_ISequentialStream) return static_cast<IStream*>(this);
+    return riid == IID_IMemInputPin ? static_cast<IMemInputPin*>(this) : nullptr;
+  }
 
  private:
   GUID subtype_ = GUID_NULL;
@@ -357,22 +358,6 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   std::vector<uint8_t> format_;   // the video's bitmap info header
   int64_t frameDuration_ = 0;
 };
-
-STDMETHODIMP SinkPin::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IPin)
-    *object = static_cast<IPin*>(this);
-  else if (riid == IID_IStream || riid == IID_ISequentialStream)
-    *object = static_cast<IStream*>(this);
-  else if (riid == IID_IMemInputPin)
-    *object = static_cast<IMemInputPin*>(this);
-  else {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
 
 STDMETHODIMP SinkPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt) {
   if (!connector || !mt) return E_POINTER;

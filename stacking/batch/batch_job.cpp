@@ -246,17 +246,5 @@ BatchFileStatus ReadBatchFile(const char* path, std::vector<BatchJobRecord>* job
 }
 
 void BatchFilePath(char* out, size_t capacity, const char* directory) {
-#ifdef _WIN32
-  const char separator = '\\';
-#else
-  const char separator = '/';
-#endif
-  const size_t n = directory ? std::strlen(directory) : 0;
-  const bool ends = n > 0 && (directory[n - 1] == '\\' || directory[n - 1] == '/');
-  if (n == 0)
-    std::snprintf(out, capacity, "%s", kBatchFileName);
-  else if (ends)
-    std::snprintf(out, capacity, "%s%s", directory, kBatchFileName);
-  else
-    std::snprintf(out, capacity, "%s%c%s", directory, separator, kBatchFileName);
+  WorkFilePath(out, capacity, directory, kBatchFileName);
 }

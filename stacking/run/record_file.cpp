@@ -214,19 +214,3 @@ RecordFileStatus ParseRecordFile(const uint8_t* data, size_t size, RecordFileHea
   if (status == RecordFileStatus::kOk) *head = read;
   return status;
 }
-
-void RecordFilePath(char* out, size_t capacity, const char* directory) {
-#ifdef _WIN32
-  const char separator = '\\';
-#else
-  const char separator = '/';
-#endif
-  const size_t n = directory ? std::strlen(directory) : 0;
-  const bool ends = n > 0 && (directory[n - 1] == '\\' || directory[n - 1] == '/');
-  if (n == 0)
-    std::snprintf(out, capacity, "%s", kRecordFileName);
-  else if (ends)
-    std::snprintf(out, capacity, "%s%s", directory, kRecordFileName);
-  else
-    std::snprintf(out, capacity, "%s%c%s", directory, separator, kRecordFileName);
-}

@@ -68,6 +68,3 @@ RecordFileStatus ReadRecordFile(const char* path, RecordFileHead* head, FrameRec
 
 // The same from the file's bytes (the fuzzer's way in).
 RecordFileStatus ParseRecordFile(const uint8_t* data, size_t size, RecordFileHead* head, FrameRecord** records);
-
-// "<directory><separator>recenter.tmp" into out (capacity characters).
-void RecordFilePath(char* out, size_t capacity, const char* directory);

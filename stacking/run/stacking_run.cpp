@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "imagelib/file_replace.h"
 #include "imagelib/primitives.h"
 #include "imagelib/summation.h"
 #include "imagelib/work_memory.h"
@@ -399,7 +400,7 @@ bool StackingRun::NormaliseReference() {
 }
 
 bool StackingRun::StartRecords() {
-  RecordFilePath(recordPath_, sizeof recordPath_, in_.programDirectory);
+  WorkFilePath(recordPath_, sizeof recordPath_, in_.programDirectory, kRecordFileName);
   if (!in_.fullRun) {
     if (s_.CheckMethod != kCheckAutomatic) return false;
     const RecordFileStatus status = ReadRecordFile(recordPath_, &head_, &records);

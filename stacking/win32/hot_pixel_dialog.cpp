@@ -95,27 +95,16 @@ void Automatic(HWND dialog) {
 }
 
 void LoadDarkPicture(HWND dialog) {
-  ProgramState* ps = &gProgramState;
-  FileChoice& f = gFileChoice;
-  f.Path[0] = '\0';
-  if (ShowPictureOpenDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, ps->CurrentPath, kPictureOpenFilter,
-                            "Hotpixelaufnahme aus Datei laden ...", dialog) != 1)
+  ChosenPicture p;
+  if (ChooseAndLoadPicture(dialog, "Hotpixelaufnahme aus Datei laden ...", "Laden des Hotpixelbildes nicht möglich !",
+                           &gProgramState, &p) != PictureChoice::kLoaded)
     return;
-  int16_t* samples = nullptr;
-  ImageHeader header;
-  ImageMetadata metadata;
-  InitImageHeader(&header);
-  InitImageMetadata(&metadata);
-  if (!LoadImageFile(f.Path, f.Extension, 1, &samples, &header, &metadata)) {
-    ShowMessageBox(dialog, "Laden des Hotpixelbildes nicht möglich !", kTitleError, MB_OK | MB_ICONSTOP);
-    return;
-  }
   FreeMem(&gLearning.picture);
-  gLearning.picture = samples;
-  gLearning.header = header;
+  gLearning.picture = p.samples;
+  gLearning.header = p.header;
   RECT preview;
   GetClientRect(GetDlgItem(dialog, IDC_HOT_PREVIEW), &preview);
-  gLearning.zoom = PreviewReduction(header.width, preview.right);
+  gLearning.zoom = PreviewReduction(p.header.width, preview.right);
   SetBars(dialog);
   ShowChannels(dialog);
   Automatic(dialog);

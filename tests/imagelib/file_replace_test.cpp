@@ -128,4 +128,33 @@ TEST_F(FileReplace, ASetIsReplacedWholeOrNotAtAll) {
   }
 }
 
+// One directory and one name make the path; the separator is the platform's
+// and stands once.
+TEST(WorkFilePath, NameInTheDirectory) {
+#ifdef _WIN32
+  const std::string sep = "\\";
+#else
+  const std::string sep = "/";
+#endif
+  const struct {
+    const char* directory;
+    std::string path;
+  } cases[] = {
+      {"C:\\tyvorn", "C:\\tyvorn" + sep + "recenter.tmp"},
+      {"C:\\tyvorn\\", "C:\\tyvorn\\recenter.tmp"},
+      {"/tmp/tyvorn/", "/tmp/tyvorn/recenter.tmp"},
+      {"", "recenter.tmp"},
+      {nullptr, "recenter.tmp"},
+  };
+  for (const auto& c : cases) {
+    char path[64];
+    WorkFilePath(path, sizeof path, c.directory, "recenter.tmp");
+    EXPECT_EQ(c.path, path) << (c.directory ? c.directory : "(null)");
+  }
+  // A path longer than the room is cut, never written beyond it.
+  char small[8];
+  WorkFilePath(small, sizeof small, "C:\\tyvorn", "batch.tmp");
+  EXPECT_EQ(std::string("C:\\tyvo"), small);
+}
+
 }  // namespace

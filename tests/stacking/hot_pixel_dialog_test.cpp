@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "shell/menu_ids.h"
@@ -98,6 +99,38 @@ TEST_F(HotPixelDialog, LearnsFromADarkPictureAndSavesTheList) {
   const uint16_t expected[12] = {0, 40, 30, 0, 0, 41, 30, 0, 0, 120, 90, 0};
   EXPECT_TRUE(std::equal(expected, expected + 12, read.entries));
   FreeMem(&read.entries);
+}
+
+// A file that does not load: the loader's message, then the dialog's own,
+// and the dialog goes on without a picture.
+TEST_F(HotPixelDialog, AnUnreadablePictureSaysSoAndLearnsNothing) {
+  const std::string broken = dir_ / "kaputt.fts";
+  FILE* f = std::fopen(broken.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  std::fputs("kein FITS", f);
+  std::fclose(f);
+  ChooserScript choosers;
+  choosers.Choose(broken);
+  MessageBoxScript boxes;
+  DialogDriver driver;
+  std::string before, after;
+  driver.Then(kTitle, [&](HWND d) {
+          before = DialogDriver::ItemText(d, IDC_HOT_RED_TEXT);
+          DialogDriver::Click(d, IDC_HOT_PICTURE);
+        })
+      .Then(kTitle, [&](HWND d) {
+        after = DialogDriver::ItemText(d, IDC_HOT_RED_TEXT);
+        DialogDriver::Click(d, IDC_HOT_CANCEL);
+      });
+  SendCommand(IDM_HOT_PIXEL_LEARN);
+  EXPECT_TRUE(driver.Done());
+  ASSERT_EQ(1u, choosers.Count());
+  ASSERT_GE(boxes.Count(), 1u);
+  const RecordedBox last = boxes.Box(boxes.Count() - 1);
+  EXPECT_EQ("Laden des Hotpixelbildes nicht möglich !", last.text);
+  EXPECT_EQ("Fehlermeldung", last.title);
+  EXPECT_EQ(UINT(MB_ICONSTOP), last.Icon());
+  EXPECT_EQ(before, after);   // no thresholds set from a picture
 }
 
 TEST_F(HotPixelDialog, BarsRelearnAndCancelPutsTheSettingsBack) {

@@ -7,9 +7,14 @@
 #include <initializer_list>
 #include <new>
 
+#include "com_object.h"
 #include "testcam.h"
 
 namespace {
+
+using tyvcap::ComObject;
+using tyvcap::ComPart;
+using tyvcap::ComStatic;
 
 constexpr DWORD kFrameMs = static_cast<DWORD>(testcam::kFrameDuration / 10000);
 
@@ -72,24 +77,12 @@ bool SupportedSize(int width, int height) {
 
 class Camera;
 
-class TypeEnum : public IEnumMediaTypes {
+class TypeEnum : public ComObject<TypeEnum, IEnumMediaTypes> {
  public:
   TypeEnum(int width, int height, ULONG position) : width_(width), height_(height), position_(position) {}
   virtual ~TypeEnum() = default;
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IEnumMediaTypes) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG n = InterlockedDecrement(&refs_);
-    if (!n) delete this;
-    return n;
+  void* Interface(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_IEnumMediaTypes ? static_cast<IEnumMediaTypes*>(this) : nullptr;
   }
   STDMETHODIMP Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override {
     ULONG n = 0;
@@ -115,34 +108,25 @@ class TypeEnum : public IEnumMediaTypes {
   }
 
  private:
-  LONG refs_ = 1;
   int width_, height_;
   ULONG position_;
 };
 
-class CamPin : public IPin, public IAMStreamConfig, public IKsPropertySet, public IAMDroppedFrames {
+// A pin lives inside the camera and shares its count.
+class CamPin : public ComPart<CamPin, IPin, IAMStreamConfig, IKsPropertySet, IAMDroppedFrames> {
  public:
   CamPin(Camera* camera, const wchar_t* name, const GUID& category) : camera_(camera), name_(name), category_(category) {}
   virtual ~CamPin() { Disconnect(); }
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IPin)
-      *object = static_cast<IPin*>(this);
-    else if (riid == IID_IAMStreamConfig)
-      *object = static_cast<IAMStreamConfig*>(this);
-    else if (riid == IID_IKsPropertySet)
-      *object = static_cast<IKsPropertySet*>(this);
-    else if (riid == IID_IAMDroppedFrames && category_ == PIN_CATEGORY_CAPTURE && g_countsFrames)
-      *object = static_cast<IAMDroppedFrames*>(this);
-    else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
+  Camera* Owner() const { return camera_; }
+  void* Interface(REFIID riid) {
+    if (riid == IID_IUnknown || riid == IID_IPin) return static_cast<IPin*>(this);
+    if (riid == IID_IAMStreamConfig) return static_cast<IAMStreamConfig*>(this);
+    if (riid == IID_IKsPropertySet) return static_cast<IKsPropertySet*>(this);
+    if (riid == IID_IAMDroppedFrames && category_ == PIN_CATEGORY_CAPTURE && g_countsFrames)
+      return static_cast<IAMDroppedFrames*>(this);
+    return nullptr;
   }
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
 
   // IPin
   STDMETHODIMP Connect(IPin* receiver, const AM_MEDIA_TYPE* wanted) override;
@@ -265,7 +249,7 @@ class CamPin : public IPin, public IAMStreamConfig, public IKsPropertySet, publi
   int height_ = testcam::kNativeHeight;
 };
 
-class PinEnum : public IEnumPins {
+class PinEnum : public ComObject<PinEnum, IEnumPins> {
  public:
   PinEnum(IBaseFilter* filter, IPin* const* pins, ULONG position) : filter_(filter), position_(position) {
     pins_[0] = pins[0];
@@ -273,20 +257,8 @@ class PinEnum : public IEnumPins {
     filter_->AddRef();
   }
   virtual ~PinEnum() { filter_->Release(); }
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IEnumPins) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG n = InterlockedDecrement(&refs_);
-    if (!n) delete this;
-    return n;
+  void* Interface(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_IEnumPins ? static_cast<IEnumPins*>(this) : nullptr;
   }
   STDMETHODIMP Next(ULONG count, IPin** pins, ULONG* fetched) override {
     ULONG n = 0;
@@ -311,13 +283,12 @@ class PinEnum : public IEnumPins {
   }
 
  private:
-  LONG refs_ = 1;
   IBaseFilter* filter_;
   IPin* pins_[2];
   ULONG position_;
 };
 
-class Camera : public IBaseFilter, public IAMFilterMiscFlags {
+class Camera : public ComObject<Camera, IBaseFilter, IAMFilterMiscFlags> {
  public:
   Camera()
       : capture_(this, L"Capture", PIN_CATEGORY_CAPTURE), preview_(this, L"Preview", PIN_CATEGORY_PREVIEW) {
@@ -329,23 +300,10 @@ class Camera : public IBaseFilter, public IAMFilterMiscFlags {
     DeleteCriticalSection(&lock_);
     InterlockedDecrement(&g_objects);
   }
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+  void* Interface(REFIID riid) {
     if (riid == IID_IUnknown || riid == IID_IPersist || riid == IID_IMediaFilter || riid == IID_IBaseFilter)
-      *object = static_cast<IBaseFilter*>(this);
-    else if (riid == IID_IAMFilterMiscFlags)
-      *object = static_cast<IAMFilterMiscFlags*>(this);
-    else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG n = InterlockedDecrement(&refs_);
-    if (!n) delete this;
-    return n;
+      return static_cast<IBaseFilter*>(this);
+    return riid == IID_IAMFilterMiscFlags ? static_cast<IAMFilterMiscFlags*>(this) : nullptr;
   }
   STDMETHODIMP_(ULONG) GetMiscFlags() override { return AM_FILTER_MISC_FLAGS_IS_SOURCE; }
   STDMETHODIMP GetClassID(CLSID* clsid) override {
@@ -472,7 +430,6 @@ class Camera : public IBaseFilter, public IAMFilterMiscFlags {
     }
   }
 
-  LONG refs_ = 1;
   CRITICAL_SECTION lock_;
   FILTER_STATE state_ = State_Stopped;
   HANDLE thread_ = nullptr;
@@ -487,9 +444,6 @@ class Camera : public IBaseFilter, public IAMFilterMiscFlags {
 
   friend class CamPin;
 };
-
-STDMETHODIMP_(ULONG) CamPin::AddRef() { return camera_->AddRef(); }
-STDMETHODIMP_(ULONG) CamPin::Release() { return camera_->Release(); }
 
 STDMETHODIMP CamPin::QueryPinInfo(PIN_INFO* info) {
   info->pFilter = camera_;
@@ -573,18 +527,12 @@ void CamPin::Deliver(int number, REFERENCE_TIME* time, bool discontinuity) {
   sample->Release();
 }
 
-class Factory : public IClassFactory {
+// One static object for the library's life: no counting.
+class Factory : public ComStatic<Factory, IClassFactory> {
  public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *object = this;
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+  void* Interface(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_IClassFactory ? static_cast<IClassFactory*>(this) : nullptr;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
     if (outer) return CLASS_E_NOAGGREGATION;
     Camera* camera = new (std::nothrow) Camera();
