@@ -23,7 +23,12 @@ enum FitMethodKind : int32_t {
   kFitCoordinates = 6,
 };
 
-constexpr int32_t kCheckAutomatic = 2;   // CheckMethod: quality sort
+// Quality methods (CheckMethod).
+enum CheckMethodKind : int32_t {
+  kCheckNone = 0,
+  kCheckSelection = 1,   // the frames picked by hand in the picture selection
+  kCheckAutomatic = 2,   // the automatic quality sort
+};
 
 // The hot-pixel list a run applies: a copy taken at its start, so that a
 // list loaded meanwhile changes nothing of a running run.

@@ -12,6 +12,7 @@
 #include "stacking/pattern/pattern_dialogs.h"
 #include "stacking/recenter/pretreat_switches.h"
 #include "stacking/recenter/series_run_ids.h"
+#include "stacking/series/series_naming.h"
 #include "stacking/setup/setting_bars.h"
 #include "stacking/setup/setup_pages.h"
 #include "stacking/stack_settings.h"
@@ -49,7 +50,7 @@ void ShowPath(HWND dialog, const ProgramState* ps) { SetDlgItemTextA(dialog, IDC
 void EnableControls(HWND dialog, const ProgramState* ps) {
   if (DialogRunActive(&gFrame)) return;
   EnablePretreatButtons(dialog, ps);
-  EnableBar(dialog, kEveryNth, ps->Addpicsource == 0);
+  EnableBar(dialog, kEveryNth, ps->Addpicsource == kSeriesAvi);
 }
 
 void OpenDialog(HWND dialog, ProgramState* ps) {
@@ -79,7 +80,7 @@ INT_PTR OpenPatternStep(HWND dialog, ProgramState* ps) {
 int AskForSeries(HWND dialog, ProgramState* ps) {
   FileChoice& f = gFileChoice;
   f.Path[0] = '\0';
-  const bool video = ps->Addpicsource == 0;
+  const bool video = ps->Addpicsource == kSeriesAvi;
   if (ShowOpenFileDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, ps->CurrentPath,
                          video ? kAviFilter : kStackPictureFilter,
                          video ? "AVI-File auswählen ..." : "Erstes Bild der durchnummerierten Serie suchen ...",
@@ -95,7 +96,7 @@ void Next(HWND dialog, ProgramState* ps) {
   const int keep[] = {IDC_SR_CANCEL};
   BeginDialogRun(&gFrame, keep, 1);
   ps->Subpixelfactor = 0;
-  ps->CheckMethod = 0;
+  ps->CheckMethod = kCheckNone;
   WorkerStopFlag = 0;
   const LRESULT format = SendDlgItemMessageA(dialog, IDC_SR_FORMAT, CB_GETCURSEL, 0, 0);
   ps->RecenterFormat = ValidRecenterFormat(int32_t(format));

@@ -8,9 +8,11 @@
 #include "shell/dialogkit/dialog_kit.h"
 #include "stacking/noise_filter_dialog.h"
 #include "stacking/rgb_alignment_dialog.h"
+#include "stacking/series/series_naming.h"
 #include "stacking/setup/setting_bars.h"
 #include "stacking/setup/setup_ids.h"
 #include "stacking/setup/step_texts.h"
+#include "stacking/stack_settings.h"
 #include "stacking/win32/hot_pixel_commands.h"
 #include "stacking/win32/win_stack_host.h"
 
@@ -48,7 +50,7 @@ void SourceInit(HWND dialog, ProgramState* ps) {
 }
 
 void SourceSync(HWND dialog, ProgramState* ps) {
-  EnableBar(dialog, kSourceBars[0], ps->Addpicsource == 0);
+  EnableBar(dialog, kSourceBars[0], ps->Addpicsource == kSeriesAvi);
 }
 
 bool SourceCommand(HWND dialog, ProgramState* ps, int id) {
@@ -115,7 +117,7 @@ bool BatchOfSeveralSeries(const ProgramState* ps) { return ps->OpenedFromSetup =
 
 void CentringPrepare(ProgramState* ps) {
   // A batch over several series has no pattern to search for.
-  if (BatchOfSeveralSeries(ps)) ps->FitMethod = 1;
+  if (BatchOfSeveralSeries(ps)) ps->FitMethod = kFitBrightness;
 }
 
 void CentringInit(HWND dialog, ProgramState* ps) {
@@ -178,7 +180,7 @@ constexpr QualityPreset kQualityPresets[] = {
 static_assert(sizeof kQualityPresets / sizeof kQualityPresets[0] == IDC_QC_PRESET_LAST - IDC_QC_PRESET_FIRST + 1,
               "one row per button");
 
-void QualitySync(HWND dialog, ProgramState* ps) { EnableQualityCheckControls(dialog, ps->CheckMethod == 2); }
+void QualitySync(HWND dialog, ProgramState* ps) { EnableQualityCheckControls(dialog, ps->CheckMethod == kCheckAutomatic); }
 
 bool QualityCommand(HWND dialog, ProgramState* ps, int id) {
   for (const QualityPreset& p : kQualityPresets) {
@@ -365,7 +367,7 @@ void BuildStep6Text() { BuildStepText(6, &gProgramState); }
 
 void EnableQualityCheckControls(HWND dialog, int enable) {
   const ProgramState* ps = DialogFrameOf(dialog) ? DialogFrameOf(dialog)->ps : &gProgramState;
-  if (ps->CheckMethod >= 0 && ps->CheckMethod <= 2)
+  if (ps->CheckMethod >= kCheckNone && ps->CheckMethod <= kCheckAutomatic)
     CheckRadioButton(dialog, IDC_QC_NONE, IDC_QC_AUTO, IDC_QC_NONE + ps->CheckMethod);
   for (const BarSpec& b : kQualityBars) EnableBar(dialog, b, enable != 0);
 }
