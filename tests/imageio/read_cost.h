@@ -1,6 +1,8 @@
 // What reading a file costs: processor time and the largest single
 // allocation (under the address sanitizer; 0 where no allocator tells). For
-// crafted files that claim far more than they hold.
+// crafted files that claim far more than they hold. On every build the
+// image library's allocator refuses blocks above the bound meanwhile, so a
+// reader that would take more fails its read there too.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <ctime>
 #include <functional>
 #include <string>
+
+#include "imagelib/alloc_limit.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -23,10 +27,15 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
 
 namespace pictures {
 
+// A reading's bound: far below what the crafted files claim.
+constexpr uint32_t kReadBoundBytes = uint32_t(50) << 20;
+
 // The largest single allocation while it lives; 0 where no allocator tells.
+// Blocks of the image library above `bound` are refused meanwhile (0: none).
 class LargestAllocation {
  public:
-  LargestAllocation() {
+  explicit LargestAllocation(uint32_t bound = kReadBoundBytes) {
+    SetAllocationLimit(bound);
 #if defined(__SANITIZE_ADDRESS__)
     // Hooks stay for the process's life (the runtime takes both or none).
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(Note, Forget) != 0;
@@ -35,7 +44,10 @@ class LargestAllocation {
     largest_ = 0;
     watching_ = true;
   }
-  ~LargestAllocation() { watching_ = false; }
+  ~LargestAllocation() {
+    watching_ = false;
+    SetAllocationLimit(0);
+  }
   size_t bytes() const { return largest_; }
 
  private:
