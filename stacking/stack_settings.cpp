@@ -42,7 +42,7 @@ void ClampStackSettings(StackSettings* s) {
   const StackSettings d;
   s->CheckSelection = Within(s->CheckSelection, 0.0, 1.0, d.CheckSelection);
   s->Checkmix = Within(s->Checkmix, 0.0, 1.0, d.Checkmix);
-  s->Checkarea = std::isnan(s->Checkarea) ? d.Checkarea : s->Checkarea < 0.0 ? 0.0 : s->Checkarea > 1.0 ? 1.0 : s->Checkarea;
+  s->Checkarea = std::isnan(s->Checkarea) ? d.Checkarea : Within(s->Checkarea, 0.0, 1.0, d.Checkarea);
   if (s->FitNthPic < 1) s->FitNthPic = 1;
   s->Subpixelfactor = Within(s->Subpixelfactor, 0, 2);
   s->Imagetype = Within(s->Imagetype, 0, 2);

@@ -24,9 +24,11 @@ constexpr BarSpec kQualityBars[] = {
 };
 constexpr BarSpec kBars[] = {kEveryNth, kQualityBars[0], kQualityBars[1], kQualityBars[2]};
 constexpr RadioSpec kRadios[] = {
-    {IDC_CL_AVI, 3, 0, FIELD(Addpicsource)},   {IDC_CL_MEAN, 3, 0, FIELD(Imagetype)},
-    {IDC_CL_QC_NONE, 3, 0, FIELD(CheckMethod)}, {IDC_CL_SUB_SINGLE, 3, 0, FIELD(Subpixelfactor)},
-    {IDC_CL_FIT_FIRST, 7, 0, FIELD(FitMethod)},
+    {IDC_CL_AVI, kSeriesNumbered + 1, 0, FIELD(Addpicsource)},
+    {IDC_CL_MEAN, 3, 0, FIELD(Imagetype)},
+    {IDC_CL_QC_NONE, kCheckAutomatic + 1, 0, FIELD(CheckMethod)},
+    {IDC_CL_SUB_SINGLE, 3, 0, FIELD(Subpixelfactor)},
+    {IDC_CL_FIT_FIRST, kFitCoordinates + 1, 0, FIELD(FitMethod)},
 };
 
 // A switch of the pre-treatment and its set-up button.

@@ -42,7 +42,7 @@ void CopyPath(char* to, const char* from) { std::snprintf(to, kPathSize, "%s", f
 // --- raw-frame source
 
 constexpr BarSpec kSourceBars[] = {EveryNthBar(IDC_SRC_NTH, IDC_SRC_NTH_TEXT)};
-constexpr RadioSpec kSourceRadios[] = {{IDC_SRC_AVI, 3, 0, FIELD(Addpicsource)}};
+constexpr RadioSpec kSourceRadios[] = {{IDC_SRC_AVI, kSeriesNumbered + 1, 0, FIELD(Addpicsource)}};
 
 void SourceInit(HWND dialog, ProgramState* ps) {
   CheckRadioButton(dialog, IDC_SRC_INTERLACED, IDC_SRC_PROGRESSIVE,
@@ -110,7 +110,7 @@ constexpr CheckSpec kGainChecks[] = {{IDC_GAIN_AUTO, FIELD(Gainauto), false}};
 
 // --- centring
 
-constexpr RadioSpec kCentringRadios[] = {{IDC_CTR_FIRST, 7, 0, FIELD(FitMethod)}};
+constexpr RadioSpec kCentringRadios[] = {{IDC_CTR_FIRST, kFitCoordinates + 1, 0, FIELD(FitMethod)}};
 constexpr CheckSpec kCentringChecks[] = {{IDC_CTR_FFT, FIELD(FitFFT), false}};
 
 bool BatchOfSeveralSeries(const ProgramState* ps) { return ps->OpenedFromSetup == 1 && ps->DefiningBatchJob == 1; }
@@ -161,7 +161,7 @@ constexpr BarSpec kQualityBars[] = {
     UsageRateBar(IDC_QC_RATE, IDC_QC_RATE_TEXT),
     CheckAreaBar(IDC_QC_AREA, IDC_QC_AREA_TEXT),
 };
-constexpr RadioSpec kQualityRadios[] = {{IDC_QC_NONE, 3, 0, FIELD(CheckMethod)}};
+constexpr RadioSpec kQualityRadios[] = {{IDC_QC_NONE, kCheckAutomatic + 1, 0, FIELD(CheckMethod)}};
 
 // Preset buttons; a negative value is left as it is.
 struct QualityPreset {
@@ -172,15 +172,25 @@ struct QualityPreset {
   double area;
 };
 constexpr QualityPreset kQualityPresets[] = {
-    {112, 0, -1, -1, -1},        {113, 2, 0.5, 0.002, -1},   {114, 2, 0.5, 0.01, -1},
-    {115, 2, 0.8, 0.02, -1},     {116, 2, 0.8, 0.03, -1},    {117, 2, 0.8, 0.05, -1},
-    {118, 2, 0.7, 0.1, -1},      {119, 2, 0.5, 0.25, -1},    {120, 2, 0.2, 0.85, -1},
-    {121, 2, -1, -1, 0.0},       {122, 2, -1, -1, 0.25},     {123, 2, -1, -1, 0.8},
+    {112, kCheckNone, -1, -1, -1},
+    {113, kCheckAutomatic, 0.5, 0.002, -1},
+    {114, kCheckAutomatic, 0.5, 0.01, -1},
+    {115, kCheckAutomatic, 0.8, 0.02, -1},
+    {116, kCheckAutomatic, 0.8, 0.03, -1},
+    {117, kCheckAutomatic, 0.8, 0.05, -1},
+    {118, kCheckAutomatic, 0.7, 0.1, -1},
+    {119, kCheckAutomatic, 0.5, 0.25, -1},
+    {120, kCheckAutomatic, 0.2, 0.85, -1},
+    {121, kCheckAutomatic, -1, -1, 0.0},
+    {122, kCheckAutomatic, -1, -1, 0.25},
+    {123, kCheckAutomatic, -1, -1, 0.8},
 };
 static_assert(sizeof kQualityPresets / sizeof kQualityPresets[0] == IDC_QC_PRESET_LAST - IDC_QC_PRESET_FIRST + 1,
               "one row per button");
 
-void QualitySync(HWND dialog, ProgramState* ps) { EnableQualityCheckControls(dialog, ps->CheckMethod == kCheckAutomatic); }
+void QualitySync(HWND dialog, ProgramState* ps) {
+  EnableQualityCheckControls(dialog, ps->CheckMethod == kCheckAutomatic);
+}
 
 bool QualityCommand(HWND dialog, ProgramState* ps, int id) {
   for (const QualityPreset& p : kQualityPresets) {

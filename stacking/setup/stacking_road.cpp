@@ -18,7 +18,9 @@ namespace {
 
 constexpr char kVideoFilter[] = "AVI-Videos\0*.AVI\0Alle Dateien\0*.*\0";
 
-bool PatternMethod(const ProgramState* ps) { return ps->FitMethod == kFitPatternFull || ps->FitMethod == kFitPatternNear; }
+bool PatternMethod(const ProgramState* ps) {
+  return ps->FitMethod == kFitPatternFull || ps->FitMethod == kFitPatternNear;
+}
 
 }  // namespace
 

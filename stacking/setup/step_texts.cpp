@@ -97,7 +97,11 @@ void FormatStepText(int step, const StackSettings& s, char* out, size_t capacity
   switch (step) {
     case 1: SourceText(s, out, capacity); break;
     case 2: PretreatmentText(s, out, capacity); break;
-    case 3: Append(out, capacity, kCentringTexts[s.FitMethod >= kFitRigid && s.FitMethod <= kFitCoordinates ? s.FitMethod : kFitRigid]); break;
+    case 3: {
+      const bool known = s.FitMethod >= kFitRigid && s.FitMethod <= kFitCoordinates;
+      Append(out, capacity, kCentringTexts[known ? s.FitMethod : kFitRigid]);
+      break;
+    }
     case 4: SubpixelText(s, out, capacity); break;
     case 5: QualityText(s, out, capacity); break;
     case 6: Append(out, capacity, kResultTexts[s.Imagetype >= 0 && s.Imagetype <= 2 ? s.Imagetype : 0]); break;

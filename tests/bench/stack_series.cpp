@@ -87,7 +87,8 @@ bool ReadIni(const char* path, StackSettings* s) {
     for (const Key& k : kAllKeys) {
       // Keys the program only writes (Interlace) it does not read either.
       if (!k.info || k.info->access == settings_keys::Access::WriteOnly) continue;
-      if (!SameNoCase(section, settings_keys::SectionName(k.info->section)) || !SameNoCase(name, k.info->name)) continue;
+      if (!SameNoCase(section, settings_keys::SectionName(k.info->section)) || !SameNoCase(name, k.info->name))
+        continue;
       char* field = reinterpret_cast<char*>(s) + k.offset;
       switch (k.info->kind) {
         case Kind::Long: *reinterpret_cast<int32_t*>(field) = int32_t(std::strtol(value.c_str(), nullptr, 10)); break;
