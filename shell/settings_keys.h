@@ -76,10 +76,11 @@ constexpr Access RO = Access::ReadOnly;
 constexpr Access RW = Access::ReadWrite;
 
 // Sections in the order in which the file is written and read.
-constexpr struct {
+struct SectionEntry {
   int number;
   const char* name;
-} kSections[] = {
+};
+inline constexpr SectionEntry kSections[] = {
     {kSectionBasicdata, "Basicdata"},     {kSectionLivepic, "Livepic"},         {kSectionPalette, "Palette"},
     {kSectionDarkcurrent, "Darkcurrent"}, {kSectionContrast, "Contrast"},       {kSectionMasking, "Masking"},
     {kSectionPSF, "PSF"},                 {kSectionRGBCorr, "RGBCorr"},         {kSectionColortemp, "Colortemp"},
