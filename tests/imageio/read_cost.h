@@ -1,12 +1,13 @@
 // What reading a file costs: processor time and the largest single
-// allocation (under the address sanitizer; 0 where no allocator tells). For
-// crafted files that claim far more than they hold. On every build the
-// image library's allocator refuses blocks above the bound meanwhile, so a
-// reader that would take more fails its read there too.
+// allocation. For crafted files that claim far more than they hold. The
+// address sanitizer tells of every allocation; on every build the image
+// library's allocator refuses blocks above the bound meanwhile and tells of
+// them, so a reader that asks for more fails the check there too.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <ctime>
@@ -30,8 +31,9 @@ namespace pictures {
 // A reading's bound: far below what the crafted files claim.
 constexpr uint32_t kReadBoundBytes = uint32_t(50) << 20;
 
-// The largest single allocation while it lives; 0 where no allocator tells.
-// Blocks of the image library above `bound` are refused meanwhile (0: none).
+// The largest single allocation while it lives: under the address sanitizer
+// every one, on every build the blocks of the image library above `bound`,
+// which are refused meanwhile (0: none).
 class LargestAllocation {
  public:
   explicit LargestAllocation(uint32_t bound = kReadBoundBytes) {
@@ -48,7 +50,8 @@ class LargestAllocation {
     watching_ = false;
     SetAllocationLimit(0);
   }
-  size_t bytes() const { return largest_; }
+  // Refused blocks count as taken: they were asked for.
+  size_t bytes() const { return std::max<size_t>(largest_, LargestRefusedBlock()); }
 
  private:
   static void Note(const volatile void*, size_t size) {
