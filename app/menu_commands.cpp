@@ -71,7 +71,7 @@ struct MenuCommand {
   unsigned needs;
   const char* templateName;   // base name; null for commands without a dialog
   int sizes;                  // 1: the name as it is; 2: 800/1024; 3: 800/1024/1280
-  DLGPROC procedure;          // null until the dialog is part of the program
+  DLGPROC procedure;          // null for commands without a dialog
   void (*action)(HWND frame); // commands that act at once
   FollowUp followUp;
 };
@@ -172,8 +172,6 @@ void Zoom(int buttonId) {
 void ZoomIn(HWND) { Zoom(IDC_BUFFER_ZOOM_IN); }
 void ZoomOut(HWND) { Zoom(IDC_BUFFER_ZOOM_OUT); }
 
-// Dialogs of later subsystems are named here with a null procedure until
-// they are part of the program; each then greys its menu item.
 constexpr MenuCommand kCommands[] = {
     // "&Datei"
     {IDM_LOAD, kAsksOverwrite, nullptr, 1, nullptr, LoadPicture, FollowUp::kNone},
@@ -262,7 +260,7 @@ bool ActiveHoldsPicture() { return IsSlotLoaded(gProgramState.ActiveBuffer, &gPr
 
 int CountCaptureDevices() {
   wchar_t** names = nullptr;
-  if (!TYVCAP_AllocWcharArray(&names, 20, 84)) return 0;
+  if (!TYVCAP_AllocWcharArray(&names, kDeviceRows, kDeviceNameLength)) return 0;
   const int count = TYVCAP_EnumCaptureDevices(names);
   TYVCAP_FreeWcharArray(names);
   return count;

@@ -6,3 +6,7 @@
 #include <cstdint>
 
 void SetAllocationLimit(uint32_t bytes);
+
+// The largest block refused since the limit was last set (0: none), so that
+// a test sees what was asked for even where the reader copes with the refusal.
+uint32_t LargestRefusedBlock();

@@ -77,15 +77,26 @@ int RectInImage(const ImageRect* r, const ImageHeader* h) {
 namespace {
 std::atomic<long> gLiveBlocks{0};
 std::atomic<uint32_t> gAllocationLimit{0};
+std::atomic<uint32_t> gLargestRefused{0};
 }
 
-void SetAllocationLimit(uint32_t bytes) { gAllocationLimit.store(bytes); }
+void SetAllocationLimit(uint32_t bytes) {
+  gAllocationLimit.store(bytes);
+  gLargestRefused.store(0);
+}
+
+uint32_t LargestRefusedBlock() { return gLargestRefused.load(); }
 
 long LiveMemBlocks() { return gLiveBlocks.load(); }
 
 void* AllocMem(uint32_t size) {
   const uint32_t limit = gAllocationLimit.load();
-  if (limit && size > limit) return nullptr;
+  if (limit && size > limit) {
+    uint32_t seen = gLargestRefused.load();
+    while (size > seen && !gLargestRefused.compare_exchange_weak(seen, size)) {
+    }
+    return nullptr;
+  }
   // calloc(0) may return null; a zero-size request still gets a block.
   void* p = std::calloc(size ? size : 1, 1);
   if (p) ++gLiveBlocks;

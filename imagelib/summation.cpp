@@ -116,26 +116,26 @@ ImageResult AddShiftedFrameRows(const ImageRect* window, const int32_t shift[2],
 ImageResult DivideSumByCount(const ImageHeader* sum, const ImageHeader* dst, int16_t* dstPixels, const int32_t* sum32,
                              const uint32_t* counts, int32_t mode, const ImageRect* rect) {
   if (!dstPixels || !sum32 || !counts || !sum || !dst) return IMG_NULL_ARRAY;
-  if (mode == 1 && (!rect || !RectInImage(rect, sum))) return IMG_BAD_RECT;
-  if (mode < 0 || mode > 3) return IMG_OK;
+  if (mode == kNormaliseRect && (!rect || !RectInImage(rect, sum))) return IMG_BAD_RECT;
+  if (mode < kNormaliseWhole || mode > kNormaliseBlocks4) return IMG_OK;
   const ptrdiff_t W = ImageCols(sum), H = ImageRows(sum), spp = SamplesPerPixel(sum);
   const ptrdiff_t DW = ImageCols(dst), DH = ImageRows(dst);
   // Output pixel (i, j) gathers the f x f sum pixels from (ox + f i, oy + f j).
   ptrdiff_t f = 1, ox = 0, oy = 0, ow = W, oh = H;
-  if (mode == 1) {
+  if (mode == kNormaliseRect) {
     ox = rect->x;
     oy = rect->y;
     ow = rect->w;
     oh = rect->h;
-  } else if (mode >= 2) {
-    f = mode == 2 ? 2 : 4;
+  } else if (mode >= kNormaliseBlocks2) {
+    f = mode == kNormaliseBlocks2 ? 2 : 4;
     ow = W / f;
     oh = H / f;
   }
-  const bool fits = mode == 0 ? DW == W && DH == H : ow <= DW && oh <= DH;
+  const bool fits = mode == kNormaliseWhole ? DW == W && DH == H : ow <= DW && oh <= DH;
   if (!fits || SamplesPerPixel(dst) != spp) return IMG_BAD_PARAMETER;
   const int16_t fill[3] = {spp == 3 ? dst->fillBlue : dst->fillRed, dst->fillGreen, dst->fillRed};
-  const ptrdiff_t outStride = mode == 0 ? W : DW;
+  const ptrdiff_t outStride = mode == kNormaliseWhole ? W : DW;
 
   for (ptrdiff_t j = 0; j < oh; ++j) {
     int16_t* out = dstPixels + j * outStride * spp;

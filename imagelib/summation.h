@@ -29,11 +29,18 @@ ImageResult AddShiftedFrameRows(const ImageRect* window, const int32_t shift[2],
                                 const int16_t* framePixels, const ImageHeader* sum, int32_t* sum32, uint32_t* counts,
                                 int32_t frameNumber, int32_t mode, int32_t firstRow, int32_t endRow);
 
+// What DivideSumByCount writes of the sum.
+enum NormaliseMode : int32_t {
+  kNormaliseWhole = 0,    // the whole sum, dst of the sum's size
+  kNormaliseRect = 1,     // only rect, dst rows as wide as dst
+  kNormaliseBlocks2 = 2,  // the mean of the counted pixels of each 2 x 2 block
+  kNormaliseBlocks4 = 3,  // ... of each 4 x 4 block
+};
+
 // sum / count into dstPixels; pixels without a count take dst's fill values
-// (grey: fillRed; colour: each channel its own). mode 0 the whole sum (dst of
-// the sum's size), 1 only rect (dst rows as wide as dst), 2 and 3 the mean of
-// the counted pixels of each 2 x 2 or 4 x 4 block (partial blocks at the right
-// and bottom dropped). Other modes write nothing. dst must have room for what
+// (grey: fillRed; colour: each channel its own), by mode (NormaliseMode; the
+// blocks' partial blocks at the right and bottom dropped). Other modes write
+// nothing. dst must have room for what
 // the mode writes, with the sum's samples per pixel (else IMG_BAD_PARAMETER).
 ImageResult DivideSumByCount(const ImageHeader* sum, const ImageHeader* dst, int16_t* dstPixels, const int32_t* sum32,
                              const uint32_t* counts, int32_t mode, const ImageRect* rect);

@@ -62,6 +62,10 @@ if [[ "$command" == stack-win ]]; then
   log="$root/build/win/stack-win.log"
   : >"$log"
   # The series' first picture, then (with --avi) its video.
+  . "$root/tests/selected_tests.sh"
+  (cd "$root/build/win/tests/stacking" &&
+    require_selected "$root/build/win/wine-run" ./stacking_win_tests.exe '*DISABLED_TimeTheThreadedRun' \
+      --gtest_also_run_disabled_tests) || { wineserver -k; stop_xvfb; exit 1; }
   for first in frame0000.bmp ${avi:+series.avi}; do
     (cd "$root/build/win/tests/stacking" &&
       TYVORN_BENCH_SERIES="Z:$(realpath "$series/$first" | tr / '\\')" TYVORN_BENCH_THREADS="$threads" \

@@ -14,34 +14,7 @@
 #include <cstdint>
 
 #include "shell/program_state.h"
-
-// Section groups of the file; 0 stands for all of them.
-enum SettingsSection : int {
-  kAllSettings = 0,
-  kSectionBasicdata = 1,
-  kSectionPalette = 2,
-  kSectionDarkcurrent = 3,
-  kSectionContrast = 4,
-  kSectionMasking = 5,
-  kSectionPSF = 6,
-  kSectionLimbdark = 7,
-  kSectionNoisefilter = 8,
-  kSectionMapping = 9,
-  kSectionFitImage = 10,
-  kSectionBlinkcomp = 11,
-  kSectionRotate = 12,
-  kSectionEnlarge = 13,
-  kSectionShiftdifferenz = 14,
-  kSectionTime = 15,
-  kSectionGeopos = 16,
-  kSectionAstronomy = 17,
-  kSectionPicSave = 18,
-  kSectionRGBCorr = 19,
-  kSectionColortemp = 20,
-  kSectionLivepic = 21,
-  kSectionRemoveStars = 22,
-  kSectionTimelapse = 23,
-};
+#include "shell/settings_keys.h"
 
 constexpr char kSettingsFileName[] = "tyvorn.ini";
 

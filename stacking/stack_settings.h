@@ -1,6 +1,7 @@
 // The settings a stacking run reads, copied out of ProgramState when a run
 // starts (the Windows edge) or read from "tyvorn.ini" (the native stacking
-// program). Fields bear the names of their ProgramState fields. The run
+// program); stack_setting_table.h names each with its key and its
+// ProgramState field, whose name the field bears. The run
 // changes some of them; the Windows edge copies those back. Platform-free.
 #pragma once
 
@@ -22,7 +23,12 @@ enum FitMethodKind : int32_t {
   kFitCoordinates = 6,
 };
 
-constexpr int32_t kCheckAutomatic = 2;   // CheckMethod: quality sort
+// Quality methods (CheckMethod).
+enum CheckMethodKind : int32_t {
+  kCheckNone = 0,
+  kCheckSelection = 1,   // the frames picked by hand in the picture selection
+  kCheckAutomatic = 2,   // the automatic quality sort
+};
 
 // The hot-pixel list a run applies: a copy taken at its start, so that a
 // list loaded meanwhile changes nothing of a running run.
@@ -35,62 +41,66 @@ struct HotPixelSnapshot {
 };
 
 struct StackSettings {
+  // Every field takes its default from the settings file's key
+  // (stack_setting_table.h).
+  StackSettings();
+
   // [Basicdata]
-  char Flatfield[kSettingsPathSize] = "";
-  int32_t IsFlatfield = 0;
-  char Darkcurrent[kSettingsPathSize] = "";
-  int32_t IsDarkcurrent = 0;
-  int32_t IsNoisefilter = 0;
+  char Flatfield[kSettingsPathSize];
+  int32_t IsFlatfield;
+  char Darkcurrent[kSettingsPathSize];
+  int32_t IsDarkcurrent;
+  int32_t IsNoisefilter;
 
   // [Noisefilter]
-  int32_t Filtertype = 4;
-  int32_t Pseudomedian = 0;
-  double Sigmaradius = 5.0;         // -50..50; the filter gets NoiseSigmaFactor of it
+  int32_t Filtertype;
+  int32_t Pseudomedian;
+  double Sigmaradius;               // -50..50; the filter gets NoiseSigmaFactor of it
 
   // [RGBCorr]
-  int32_t RGBCorrBlueXshift = 0;
-  int32_t RGBCorrBlueYshift = 0;
-  int32_t BlueSize = 0;
-  int32_t RGBCorrRedXshift = 0;
-  int32_t RGBCorrRedYshift = 0;
-  int32_t RedSize = 0;
+  int32_t RGBCorrBlueXshift;
+  int32_t RGBCorrBlueYshift;
+  int32_t BlueSize;
+  int32_t RGBCorrRedXshift;
+  int32_t RGBCorrRedYshift;
+  int32_t RedSize;
 
   // [FitImage]
-  int32_t FitMethod = kFitBrightness;
-  ImageRect PatternRect = {0, 0, 0, 0};
-  int32_t FitColor = 0;
-  int32_t Searchradius = 50;
-  double MinCorrelation = 0.85;
-  int32_t Interlace = 0;
-  int32_t ExcludeBorder = 0;
-  int32_t FitImageEqualizing = 0;
-  int32_t RGBCorrection = 0;
-  int32_t DynamikCorrection = 1;
-  int32_t CheckMethod = kCheckAutomatic;
-  int32_t CheckSharpness = 1;
-  int32_t CheckDistortion = 1;
-  double CheckSelection = 0.25;
-  int32_t Safetycopy = 1;
-  int32_t SafeSort = 0;
-  int32_t Logfile = 0;
-  char Logfilename[kSettingsPathSize] = "";
-  char SortPicPath[kSettingsPathSize] = "";
-  double Checkarea = 0.5;
-  double Checkmix = 0.5;
-  int32_t Subpixelfactor = 0;
-  int32_t SubpixPart = 0;
-  int32_t SubpixOrigsize = 0;
-  int32_t Addpicsource = 0;
-  int32_t Imagetype = 0;
-  int32_t FitNthPic = 1;
-  int32_t Turbo = 0;
-  int32_t Gaintype = 0;
-  double Gaingamma = 1.0;
-  int32_t Gainauto = 0;
-  int32_t Superres = 0;
-  int32_t Preprocess = 1;
-  int32_t Qualitycheck = 1;
-  int32_t Protokoll = 0;
+  int32_t FitMethod;
+  ImageRect PatternRect;
+  int32_t FitColor;
+  int32_t Searchradius;
+  double MinCorrelation;
+  int32_t Interlace;
+  int32_t ExcludeBorder;
+  int32_t FitImageEqualizing;
+  int32_t RGBCorrection;
+  int32_t DynamikCorrection;
+  int32_t CheckMethod;
+  int32_t CheckSharpness;
+  int32_t CheckDistortion;
+  double CheckSelection;
+  int32_t Safetycopy;
+  int32_t SafeSort;
+  int32_t Logfile;
+  char Logfilename[kSettingsPathSize];
+  char SortPicPath[kSettingsPathSize];
+  double Checkarea;
+  double Checkmix;
+  int32_t Subpixelfactor;
+  int32_t SubpixPart;
+  int32_t SubpixOrigsize;
+  int32_t Addpicsource;
+  int32_t Imagetype;
+  int32_t FitNthPic;
+  int32_t Turbo;
+  int32_t Gaintype;
+  double Gaingamma;
+  int32_t Gainauto;
+  int32_t Superres;
+  int32_t Preprocess;
+  int32_t Qualitycheck;
+  int32_t Protokoll;
 
   HotPixelSnapshot hotPixels;
 };

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kDeviceRows = 20;
-constexpr int kDeviceNameLength = 84;
 constexpr UINT_PTR kFrameTimer = 1;      // follows a recording every 40 ms
 constexpr UINT_PTR kIntervalTimer = 2;   // next picture or sequence
 constexpr UINT kFrameTimerMs = 40;

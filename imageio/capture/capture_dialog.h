@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+// The device table asked of the capture library: rows and characters a row.
+constexpr int kDeviceRows = 20;
+constexpr int kDeviceNameLength = 84;
+
 INT_PTR CALLBACK CaptureDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // An endless recording with the limit on moves to its next part above this

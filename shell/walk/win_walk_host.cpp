@@ -1,26 +1,14 @@
 #include "shell/walk/win_walk_host.h"
 
 #include <cstdio>
-#include <cstring>
 
+#include "shell/desktop.h"
 #include "shell/message_box.h"
 #include "shell/workers.h"
 
 namespace {
 
 constexpr DWORD kPauseStepMs = 200;
-
-// The program's frame window ("HauptFenster") of this process.
-BOOL CALLBACK FindFrame(HWND window, LPARAM found) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char name[32] = "";
-  if (process != GetCurrentProcessId() || !GetClassNameA(window, name, sizeof name) ||
-      std::strcmp(name, "HauptFenster") != 0)
-    return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
 
 }  // namespace
 
@@ -60,11 +48,7 @@ bool WinWalkHost::Poll() {
   return ps_->AbortRequested != 0;
 }
 
-HWND ProgramFrame() {
-  HWND frame = nullptr;
-  EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&frame));
-  return frame;
-}
+HWND ProgramFrame() { return IsWindow(gFrameWindow) ? gFrameWindow : nullptr; }
 
 void FormatElapsed(char* text, size_t capacity, DWORD now, DWORD start) {
   const DWORD s = (now - start) / 1000;

@@ -20,6 +20,7 @@
 #include "stacking/setup/classic_stack_dialog.h"
 #include "stacking/setup/setup_pages.h"
 #include "stacking/setup/stack_wizard_dialog.h"
+#include "stacking/stack_setting_table.h"
 #include "stacking/stack_settings.h"
 #include "stacking/win32/run_stacking.h"
 #include "stacking/win32/win_stack_host.h"
@@ -411,105 +412,19 @@ INT_PTR Procedure(Batch* b, HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
+#define TO_JOB(section, key, field, job) CopySetting(&j->job, ps->field);
+#define FROM_JOB(section, key, field, job) CopySetting(&ps->field, j.job);
+
 void SettingsToJob(BatchJobRecord* j, const ProgramState* ps) {
-  j->FitMethod = ps->FitMethod;
-  j->Imagetype = ps->Imagetype;
-  j->PatternRect = ps->PatternRect;
-  j->Searchradius = ps->Searchradius;
-  j->MinCorrelation = ps->MinCorrelation;
-  CopyText(j->PatternPath, ps->PatternFile, sizeof j->PatternPath);
-  j->PatternFrameIndex = ps->PatternFrameIndex;
-  j->Interlace = ps->Interlace;
-  j->ExcludeBorder = ps->ExcludeBorder;
-  j->Equalizing = ps->FitImageEqualizing;
-  j->RGBCorrection = ps->RGBCorrection;
-  j->BlueXshift = ps->RGBCorrBlueXshift;
-  j->BlueYshift = ps->RGBCorrBlueYshift;
-  j->BlueSize = ps->BlueSize;
-  j->RedXshift = ps->RGBCorrRedXshift;
-  j->RedYshift = ps->RGBCorrRedYshift;
-  j->RedSize = ps->RedSize;
-  j->SeparateMethod = ps->SeparateMethod;
-  CopyText(j->Flatfield, ps->Flatfield, sizeof j->Flatfield);
-  j->IsFlatfield = ps->IsFlatfield;
-  CopyText(j->Darkcurrent, ps->Darkcurrent, sizeof j->Darkcurrent);
-  j->IsDarkcurrent = ps->IsDarkcurrent;
-  j->IsNoisefilter = ps->IsNoisefilter;
-  j->Filtertype = ps->Filtertype;
-  j->Pseudomedian = ps->Pseudomedian;
-  j->Effect = ps->Effect;
-  j->Sigmaradius = ps->Sigmaradius;
-  j->DynamikCorrection = ps->DynamikCorrection;
-  j->CheckMethod = ps->CheckMethod;
-  j->CheckSharpness = ps->CheckSharpness;
-  j->CheckDistortion = ps->CheckDistortion;
-  j->CheckSelection = ps->CheckSelection;
-  j->Safetycopy = ps->Safetycopy;
-  j->Checkarea = ps->Checkarea;
-  j->Checkmix = ps->Checkmix;
-  j->Subpixelfactor = ps->Subpixelfactor;
-  j->SubpixPart = ps->SubpixPart;
-  j->SubpixOrigsize = ps->SubpixOrigsize;
-  j->Addpicsource = ps->Addpicsource;
-  j->FitNthPic = ps->FitNthPic;
-  j->PatternFrameTried = ps->PatternFrameTried;
-  j->Gaintype = ps->Gaintype;
-  j->Gaingamma = ps->Gaingamma;
-  j->Gainauto = ps->Gainauto;
-  j->Superres = ps->Superres;
-  j->Preprocess = ps->Preprocess;
-  j->Qualitycheck = ps->Qualitycheck;
+  STACK_SETTINGS(STACK_SETTING_SKIPPED, TO_JOB, TO_JOB)
 }
 
 void JobToSettings(const BatchJobRecord& j, ProgramState* ps) {
-  ps->FitMethod = j.FitMethod;
-  ps->Imagetype = j.Imagetype;
-  ps->PatternRect = j.PatternRect;
-  ps->Searchradius = j.Searchradius;
-  ps->MinCorrelation = j.MinCorrelation;
-  CopyText(ps->PatternFile, j.PatternPath, sizeof ps->PatternFile);
-  ps->PatternFrameIndex = j.PatternFrameIndex;
-  ps->Interlace = j.Interlace;
-  ps->ExcludeBorder = j.ExcludeBorder;
-  ps->FitImageEqualizing = j.Equalizing;
-  ps->RGBCorrection = j.RGBCorrection;
-  ps->RGBCorrBlueXshift = j.BlueXshift;
-  ps->RGBCorrBlueYshift = j.BlueYshift;
-  ps->BlueSize = j.BlueSize;
-  ps->RGBCorrRedXshift = j.RedXshift;
-  ps->RGBCorrRedYshift = j.RedYshift;
-  ps->RedSize = j.RedSize;
-  ps->SeparateMethod = j.SeparateMethod;
-  CopyText(ps->Flatfield, j.Flatfield, sizeof ps->Flatfield);
-  ps->IsFlatfield = j.IsFlatfield;
-  CopyText(ps->Darkcurrent, j.Darkcurrent, sizeof ps->Darkcurrent);
-  ps->IsDarkcurrent = j.IsDarkcurrent;
-  ps->IsNoisefilter = j.IsNoisefilter;
-  ps->Filtertype = j.Filtertype;
-  ps->Pseudomedian = j.Pseudomedian;
-  ps->Effect = j.Effect;
-  ps->Sigmaradius = j.Sigmaradius;
-  ps->DynamikCorrection = j.DynamikCorrection;
-  ps->CheckMethod = j.CheckMethod;
-  ps->CheckSharpness = j.CheckSharpness;
-  ps->CheckDistortion = j.CheckDistortion;
-  ps->CheckSelection = j.CheckSelection;
-  ps->Safetycopy = j.Safetycopy;
-  ps->Checkarea = j.Checkarea;
-  ps->Checkmix = j.Checkmix;
-  ps->Subpixelfactor = j.Subpixelfactor;
-  ps->SubpixPart = j.SubpixPart;
-  ps->SubpixOrigsize = j.SubpixOrigsize;
-  ps->Addpicsource = j.Addpicsource;
-  ps->FitNthPic = j.FitNthPic;
-  ps->PatternFrameTried = j.PatternFrameTried;
-  ps->Gaintype = j.Gaintype;
-  ps->Gaingamma = j.Gaingamma;
-  ps->Gainauto = j.Gainauto;
-  ps->Superres = j.Superres;
-  ps->Preprocess = j.Preprocess;
-  ps->Qualitycheck = j.Qualitycheck;
+  STACK_SETTINGS(STACK_SETTING_SKIPPED, FROM_JOB, FROM_JOB)
 }
+
+#undef TO_JOB
+#undef FROM_JOB
 
 void SetShutdownRequest(ShutdownRequest request) { gShutdown = request ? request : ShutDownMachine; }
 

@@ -130,8 +130,8 @@ bool JobFits(const BatchJobRecord& job) {
 }  // namespace
 
 int32_t JobSourceKind(const char* source, int32_t kind) {
-  if (IsVideoName(source)) return 0;
-  return kind == 1 ? 1 : 2;
+  if (IsVideoName(source)) return kSeriesAvi;
+  return kind == kSeriesDirectory ? kSeriesDirectory : kSeriesNumbered;
 }
 
 void EncodeBatchJob(const BatchJobRecord& job, uint8_t out[kBatchJobBytes]) {

@@ -79,8 +79,8 @@ struct BatchJobRecord {
 
 // The source kind (Addpicsource) of a job on this source: a video (by its
 // extension) is read as one, a picture keeps the picture kind of `kind`
-// (all pictures of its directory, 1) and is else the first of a numbered
-// series (2). A job of another kind could not read its source.
+// (all pictures of its directory, kSeriesDirectory) and is else the first
+// of a numbered series (kSeriesNumbered). A job of another kind could not read its source.
 int32_t JobSourceKind(const char* source, int32_t kind);
 
 // One job at its fixed offsets (bytes after a text's terminator are 0, the

@@ -198,7 +198,7 @@ void Add() {
   char text[32];
   std::snprintf(text, sizeof text, "Bild %ld", long(gAdded));
   SetDlgItemTextA(gFrame.dialog, IDC_MAN_NUMBER, text);
-  DivideSumByCount(&gSumHeader, &gSumHeader, gMean, gSum, gCount, 0, nullptr);
+  DivideSumByCount(&gSumHeader, &gSumHeader, gMean, gSum, gCount, kNormaliseWhole, nullptr);
   EnableItem(IDC_MAN_OK, true);
   gShowingMean = true;
   Refresh();
@@ -209,7 +209,7 @@ ApplyOutcome InstallMean(DialogFrame* frame, void*) {
   if (!gSum || gAdded == 0) return ApplyOutcome::kStay;
   int16_t* mean = nullptr;
   if (!AllocPixels(&mean, &gSumHeader) ||
-      DivideSumByCount(&gSumHeader, &gSumHeader, mean, gSum, gCount, 0, nullptr) != IMG_OK) {
+      DivideSumByCount(&gSumHeader, &gSumHeader, mean, gSum, gCount, kNormaliseWhole, nullptr) != IMG_OK) {
     FreeMem(&mean);
     ShowMessageBox(frame->dialog, "Nicht genug Speicher !", kTitleError, MB_OK | MB_ICONSTOP);
     return ApplyOutcome::kStay;

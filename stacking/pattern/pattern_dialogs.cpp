@@ -18,6 +18,8 @@
 #include "stacking/frame/pretreatment.h"
 #include "stacking/pattern/pattern_geometry.h"
 #include "stacking/pattern/pattern_ids.h"
+#include "stacking/series/series_naming.h"
+#include "stacking/stack_settings.h"
 #include "stacking/win32/win_stack_host.h"
 
 namespace {
@@ -226,7 +228,7 @@ void Choose(Session* s) {
   ProgramState* ps = State();
   const HWND dialog = s->frame.dialog;
   const Variant& v = *s->v;
-  const bool avi = ps->Addpicsource == 0;
+  const bool avi = ps->Addpicsource == kSeriesAvi;
   char name[kChoiceTextSize], directory[kChoiceTextSize], drive = 0;
   std::snprintf(ps->SeriesPath, sizeof ps->SeriesPath, "%s", avi ? v.aviProposal : "*.*");
   if (ShowPictureOpenDialog(ps->SeriesPath, name, directory, s->extension, &drive, ps->CurrentPath,
@@ -403,16 +405,16 @@ INT_PTR OpenPatternFamilyDialog(HWND owner, int32_t fitMethod, const TemplateSiz
   VariantIndex which;
   DLGPROC procedure;
   switch (fitMethod) {
-    case 3:
-    case 4:
+    case kFitPatternFull:
+    case kFitPatternNear:
       which = kPattern;
       procedure = PatternDlgProc;
       break;
-    case 5:
+    case kFitDerotation:
       which = kDerotation;
       procedure = DerotStackDlgProc;
       break;
-    case 6:
+    case kFitCoordinates:
       which = kCoordinates;
       procedure = CoordStackDlgProc;
       break;

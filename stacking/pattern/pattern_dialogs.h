@@ -22,8 +22,8 @@ INT_PTR CALLBACK CoordStackDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
 // "derotadding800" / "derotadding1024".
 INT_PTR CALLBACK DerotStackDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Opens the dialog of FitMethod (3 and 4 pattern, 5 derotation, 6
-// coordinates) over owner in the size `sizes` chooses for the screen
+// Opens the dialog of FitMethod (kFitPatternFull and kFitPatternNear the
+// pattern, kFitDerotation, kFitCoordinates) over owner in the size `sizes` chooses for the screen
 // measure (kSizesByLines with ScreenHeight for most callers): its result,
 // 0 without a dialog for other methods, -1 when it could not open.
 INT_PTR OpenPatternFamilyDialog(HWND owner, int32_t fitMethod, const TemplateSizes& sizes, int32_t measure);

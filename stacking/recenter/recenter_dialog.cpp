@@ -10,6 +10,7 @@
 #include "stacking/pattern/pattern_dialogs.h"
 #include "stacking/recenter/series_run_dialog.h"
 #include "stacking/recenter/series_run_ids.h"
+#include "stacking/series/series_naming.h"
 #include "stacking/setup/setting_bars.h"
 #include "stacking/setup/setup_pages.h"
 #include "stacking/stack_settings.h"
@@ -42,7 +43,7 @@ DialogFrame gFrame;
 void ShowPath(HWND dialog, const ProgramState* ps) { SetDlgItemTextA(dialog, IDC_SR_PATH_TEXT, ps->RecenterPath); }
 
 // Every n-th frame is read from videos only.
-bool BarsOn(const ProgramState* ps) { return ps->Addpicsource == 0; }
+bool BarsOn(const ProgramState* ps) { return ps->Addpicsource == kSeriesAvi; }
 
 void Clamp(ProgramState* ps) { ps->RecenterFormat = ValidRecenterFormat(ps->RecenterFormat); }
 
@@ -67,7 +68,7 @@ INT_PTR OpenPatternStep(HWND dialog, ProgramState* ps) {
 int AskForSeries(HWND dialog, ProgramState* ps) {
   FileChoice& f = gFileChoice;
   f.Path[0] = '\0';
-  const bool video = ps->Addpicsource == 0;
+  const bool video = ps->Addpicsource == kSeriesAvi;
   if (ShowOpenFileDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, ps->CurrentPath,
                          video ? kAviFilter : kStackPictureFilter,
                          video ? "AVI-File auswählen ..." : "Erstes Bild der durchnummerierten Serie suchen ...",
@@ -79,7 +80,7 @@ int AskForSeries(HWND dialog, ProgramState* ps) {
 
 bool Prepare(HWND dialog, ProgramState* ps) {
   ps->Subpixelfactor = 0;
-  ps->CheckMethod = 0;
+  ps->CheckMethod = kCheckNone;
   const LRESULT format = SendDlgItemMessageA(dialog, IDC_SR_FORMAT, CB_GETCURSEL, 0, 0);
   ps->RecenterFormat = ValidRecenterFormat(int32_t(format));
   ps->Preprocess = ps->IsDarkcurrent || ps->IsFlatfield || ps->IsNoisefilter || ps->RGBCorrection ||

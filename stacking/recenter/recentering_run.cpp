@@ -177,7 +177,7 @@ bool RecenterRun::SaveGroup(int32_t g, const char* lastName) {
   bool ok = true;
   // A group none of whose frames could be used leaves a gap.
   if (added_ > 0) {
-    if (DivideSumByCount(h, h, shifted_, sum_, count_, 0, nullptr) != IMG_OK)
+    if (DivideSumByCount(h, h, shifted_, sum_, count_, kNormaliseWhole, nullptr) != IMG_OK)
       return Fail("Summenbild nicht zu normieren !");
     ok = Save(video_ ? in_.seriesName : lastName, g, frames_ / group_, -1, shifted_);
   }

@@ -395,7 +395,7 @@ bool StackingRun::Normalise(int16_t* dst, const ImageHeader* dstHeader, int32_t 
 
 // The reference always has the frame's size.
 bool StackingRun::NormaliseReference() {
-  const int32_t mode = ctx.factor == 2 ? 2 : ctx.factor == 4 ? 3 : 0;
+  const int32_t mode = ctx.factor == 2 ? kNormaliseBlocks2 : ctx.factor == 4 ? kNormaliseBlocks4 : kNormaliseWhole;
   return Normalise(reference_, &ctx.frameHeader, mode, nullptr);
 }
 
@@ -537,7 +537,7 @@ bool StackingRun::MakeResult(StackRunResult* out) {
     return false;
   }
   const int32_t f = ctx.factor;
-  int32_t mode = 0;
+  int32_t mode = kNormaliseWhole;
   ImageRect cut;
   const ImageRect* rect = nullptr;
   if (f > 1 && s_.SubpixPart) {
@@ -548,9 +548,9 @@ bool StackingRun::MakeResult(StackRunResult* out) {
     if (y + fh > sh) y = sh - fh - 1;
     cut = {x, y, fw, fh};
     rect = &cut;
-    mode = 1;
+    mode = kNormaliseRect;
   } else if (f > 1 && s_.SubpixOrigsize) {
-    mode = f == 2 ? 2 : 3;
+    mode = f == 2 ? kNormaliseBlocks2 : kNormaliseBlocks4;
   }
   if (!Normalise(result_, &resultHeader_, mode, rect)) return false;
   if (s_.Safetycopy == 1 && host_) host_->SavePicture("resultcopy.fts", "fts", 0, result_, &resultHeader_);
@@ -608,7 +608,7 @@ int StackingRun::Run(StackRunResult* out) {
     if (in_.fullRun) {
       records = static_cast<FrameRecord*>(AllocArray(size_t(records_) + kSpareRecords, sizeof(FrameRecord)));
       if (!records) {
-        s_.CheckMethod = 0;
+        s_.CheckMethod = kCheckNone;
         s_.CheckSharpness = s_.CheckDistortion = 0;
         ranks_ = false;
       }

@@ -4,10 +4,12 @@
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/settings.h"
 #include "shell/workers.h"
+#include "stacking/series/series_naming.h"
 #include "stacking/setup/setting_bars.h"
 #include "stacking/setup/setup_ids.h"
 #include "stacking/setup/setup_pages.h"
 #include "stacking/setup/stacking_road.h"
+#include "stacking/stack_settings.h"
 #include "stacking/win32/hot_pixel_commands.h"
 
 namespace {
@@ -22,9 +24,11 @@ constexpr BarSpec kQualityBars[] = {
 };
 constexpr BarSpec kBars[] = {kEveryNth, kQualityBars[0], kQualityBars[1], kQualityBars[2]};
 constexpr RadioSpec kRadios[] = {
-    {IDC_CL_AVI, 3, 0, FIELD(Addpicsource)},   {IDC_CL_MEAN, 3, 0, FIELD(Imagetype)},
-    {IDC_CL_QC_NONE, 3, 0, FIELD(CheckMethod)}, {IDC_CL_SUB_SINGLE, 3, 0, FIELD(Subpixelfactor)},
-    {IDC_CL_FIT_FIRST, 7, 0, FIELD(FitMethod)},
+    {IDC_CL_AVI, kSeriesNumbered + 1, 0, FIELD(Addpicsource)},
+    {IDC_CL_MEAN, 3, 0, FIELD(Imagetype)},
+    {IDC_CL_QC_NONE, kCheckAutomatic + 1, 0, FIELD(CheckMethod)},
+    {IDC_CL_SUB_SINGLE, 3, 0, FIELD(Subpixelfactor)},
+    {IDC_CL_FIT_FIRST, kFitCoordinates + 1, 0, FIELD(FitMethod)},
 };
 
 // A switch of the pre-treatment and its set-up button.
@@ -83,11 +87,11 @@ void EnableSetupButtons(HWND dialog, const ProgramState* ps) {
       if (c.id == s.check) check = &c;
     Enable(dialog, s.button, check && ReadField(ps, check->field) != 0);
   }
-  EnableBar(dialog, kEveryNth, ps->Addpicsource == 0);
+  EnableBar(dialog, kEveryNth, ps->Addpicsource == kSeriesAvi);
 }
 
 void SetQualityMode(HWND dialog, ProgramState* ps) {
-  const bool sorting = ps->CheckMethod == 2;
+  const bool sorting = ps->CheckMethod == kCheckAutomatic;
   ps->Qualitycheck = sorting ? 1 : 0;
   if (!sorting) ps->Superres = 0;
   EnableQualityControls(dialog, ps, sorting);
@@ -103,9 +107,9 @@ void OpenDialog(HWND dialog, ProgramState* ps) {
   if (gSetupOnly && ps->DefiningBatchJob == 1) {
     // A batch over several series has no pattern to search for.
     for (int id = IDC_CL_PATTERN_FULL; id <= IDC_CL_COORDINATES; ++id) Hide(dialog, id);
-    ps->FitMethod = 1;
+    ps->FitMethod = kFitBrightness;
   }
-  if (ps->CheckMethod != 2) ps->Superres = 0;
+  if (ps->CheckMethod != kCheckAutomatic) ps->Superres = 0;
   FillClassicStackDlg(dialog, ps);
   const char* target = GetSlotName(ps->TargetBuffer);
   SetDlgItemTextA(dialog, IDC_CL_TARGET, target ? target : "");
@@ -137,7 +141,7 @@ void Next(HWND dialog, ProgramState* ps) {
                            ps->HotPixelList.RemoveHotPixel || ps->FitImageEqualizing
                        ? 1
                        : 0;
-  const bool selection = ps->CheckMethod == 1;
+  const bool selection = ps->CheckMethod == kCheckSelection;
   if (OpenCentringDialog(dialog, ps, selection) != 1) return;
   DialogRunEnd end = DialogRunEnd::kDone;
   if (selection) {
@@ -199,7 +203,7 @@ bool Command(HWND dialog, ProgramState* ps, int id) {
 
 void FillClassicStackDlg(HWND dialog, const ProgramState* ps) {
   ShowControlTable(dialog, kTable, ps);
-  EnableQualityControls(dialog, ps, ps->CheckMethod == 2);
+  EnableQualityControls(dialog, ps, ps->CheckMethod == kCheckAutomatic);
   EnableSetupButtons(dialog, ps);
 }
 

@@ -15,8 +15,10 @@
 #include "stacking/frame/frame_centring.h"
 #include "stacking/frame/pretreatment.h"
 #include "stacking/run_notes.h"
+#include "stacking/series/series_naming.h"
 #include "stacking/series/series_reader.h"
 #include "stacking/setup/setup_ids.h"
+#include "stacking/stack_settings.h"
 #include "stacking/win32/win_frame_sources.h"
 #include "stacking/win32/win_stack_host.h"
 
@@ -112,11 +114,11 @@ int16_t* PreviewBuffer(const ImageHeader* h) {
 
 const char* TitleOf(int fitMethod) {
   switch (fitMethod) {
-    case 0: return "Überlagerung von Bildern einer Serie mit starren Koordinaten";
-    case 1: return "Überlagerung von Bildern einer Serie mit Helligkeitsschwerpunkt";
-    case 2: return "Überlagerung von Bildern einer Serie mit Zentrierung von Planetenscheiben";
-    case 3:
-    case 4: return "Überlagerung von Bildern einer Serie mit Paßmustersuche";
+    case kFitRigid: return "Überlagerung von Bildern einer Serie mit starren Koordinaten";
+    case kFitBrightness: return "Überlagerung von Bildern einer Serie mit Helligkeitsschwerpunkt";
+    case kFitDisc: return "Überlagerung von Bildern einer Serie mit Zentrierung von Planetenscheiben";
+    case kFitPatternFull:
+    case kFitPatternNear: return "Überlagerung von Bildern einer Serie mit Paßmustersuche";
     default: return nullptr;
   }
 }
@@ -145,10 +147,10 @@ void OpenDialog(HWND dialog, ProgramState* ps) {
   Enable(IDC_SEL_ADD, false);
   Enable(IDC_SEL_GOOD, false);
   gSel->settings = StackSettingsOf(ps);
-  if (ps->CheckMethod == 1) {
+  if (ps->CheckMethod == kCheckSelection) {
     FileChoice& f = gFileChoice;
     std::snprintf(f.Path, sizeof f.Path, "%s", ps->SeriesPath);
-    const bool video = ps->Addpicsource == 0;
+    const bool video = ps->Addpicsource == kSeriesAvi;
     if (ShowOpenFileDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, ps->CurrentPath,
                            video ? kVideoFilter : kPictureSaveFilter,
                            video ? "AVI-File auswählen ..." : "Erstes Bild der durchnummerierten Serie suchen ...",
@@ -199,7 +201,7 @@ ItemResult NextFramePass::Read(int32_t k, WalkWorkspace* ws) {
   const bool interlace = ps->Interlace != 0;
   const int32_t index = interlace ? k / 2 : k;
   // Numbered series count from their first number, the others from 0.
-  const int32_t number = ps->Addpicsource == 2 ? s.series.firstNumber + index : index;
+  const int32_t number = ps->Addpicsource == kSeriesNumbered ? s.series.firstNumber + index : index;
   FrameReadError error = FrameReadError::kNone;
   if (ReadSeriesFrame(&s.series, number, ps->Addpicsource, &ws->frame, ws->currentName, 0, &error))
     return ItemResult::kDone;
@@ -207,7 +209,7 @@ ItemResult NextFramePass::Read(int32_t k, WalkWorkspace* ws) {
     // A frame of another size or kind is passed over, not read again.
     ShowMessageBox(gFrame.dialog, "Neues Bild paßt nicht zu den anderen !", kTitleError, MB_OK | MB_ICONSTOP);
     s.frameCounter = interlace ? (index + 1) * 2 : index + 1;
-  } else if (ps->CheckMethod == 1) {
+  } else if (ps->CheckMethod == kCheckSelection) {
     ShowMessageBox(gFrame.dialog, "Bildserie beendet", kTitleNote, MB_OK | MB_ICONEXCLAMATION);
   } else {
     ShowMessageBoxF(gFrame.dialog, kTitleError, MB_OK | MB_ICONSTOP, "Bild %s nicht ladbar !", ps->SeriesPath);
@@ -280,7 +282,7 @@ void AddFrame() {
   const ImageHeader& h = s.ctx.workHeader;
   const bool resized = PictureSamples(&h) != PictureSamples(&s.shownHeader) || h.width != s.shownHeader.width;
   if (int16_t* mean = PreviewBuffer(&h)) {
-    DivideSumByCount(&h, &h, mean, s.sum, s.count, 0, nullptr);
+    DivideSumByCount(&h, &h, mean, s.sum, s.count, kNormaliseWhole, nullptr);
     s.shownHeader = h;
     s.result = true;
     ShowPicture(resized);
@@ -297,7 +299,7 @@ ApplyOutcome InstallMean(DialogFrame* frame, void*) {
     ShowMessageBox(frame->dialog, "Out of memory.", kTitleNote, MB_OK | MB_ICONEXCLAMATION);
     return ApplyOutcome::kStay;
   }
-  DivideSumByCount(&h, &h, block, s.sum, s.count, 0, nullptr);
+  DivideSumByCount(&h, &h, block, s.sum, s.count, kNormaliseWhole, nullptr);
   ImageMetadata metadata;
   InitImageMetadata(&metadata);
   std::snprintf(metadata.path, sizeof metadata.path, "Resultatbild");

@@ -4,6 +4,7 @@
 #include "shell/hotkey_titles.h"
 #include "shell/desktop.h"
 #include "stacking/setup/setup_ids.h"
+#include "stacking/stack_settings.h"
 
 namespace {
 
@@ -30,19 +31,19 @@ struct Preset {
 // Equalizing, Gaintype, Gainauto, FitMethod, Searchradius, CheckMethod,
 // Checkmix, Checkarea, CheckSelection, ExcludeBorder.
 constexpr Preset kPresets[] = {
-    {IDC_PRESET_DARK,        {0, 0, 0, 0, 0, 0, 0, N, N, 0, N, 0, N, N, N, 0}},
-    {IDC_PRESET_FLAT,        {0, 0, 0, 0, 0, 0, 0, N, N, 0, N, 0, N, N, N, 0}},
-    {IDC_PRESET_PLANETS,     {1, 1, 1, 0, 1, 1, 0, N, N, 1, N, 2, 0.5, 0.0, 0.1, 1}},
-    {IDC_PRESET_MOONS,       {0, 1, 1, 0, 0, 0, 1, 1, 0, 1, N, 2, 1.0, 0.0, 0.8, 1}},
-    {IDC_PRESET_SUN,         {0, 1, 1, 0, 0, 0, 0, N, N, 1, N, 2, 0.5, 0.0, 0.8, 1}},
-    {IDC_PRESET_SUNSPOT,     {0, 1, 1, 0, 1, 1, 0, N, N, 4, 50, 2, 0.5, 0.5, 0.1, 1}},
-    {IDC_PRESET_PROMINENCES, {0, 1, 1, 0, 0, 0, 0, N, N, 3, N, 2, 0.5, 0.5, 0.2, 1}},
-    {IDC_PRESET_HALPHA,      {0, 1, 1, 0, 0, 0, 0, N, N, 4, 50, 2, 0.5, 0.8, 0.2, 1}},
-    {IDC_PRESET_MOON,        {0, 1, 1, 0, 0, 0, 0, N, N, 1, N, 2, 0.5, 0.0, 0.8, 1}},
-    {IDC_PRESET_CRATERS,     {0, 0, 1, 0, 0, 0, 0, N, N, 4, 50, 2, 0.5, 0.5, 0.1, 1}},
-    {IDC_PRESET_COMETS,      {0, 1, 1, 0, 0, 0, 1, 2, 0, 4, 50, 2, 1.0, 0.4, 0.8, 1}},
-    {IDC_PRESET_DEEPSKY,     {0, 1, 0, 0, 0, 0, 1, 1, 0, 4, 50, N, N, N, N, 1}},
-    {IDC_PRESET_GENERAL,     {0, 1, 0, 0, 0, 0, 0, N, N, 4, 50, 0, N, N, N, 1}},
+    {IDC_PRESET_DARK, {0, 0, 0, 0, 0, 0, 0, N, N, kFitRigid, N, kCheckNone, N, N, N, 0}},
+    {IDC_PRESET_FLAT, {0, 0, 0, 0, 0, 0, 0, N, N, kFitRigid, N, kCheckNone, N, N, N, 0}},
+    {IDC_PRESET_PLANETS, {1, 1, 1, 0, 1, 1, 0, N, N, kFitBrightness, N, kCheckAutomatic, 0.5, 0.0, 0.1, 1}},
+    {IDC_PRESET_MOONS, {0, 1, 1, 0, 0, 0, 1, 1, 0, kFitBrightness, N, kCheckAutomatic, 1.0, 0.0, 0.8, 1}},
+    {IDC_PRESET_SUN, {0, 1, 1, 0, 0, 0, 0, N, N, kFitBrightness, N, kCheckAutomatic, 0.5, 0.0, 0.8, 1}},
+    {IDC_PRESET_SUNSPOT, {0, 1, 1, 0, 1, 1, 0, N, N, kFitPatternNear, 50, kCheckAutomatic, 0.5, 0.5, 0.1, 1}},
+    {IDC_PRESET_PROMINENCES, {0, 1, 1, 0, 0, 0, 0, N, N, kFitPatternFull, N, kCheckAutomatic, 0.5, 0.5, 0.2, 1}},
+    {IDC_PRESET_HALPHA, {0, 1, 1, 0, 0, 0, 0, N, N, kFitPatternNear, 50, kCheckAutomatic, 0.5, 0.8, 0.2, 1}},
+    {IDC_PRESET_MOON, {0, 1, 1, 0, 0, 0, 0, N, N, kFitBrightness, N, kCheckAutomatic, 0.5, 0.0, 0.8, 1}},
+    {IDC_PRESET_CRATERS, {0, 0, 1, 0, 0, 0, 0, N, N, kFitPatternNear, 50, kCheckAutomatic, 0.5, 0.5, 0.1, 1}},
+    {IDC_PRESET_COMETS, {0, 1, 1, 0, 0, 0, 1, 2, 0, kFitPatternNear, 50, kCheckAutomatic, 1.0, 0.4, 0.8, 1}},
+    {IDC_PRESET_DEEPSKY, {0, 1, 0, 0, 0, 0, 1, 1, 0, kFitPatternNear, 50, N, N, N, N, 1}},
+    {IDC_PRESET_GENERAL, {0, 1, 0, 0, 0, 0, 0, N, N, kFitPatternNear, 50, kCheckNone, N, N, N, 1}},
 };
 
 }  // namespace

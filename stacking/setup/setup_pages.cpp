@@ -8,9 +8,11 @@
 #include "shell/dialogkit/dialog_kit.h"
 #include "stacking/noise_filter_dialog.h"
 #include "stacking/rgb_alignment_dialog.h"
+#include "stacking/series/series_naming.h"
 #include "stacking/setup/setting_bars.h"
 #include "stacking/setup/setup_ids.h"
 #include "stacking/setup/step_texts.h"
+#include "stacking/stack_settings.h"
 #include "stacking/win32/hot_pixel_commands.h"
 #include "stacking/win32/win_stack_host.h"
 
@@ -40,7 +42,7 @@ void CopyPath(char* to, const char* from) { std::snprintf(to, kPathSize, "%s", f
 // --- raw-frame source
 
 constexpr BarSpec kSourceBars[] = {EveryNthBar(IDC_SRC_NTH, IDC_SRC_NTH_TEXT)};
-constexpr RadioSpec kSourceRadios[] = {{IDC_SRC_AVI, 3, 0, FIELD(Addpicsource)}};
+constexpr RadioSpec kSourceRadios[] = {{IDC_SRC_AVI, kSeriesNumbered + 1, 0, FIELD(Addpicsource)}};
 
 void SourceInit(HWND dialog, ProgramState* ps) {
   CheckRadioButton(dialog, IDC_SRC_INTERLACED, IDC_SRC_PROGRESSIVE,
@@ -48,7 +50,7 @@ void SourceInit(HWND dialog, ProgramState* ps) {
 }
 
 void SourceSync(HWND dialog, ProgramState* ps) {
-  EnableBar(dialog, kSourceBars[0], ps->Addpicsource == 0);
+  EnableBar(dialog, kSourceBars[0], ps->Addpicsource == kSeriesAvi);
 }
 
 bool SourceCommand(HWND dialog, ProgramState* ps, int id) {
@@ -108,14 +110,14 @@ constexpr CheckSpec kGainChecks[] = {{IDC_GAIN_AUTO, FIELD(Gainauto), false}};
 
 // --- centring
 
-constexpr RadioSpec kCentringRadios[] = {{IDC_CTR_FIRST, 7, 0, FIELD(FitMethod)}};
+constexpr RadioSpec kCentringRadios[] = {{IDC_CTR_FIRST, kFitCoordinates + 1, 0, FIELD(FitMethod)}};
 constexpr CheckSpec kCentringChecks[] = {{IDC_CTR_FFT, FIELD(FitFFT), false}};
 
 bool BatchOfSeveralSeries(const ProgramState* ps) { return ps->OpenedFromSetup == 1 && ps->DefiningBatchJob == 1; }
 
 void CentringPrepare(ProgramState* ps) {
   // A batch over several series has no pattern to search for.
-  if (BatchOfSeveralSeries(ps)) ps->FitMethod = 1;
+  if (BatchOfSeveralSeries(ps)) ps->FitMethod = kFitBrightness;
 }
 
 void CentringInit(HWND dialog, ProgramState* ps) {
@@ -159,7 +161,7 @@ constexpr BarSpec kQualityBars[] = {
     UsageRateBar(IDC_QC_RATE, IDC_QC_RATE_TEXT),
     CheckAreaBar(IDC_QC_AREA, IDC_QC_AREA_TEXT),
 };
-constexpr RadioSpec kQualityRadios[] = {{IDC_QC_NONE, 3, 0, FIELD(CheckMethod)}};
+constexpr RadioSpec kQualityRadios[] = {{IDC_QC_NONE, kCheckAutomatic + 1, 0, FIELD(CheckMethod)}};
 
 // Preset buttons; a negative value is left as it is.
 struct QualityPreset {
@@ -170,15 +172,25 @@ struct QualityPreset {
   double area;
 };
 constexpr QualityPreset kQualityPresets[] = {
-    {112, 0, -1, -1, -1},        {113, 2, 0.5, 0.002, -1},   {114, 2, 0.5, 0.01, -1},
-    {115, 2, 0.8, 0.02, -1},     {116, 2, 0.8, 0.03, -1},    {117, 2, 0.8, 0.05, -1},
-    {118, 2, 0.7, 0.1, -1},      {119, 2, 0.5, 0.25, -1},    {120, 2, 0.2, 0.85, -1},
-    {121, 2, -1, -1, 0.0},       {122, 2, -1, -1, 0.25},     {123, 2, -1, -1, 0.8},
+    {112, kCheckNone, -1, -1, -1},
+    {113, kCheckAutomatic, 0.5, 0.002, -1},
+    {114, kCheckAutomatic, 0.5, 0.01, -1},
+    {115, kCheckAutomatic, 0.8, 0.02, -1},
+    {116, kCheckAutomatic, 0.8, 0.03, -1},
+    {117, kCheckAutomatic, 0.8, 0.05, -1},
+    {118, kCheckAutomatic, 0.7, 0.1, -1},
+    {119, kCheckAutomatic, 0.5, 0.25, -1},
+    {120, kCheckAutomatic, 0.2, 0.85, -1},
+    {121, kCheckAutomatic, -1, -1, 0.0},
+    {122, kCheckAutomatic, -1, -1, 0.25},
+    {123, kCheckAutomatic, -1, -1, 0.8},
 };
 static_assert(sizeof kQualityPresets / sizeof kQualityPresets[0] == IDC_QC_PRESET_LAST - IDC_QC_PRESET_FIRST + 1,
               "one row per button");
 
-void QualitySync(HWND dialog, ProgramState* ps) { EnableQualityCheckControls(dialog, ps->CheckMethod == 2); }
+void QualitySync(HWND dialog, ProgramState* ps) {
+  EnableQualityCheckControls(dialog, ps->CheckMethod == kCheckAutomatic);
+}
 
 bool QualityCommand(HWND dialog, ProgramState* ps, int id) {
   for (const QualityPreset& p : kQualityPresets) {
@@ -365,7 +377,7 @@ void BuildStep6Text() { BuildStepText(6, &gProgramState); }
 
 void EnableQualityCheckControls(HWND dialog, int enable) {
   const ProgramState* ps = DialogFrameOf(dialog) ? DialogFrameOf(dialog)->ps : &gProgramState;
-  if (ps->CheckMethod >= 0 && ps->CheckMethod <= 2)
+  if (ps->CheckMethod >= kCheckNone && ps->CheckMethod <= kCheckAutomatic)
     CheckRadioButton(dialog, IDC_QC_NONE, IDC_QC_AUTO, IDC_QC_NONE + ps->CheckMethod);
   for (const BarSpec& b : kQualityBars) EnableBar(dialog, b, enable != 0);
 }

@@ -8,6 +8,7 @@
 #include "stacking/setup/setup_ids.h"
 #include "stacking/setup/setup_pages.h"
 #include "stacking/setup/stacking_road.h"
+#include "stacking/stack_settings.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ void Next(HWND dialog, ProgramState* ps) {
   ps->AbortRequested = 0;
   WorkerStopFlag = 0;
   // With step 5 off every frame is stacked, whatever mode the quality page left.
-  const bool selection = ps->Qualitycheck && ps->CheckMethod == 1;
+  const bool selection = ps->Qualitycheck && ps->CheckMethod == kCheckSelection;
   if (OpenCentringDialog(dialog, ps, selection) != 1) return;
   DialogRunEnd end = DialogRunEnd::kDone;
   if (selection) {

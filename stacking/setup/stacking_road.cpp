@@ -8,7 +8,9 @@
 #include "shell/settings.h"
 #include "shell/workers.h"
 #include "stacking/pattern/pattern_dialogs.h"
+#include "stacking/series/series_naming.h"
 #include "stacking/setup/picture_selection_dialog.h"
+#include "stacking/stack_settings.h"
 #include "stacking/win32/run_stacking.h"
 #include "stacking/win32/win_stack_host.h"
 
@@ -16,12 +18,14 @@ namespace {
 
 constexpr char kVideoFilter[] = "AVI-Videos\0*.AVI\0Alle Dateien\0*.*\0";
 
-bool PatternMethod(const ProgramState* ps) { return ps->FitMethod == 3 || ps->FitMethod == 4; }
+bool PatternMethod(const ProgramState* ps) {
+  return ps->FitMethod == kFitPatternFull || ps->FitMethod == kFitPatternNear;
+}
 
 }  // namespace
 
 INT_PTR OpenCentringDialog(HWND owner, ProgramState* ps, bool forSelection) {
-  if (ps->FitMethod < 3 || ps->FitMethod > 6) return 1;
+  if (ps->FitMethod < kFitPatternFull || ps->FitMethod > kFitCoordinates) return 1;
   // Before a selection the pattern dialog is sized like the selection.
   if (forSelection && PatternMethod(ps))
     return OpenPatternFamilyDialog(owner, ps->FitMethod, kSizesByWidth, ps->ScreenWidth);
@@ -36,7 +40,7 @@ INT_PTR OpenPictureSelection(HWND owner, ProgramState* ps) {
 }
 
 int AskForSeries(HWND owner, ProgramState* ps, SeriesQuestion how) {
-  const bool video = ps->Addpicsource == 0;
+  const bool video = ps->Addpicsource == kSeriesAvi;
   const bool stepByStep = how == SeriesQuestion::kStepByStep;
   // The pattern dialog of the step-by-step road has chosen the series.
   const bool ask = !stepByStep || !video || !PatternMethod(ps);

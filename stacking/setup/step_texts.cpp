@@ -1,3 +1,4 @@
+#include "stacking/series/series_naming.h"
 #include "stacking/setup/step_texts.h"
 
 #include <cmath>
@@ -16,9 +17,9 @@ void Append(char* out, size_t capacity, const char* format, Args... args) {
 void Append(char* out, size_t capacity, const char* text) { Append(out, capacity, "%s", text); }
 
 void SourceText(const StackSettings& s, char* out, size_t capacity) {
-  if (s.Addpicsource == 1) {
+  if (s.Addpicsource == kSeriesDirectory) {
     Append(out, capacity, "1. Alle Bilder aus einem Verzeichnis");
-  } else if (s.Addpicsource == 2) {
+  } else if (s.Addpicsource == kSeriesNumbered) {
     Append(out, capacity, "1. Bilder mit aufsteigender Endnummer");
   } else {
     Append(out, capacity, "1. Bilder aus AVI");
@@ -70,9 +71,9 @@ void SubpixelText(const StackSettings& s, char* out, size_t capacity) {
 }
 
 void QualityText(const StackSettings& s, char* out, size_t capacity) {
-  if (s.CheckMethod == 1) {
+  if (s.CheckMethod == kCheckSelection) {
     Append(out, capacity, "5. Bilder werden nach Voransicht und -auswahl überlagert");
-  } else if (s.CheckMethod == 2) {
+  } else if (s.CheckMethod == kCheckAutomatic) {
     const double w = std::floor(100 - 100 * s.Checkmix + 0.5);
     const long weight = std::isfinite(w) && std::fabs(w) < 1e9 ? long(w) : 0;
     Append(out, capacity, "5. Automatische Überlagerung von %3.1lf%%, Gewichtung (%ld/%ld)", 100 * s.CheckSelection,
@@ -96,7 +97,11 @@ void FormatStepText(int step, const StackSettings& s, char* out, size_t capacity
   switch (step) {
     case 1: SourceText(s, out, capacity); break;
     case 2: PretreatmentText(s, out, capacity); break;
-    case 3: Append(out, capacity, kCentringTexts[s.FitMethod >= 0 && s.FitMethod <= 6 ? s.FitMethod : 0]); break;
+    case 3: {
+      const bool known = s.FitMethod >= kFitRigid && s.FitMethod <= kFitCoordinates;
+      Append(out, capacity, kCentringTexts[known ? s.FitMethod : kFitRigid]);
+      break;
+    }
     case 4: SubpixelText(s, out, capacity); break;
     case 5: QualityText(s, out, capacity); break;
     case 6: Append(out, capacity, kResultTexts[s.Imagetype >= 0 && s.Imagetype <= 2 ? s.Imagetype : 0]); break;

@@ -1,15 +1,8 @@
 #include "stacking/win32/win_stack_host.h"
 
-#include <cstdio>
-
 #include "imageio/picture_files.h"
 #include "shell/menu_ids.h"
-
-namespace {
-
-void CopyText(char* dst, const char* src) { std::snprintf(dst, kSettingsPathSize, "%s", src); }
-
-}  // namespace
+#include "stacking/stack_setting_table.h"
 
 WinStackHost::WinStackHost(ProgramState* ps, HWND progress) : walk_(ps, progress) {}
 
@@ -25,57 +18,12 @@ void WinStackHost::SetRestackAvailable(bool available) {
     EnableMenuItem(menu, IDM_RESTACK, MF_BYCOMMAND | (available ? MF_ENABLED : MF_GRAYED));
 }
 
+#define COPY(section, key, field) CopySetting(&s.field, ps->field);
+#define COPY_JOB(section, key, field, job) COPY(section, key, field)
+
 StackSettings StackSettingsOf(const ProgramState* ps) {
   StackSettings s;
-  CopyText(s.Flatfield, ps->Flatfield);
-  s.IsFlatfield = ps->IsFlatfield;
-  CopyText(s.Darkcurrent, ps->Darkcurrent);
-  s.IsDarkcurrent = ps->IsDarkcurrent;
-  s.IsNoisefilter = ps->IsNoisefilter;
-  s.Filtertype = ps->Filtertype;
-  s.Pseudomedian = ps->Pseudomedian;
-  s.Sigmaradius = ps->Sigmaradius;
-  s.RGBCorrBlueXshift = ps->RGBCorrBlueXshift;
-  s.RGBCorrBlueYshift = ps->RGBCorrBlueYshift;
-  s.BlueSize = ps->BlueSize;
-  s.RGBCorrRedXshift = ps->RGBCorrRedXshift;
-  s.RGBCorrRedYshift = ps->RGBCorrRedYshift;
-  s.RedSize = ps->RedSize;
-  s.FitMethod = ps->FitMethod;
-  s.PatternRect = ps->PatternRect;
-  s.FitColor = ps->FitColor;
-  s.Searchradius = ps->Searchradius;
-  s.MinCorrelation = ps->MinCorrelation;
-  s.Interlace = ps->Interlace;
-  s.ExcludeBorder = ps->ExcludeBorder;
-  s.FitImageEqualizing = ps->FitImageEqualizing;
-  s.RGBCorrection = ps->RGBCorrection;
-  s.DynamikCorrection = ps->DynamikCorrection;
-  s.CheckMethod = ps->CheckMethod;
-  s.CheckSharpness = ps->CheckSharpness;
-  s.CheckDistortion = ps->CheckDistortion;
-  s.CheckSelection = ps->CheckSelection;
-  s.Safetycopy = ps->Safetycopy;
-  s.SafeSort = ps->SafeSort;
-  s.Logfile = ps->Logfile;
-  CopyText(s.Logfilename, ps->Logfilename);
-  CopyText(s.SortPicPath, ps->SortPicPath);
-  s.Checkarea = ps->Checkarea;
-  s.Checkmix = ps->Checkmix;
-  s.Subpixelfactor = ps->Subpixelfactor;
-  s.SubpixPart = ps->SubpixPart;
-  s.SubpixOrigsize = ps->SubpixOrigsize;
-  s.Addpicsource = ps->Addpicsource;
-  s.Imagetype = ps->Imagetype;
-  s.FitNthPic = ps->FitNthPic;
-  s.Turbo = ps->Turbo;
-  s.Gaintype = ps->Gaintype;
-  s.Gaingamma = ps->Gaingamma;
-  s.Gainauto = ps->Gainauto;
-  s.Superres = ps->Superres;
-  s.Preprocess = ps->Preprocess;
-  s.Qualitycheck = ps->Qualitycheck;
-  s.Protokoll = ps->Protokoll;
+  STACK_SETTINGS(COPY, COPY_JOB, STACK_SETTING_SKIPPED)
   const HotPixelListBlock& hot = ps->HotPixelList;
   s.hotPixels.on = hot.RemoveHotPixel != 0;
   s.hotPixels.width = hot.Width;
@@ -86,6 +34,9 @@ StackSettings StackSettingsOf(const ProgramState* ps) {
   }
   return s;
 }
+
+#undef COPY
+#undef COPY_JOB
 
 void StoreRunSettings(const StackSettings& s, ProgramState* ps) {
   ps->CheckSharpness = s.CheckSharpness;

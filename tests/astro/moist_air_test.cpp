@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -21,16 +22,29 @@ double Buck(double t) {
 
 TEST(MoistAir, SaturationPressureFollowsBuck) {
   for (double t = -20; t <= 100; t += 0.25) EXPECT_NEAR(1, SaturationVapourPressure(t) / Buck(t), 0.005) << t;
-  EXPECT_EQ(std::exp(6.41459606213278), SaturationVapourPressure(0));
-  // Just below 0 the ice polynomial (over water it would be 610.64).
-  EXPECT_NEAR(std::exp(6.41464619204253 - 0.0000824673559095), SaturationVapourPressure(-0.001), 1e-6);
+  // Below 0 over ice (the table below); the two sides of 0 meet.
+  EXPECT_NEAR(SaturationVapourPressure(0), SaturationVapourPressure(-0.001), 0.2);
   EXPECT_EQ(kMoistAirOutOfRange, SaturationVapourPressure(-20.01));
   EXPECT_EQ(kMoistAirOutOfRange, SaturationVapourPressure(100.5));
 }
 
+// Published saturation pressures: CRC Handbook of Chemistry and Physics,
+// "Vapor pressure of water from 0 to 370 degC" (from the IAPWS-95
+// formulation) and "Vapor pressure of ice", in Pa.
+TEST(MoistAir, SaturationPressureMatchesPublishedTables) {
+  const struct {
+    double t, pascal;
+  } kTable[] = {
+      {-20, 103.26}, {-10, 259.90}, {0, 611.29},  {10, 1228.2},  {20, 2339.2},  {30, 4246.7},  {40, 7384.4},
+      {50, 12352},   {60, 19946},   {70, 31201},  {80, 47414},   {90, 70182},   {100, 101420},
+  };
+  for (const auto& row : kTable) EXPECT_NEAR(1, SaturationVapourPressure(row.t) / row.pascal, 0.005) << row.t;
+}
+
 TEST(MoistAir, DewPointOfSaturatedAirIsItsTemperature) {
   for (double t = -19; t <= 99; t += 0.5) EXPECT_NEAR(t, DewPoint(SaturationVapourPressure(t)), 0.02) << t;
-  EXPECT_EQ(0.01496220198488, DewPoint(611));
+  // 611 Pa is the saturation pressure at 0 degrees (611.29 Pa, table above).
+  EXPECT_NEAR(0, DewPoint(611), 0.05);
   EXPECT_EQ(kMoistAirOutOfRange, DewPoint(102.9));
   EXPECT_EQ(kMoistAirOutOfRange, DewPoint(101300.5));
   EXPECT_EQ(kMoistAirOutOfRange, DewPoint(kMoistAirOutOfRange));
@@ -73,9 +87,11 @@ TEST(MoistAir, PolynomialAndDensityRatio) {
   const double c[4] = {1, -2, 0.5, 3};
   EXPECT_DOUBLE_EQ(1 - 2 * 1.5 + 0.5 * 2.25 + 3 * 3.375, PsychroHelper(1.5, 3, c));
   EXPECT_EQ(1.0, PsychroHelper(7, 0, c));
-  const double e = SaturationVapourPressure(20) * 0.01;
-  EXPECT_NEAR(0.6222 * e / (1013 * (0.348 * 1013 - 0.132 * e) / 293.15), SaturationHumidityPerDensity(20), 1e-15);
-  EXPECT_NEAR(0.01204, SaturationHumidityPerDensity(20), 1e-4);
+  // Saturation specific humidity over the density of the air at 1013 hPa:
+  // 0.622 e / (p - 0.378 e) with e = 23.39 hPa at 20 degrees and 6.113 hPa
+  // at 0 (table above), over 1.204 and 1.292 kg/m3 (the density of dry air).
+  EXPECT_NEAR(0.622 * 23.39 / (1013 - 0.378 * 23.39) / 1.204, SaturationHumidityPerDensity(20), 1e-4);
+  EXPECT_NEAR(0.622 * 6.113 / (1013 - 0.378 * 6.113) / 1.292, SaturationHumidityPerDensity(0), 3e-5);
 }
 
 class HumidityTable : public ::testing::Test {
@@ -104,13 +120,21 @@ class HumidityTable : public ::testing::Test {
       if (!(written[i] == '\r' && i + 1 < written.size() && written[i + 1] == '\n')) lf += written[i];
     return lf;
   }
+  // What the folder holds: the table and no temporary file ("<name>.part").
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   fs::path here_, dir_;
   std::string expected_;
 };
 
-// Byte for byte against the independent generator (oracles/humidity_table.py),
-// with either line ending.
-TEST_F(HumidityTable, MatchesTheIndependentTable) {
+// A copy check: byte for byte against the table the script
+// oracles/humidity_table.py writes from the same formulas (with either line
+// ending); the script checks its entries against the Magnus formula.
+TEST_F(HumidityTable, MatchesTheScriptsCopyOfItsFormulas) {
   ASSERT_EQ(228, std::count(expected_.begin(), expected_.end(), '\n'));
   ASSERT_EQ(1, WriteHumidityTable());
   EXPECT_EQ(expected_, WrittenTable());
@@ -122,14 +146,14 @@ TEST_F(HumidityTable, UnwritableNameFailsAndLeavesNothingBehind) {
   std::ofstream((dir_ / "feuchtetab.dat" / "inside").string()) << "x";
   EXPECT_EQ(0, WriteHumidityTable());
   EXPECT_TRUE(fs::is_directory(dir_ / "feuchtetab.dat"));
-  EXPECT_FALSE(fs::exists(dir_ / "feuchtetab.dat.tmp"));
+  EXPECT_EQ(std::vector<std::string>{"feuchtetab.dat"}, Names());
 }
 
 TEST_F(HumidityTable, ReplacesAnOldTable) {
   std::ofstream(dir_ / "feuchtetab.dat") << "old";
   ASSERT_EQ(1, WriteHumidityTable());
   EXPECT_EQ(expected_, WrittenTable());
-  EXPECT_FALSE(fs::exists(dir_ / "feuchtetab.dat.tmp"));
+  EXPECT_EQ(std::vector<std::string>{"feuchtetab.dat"}, Names());
 }
 
 }  // namespace

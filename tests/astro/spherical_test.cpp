@@ -201,7 +201,8 @@ TEST(RotateVector3, IsTheRotationByNodeInclinationAndArgument) {
 }
 
 TEST(SphericalCoordinates, EdgeCasesAndRoundTrip) {
-  EXPECT_EQ(4.71238898038469, CartesianToSpherical(0, -1, 0).x);
+  // Straight along -y: three quarters of a turn.
+  EXPECT_NEAR(3 * kPi / 2, CartesianToSpherical(0, -1, 0).x, 1e-14);
   EXPECT_EQ(kPi / 2, CartesianToSpherical(0, 1, 0).x);
   EXPECT_DOUBLE_EQ(-kPi / 4, CartesianToSpherical(1, -1, 0).x);
   EXPECT_DOUBLE_EQ(3 * kPi / 4, CartesianToSpherical(-1, 1, 0).x);
@@ -248,7 +249,9 @@ TEST(SkyZoneIndex, CellsAtThePolesAndBandEdges) {
 }
 
 TEST(MeanObliquity, AtTheStandardEpochs) {
-  EXPECT_NEAR(23.452294, MeanObliquity(2415020.0) / kDeg, 1e-12);
+  // Newcomb's obliquity of 1900 January 0.5: 23 deg 27' 8.26" (Explanatory
+  // Supplement to the Astronomical Ephemeris, 1961).
+  EXPECT_NEAR(23 + 27 / 60.0 + 8.26 / 3600, MeanObliquity(2415020.0) / kDeg, 1e-6);
   // Newcomb's polynomial lies 0.04 arcseconds from the IAU 1976 value at J2000.
   EXPECT_NEAR(23.4392911, MeanObliquity(2451545.0) / kDeg, 2e-5);
 }

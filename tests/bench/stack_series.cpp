@@ -32,71 +32,29 @@
 #include "stacking/pattern/pattern_geometry.h"
 #include "stacking/run/stacking_run.h"
 #include "stacking/series/native_pictures.h"
+#include "stacking/stack_setting_table.h"
 #include "tests/stacking/synthetic_series.h"
 
 namespace {
 
 // --- "tyvorn.ini": the keys a run reads, in the sections they live in
 
-enum class Kind { kLong, kBool, kDouble, kText };
+using settings_keys::Kind;
 
+// A setting of the run: its key row (null where the file keeps none) and
+// its field's offset in StackSettings.
 struct Key {
-  const char* section;
-  const char* name;
-  Kind kind;
+  const settings_keys::KeyInfo* info;
   size_t offset;
 };
 
-#define KEY(section, name, kind, field) Key{section, name, kind, offsetof(StackSettings, field)}
-const Key kKeys[] = {
-    KEY("Basicdata", "Flatfield", Kind::kText, Flatfield),
-    KEY("Basicdata", "IsFlatfield", Kind::kBool, IsFlatfield),
-    KEY("Basicdata", "Darkcurrent", Kind::kText, Darkcurrent),
-    KEY("Basicdata", "IsDarkcurrent", Kind::kBool, IsDarkcurrent),
-    KEY("Basicdata", "IsNoisefilter", Kind::kBool, IsNoisefilter),
-    KEY("Noisefilter", "Filtertype", Kind::kLong, Filtertype),
-    KEY("Noisefilter", "Pseudomedian", Kind::kBool, Pseudomedian),
-    KEY("Noisefilter", "Sigmaradius", Kind::kDouble, Sigmaradius),
-    KEY("RGBCorr", "BlueXshift", Kind::kLong, RGBCorrBlueXshift),
-    KEY("RGBCorr", "BlueYshift", Kind::kLong, RGBCorrBlueYshift),
-    KEY("RGBCorr", "BlueSize", Kind::kLong, BlueSize),
-    KEY("RGBCorr", "RedXshift", Kind::kLong, RGBCorrRedXshift),
-    KEY("RGBCorr", "RedYshift", Kind::kLong, RGBCorrRedYshift),
-    KEY("RGBCorr", "RedSize", Kind::kLong, RedSize),
-    KEY("FitImage", "FitMethod", Kind::kLong, FitMethod),
-    KEY("FitImage", "CheckMethod", Kind::kLong, CheckMethod),
-    KEY("FitImage", "Searchradius", Kind::kLong, Searchradius),
-    KEY("FitImage", "FitColor", Kind::kLong, FitColor),
-    KEY("FitImage", "MinCorrelation", Kind::kDouble, MinCorrelation),
-    KEY("FitImage", "ExcludeBorder", Kind::kBool, ExcludeBorder),
-    KEY("FitImage", "Equalizing", Kind::kBool, FitImageEqualizing),
-    KEY("FitImage", "RGBCorrection", Kind::kBool, RGBCorrection),
-    KEY("FitImage", "DynamikCorrection", Kind::kBool, DynamikCorrection),
-    KEY("FitImage", "CheckSharpness", Kind::kBool, CheckSharpness),
-    KEY("FitImage", "CheckDistortion", Kind::kBool, CheckDistortion),
-    KEY("FitImage", "CheckSelection", Kind::kDouble, CheckSelection),
-    KEY("FitImage", "Safetycopy", Kind::kBool, Safetycopy),
-    KEY("FitImage", "SafeSort", Kind::kBool, SafeSort),
-    KEY("FitImage", "Logfile", Kind::kBool, Logfile),
-    KEY("FitImage", "Logfilename", Kind::kText, Logfilename),
-    KEY("FitImage", "SortPicPath", Kind::kText, SortPicPath),
-    KEY("FitImage", "Checkarea", Kind::kDouble, Checkarea),
-    KEY("FitImage", "Checkmix", Kind::kDouble, Checkmix),
-    KEY("FitImage", "Subpixelfactor", Kind::kLong, Subpixelfactor),
-    KEY("FitImage", "SubpixPart", Kind::kBool, SubpixPart),
-    KEY("FitImage", "SubpixOrigsize", Kind::kBool, SubpixOrigsize),
-    KEY("FitImage", "Imagetype", Kind::kLong, Imagetype),
-    KEY("FitImage", "FitNthPic", Kind::kLong, FitNthPic),
-    KEY("FitImage", "Turbo", Kind::kBool, Turbo),
-    KEY("FitImage", "Gaintype", Kind::kLong, Gaintype),
-    KEY("FitImage", "Gaingamma", Kind::kDouble, Gaingamma),
-    KEY("FitImage", "Gainauto", Kind::kBool, Gainauto),
-    KEY("FitImage", "Superres", Kind::kBool, Superres),
-    KEY("FitImage", "Preprocess", Kind::kBool, Preprocess),
-    KEY("FitImage", "Qualitycheck", Kind::kBool, Qualitycheck),
-    KEY("FitImage", "Protokoll", Kind::kBool, Protokoll),
-};
-#undef KEY
+#define RUN_KEY(section, key, field) Key{StackSettingKey(section, key), offsetof(StackSettings, field)},
+#define RUN_JOB_KEY(section, key, field, job) RUN_KEY(section, key, field)
+#define NO_KEY(section, key, field, job)
+const Key kAllKeys[] = {STACK_SETTINGS(RUN_KEY, RUN_JOB_KEY, NO_KEY)};
+#undef RUN_KEY
+#undef RUN_JOB_KEY
+#undef NO_KEY
 
 bool SameNoCase(const std::string& a, const char* b) {
   if (a.size() != std::strlen(b)) return false;
@@ -126,14 +84,18 @@ bool ReadIni(const char* path, StackSettings* s) {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     const std::string name = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
-    for (const Key& k : kKeys) {
-      if (!SameNoCase(section, k.section) || !SameNoCase(name, k.name)) continue;
+    for (const Key& k : kAllKeys) {
+      // Keys the program only writes (Interlace) it does not read either.
+      if (!k.info || k.info->access == settings_keys::Access::WriteOnly) continue;
+      if (!SameNoCase(section, settings_keys::SectionName(k.info->section)) || !SameNoCase(name, k.info->name))
+        continue;
       char* field = reinterpret_cast<char*>(s) + k.offset;
-      switch (k.kind) {
-        case Kind::kLong: *reinterpret_cast<int32_t*>(field) = int32_t(std::strtol(value.c_str(), nullptr, 10)); break;
-        case Kind::kBool: *reinterpret_cast<int32_t*>(field) = value == "TRUE"; break;
-        case Kind::kDouble: *reinterpret_cast<double*>(field) = std::strtod(value.c_str(), nullptr); break;
-        case Kind::kText: std::snprintf(field, kSettingsPathSize, "%s", value.c_str()); break;
+      switch (k.info->kind) {
+        case Kind::Long: *reinterpret_cast<int32_t*>(field) = int32_t(std::strtol(value.c_str(), nullptr, 10)); break;
+        case Kind::Bool: *reinterpret_cast<int32_t*>(field) = value == "TRUE"; break;
+        case Kind::Double: *reinterpret_cast<double*>(field) = std::strtod(value.c_str(), nullptr); break;
+        case Kind::String: std::snprintf(field, kSettingsPathSize, "%s", value.c_str()); break;
+        default: break;
       }
     }
   }

@@ -230,7 +230,7 @@ TEST(FitsRefusedData, AClaimBeyondTheFileCostsNothing) {
   EXPECT_EQ(nullptr, l.samples);
   EXPECT_STREQ("Einlesen der Daten nicht möglich 107 !", m.text);
   EXPECT_LT(cost.seconds, 0.05);
-  EXPECT_LT(cost.largestBytes, size_t(50) << 20);
+  EXPECT_LT(cost.largestBytes, pictures::kReadBoundBytes);
 }
 
 // The file packed as gzip packs it.
@@ -308,7 +308,7 @@ TEST(FitsPacked, AStatedSizeBeyondTheFileCostsNothing) {
     EXPECT_EQ(nullptr, l.samples);
     EXPECT_STREQ("FITS-File nicht zu öffnen !", m.text);
     EXPECT_LT(cost.seconds, 0.05);
-    EXPECT_LT(cost.largestBytes, size_t(50) << 20);
+    EXPECT_LT(cost.largestBytes, pictures::kReadBoundBytes);
   }
 }
 

@@ -283,7 +283,7 @@ TEST(PngLimits, AChunkLongerThanTheRestOfTheFileIsRefusedUpFront) {
     const std::string name = dir / "riesig.png";
     pictures::WriteBytes(name, file);
     Loaded l;
-    const LargestAllocation largest;
+    const LargestAllocation largest(uint32_t(1) << 24);
     EXPECT_EQ(0, ReadPngPicture(name.c_str(), &l.samples, &l.header, &m));
     EXPECT_LT(largest.bytes(), size_t(1) << 24);
     EXPECT_EQ(nullptr, l.samples);
@@ -326,7 +326,7 @@ TEST(PngLimits, ClaimsCostNoMoreThanTheFileCanHold) {
       read = ReadPngPicture(pictures::Fixture(c.file).c_str(), &l.samples, &l.header, &m);
     });
     EXPECT_LT(cost.seconds, 0.05);
-    EXPECT_LT(cost.largestBytes, size_t(50) << 20);
+    EXPECT_LT(cost.largestBytes, pictures::kReadBoundBytes);
     if (c.message) {
       EXPECT_EQ(0, read);
       EXPECT_STREQ(c.message, m.text);

@@ -1,15 +1,20 @@
 // What reading a file costs: processor time and the largest single
-// allocation (under the address sanitizer; 0 where no allocator tells). For
-// crafted files that claim far more than they hold.
+// allocation. For crafted files that claim far more than they hold. The
+// address sanitizer tells of every allocation; on every build the image
+// library's allocator refuses blocks above the bound meanwhile and tells of
+// them, so a reader that asks for more fails the check there too.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <ctime>
 #include <functional>
 #include <string>
+
+#include "imagelib/alloc_limit.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -23,10 +28,16 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
 
 namespace pictures {
 
-// The largest single allocation while it lives; 0 where no allocator tells.
+// A reading's bound: far below what the crafted files claim.
+constexpr uint32_t kReadBoundBytes = uint32_t(50) << 20;
+
+// The largest single allocation while it lives: under the address sanitizer
+// every one, on every build the blocks of the image library above `bound`,
+// which are refused meanwhile (0: none).
 class LargestAllocation {
  public:
-  LargestAllocation() {
+  explicit LargestAllocation(uint32_t bound = kReadBoundBytes) {
+    SetAllocationLimit(bound);
 #if defined(__SANITIZE_ADDRESS__)
     // Hooks stay for the process's life (the runtime takes both or none).
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(Note, Forget) != 0;
@@ -35,8 +46,12 @@ class LargestAllocation {
     largest_ = 0;
     watching_ = true;
   }
-  ~LargestAllocation() { watching_ = false; }
-  size_t bytes() const { return largest_; }
+  ~LargestAllocation() {
+    watching_ = false;
+    SetAllocationLimit(0);
+  }
+  // Refused blocks count as taken: they were asked for.
+  size_t bytes() const { return std::max<size_t>(largest_, LargestRefusedBlock()); }
 
  private:
   static void Note(const volatile void*, size_t size) {

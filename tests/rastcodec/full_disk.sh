@@ -4,7 +4,9 @@
 # full disk). Wine's server must run before the limit: it writes the prefix.
 #   full_disk.sh WINE_RUN TEST_EXE PREFIX
 set -u
+. "$(dirname "$0")/../selected_tests.sh"
 WINEPREFIX=$3 wineserver -p5 2>/dev/null
+require_selected "$1" "$2" '*OnAFullDisk*' --gtest_also_run_disabled_tests
 trap '' XFSZ
 ulimit -f 32
 TYVORN_FULL_DISK_BYTES=32768 exec "$1" "$2" --gtest_also_run_disabled_tests --gtest_filter='*OnAFullDisk*'

@@ -165,7 +165,8 @@ TEST_P(RunTable, CentresRanksAndResult) {
   EXPECT_EQ(kSeriesNumbered + 1, I32(file, 1488));   // its source kind
   EXPECT_EQ(c.factor > 1 ? 1 : 0, I32(file, 1496));
   // Noisy frames are placed within a pixel (of the sum), the most blurred
-  // ones within three.
+  // ones within three; rigid coordinates leave every frame where it lies.
+  const bool rigid = c.method == kFitRigid;
   for (int32_t i = 0; i < 12; ++i) {
     const size_t at = 1516 + 1152 * size_t(i);
     EXPECT_EQ(names_[size_t(i)], std::string(reinterpret_cast<const char*>(&file[at + 16]))) << i;
@@ -180,11 +181,10 @@ TEST_P(RunTable, CentresRanksAndResult) {
     } else if (i != kLowContrast) {
       EXPECT_EQ(1.0, match) << i;
     }
-    const bool rigid = c.method == kFitRigid;
     const int32_t dx = rigid ? 0 : series.frames[size_t(i)].dx * c.factor;
     const int32_t dy = rigid ? 0 : series.frames[size_t(i)].dy * c.factor;
-    if (i == kLowContrast && c.method != kFitRigid) continue;   // too faint to be sure of
-    const int32_t tolerance = c.method == kFitRigid ? 0 : (series.frames[size_t(i)].blur < 3 ? 1 : 3) * c.factor;
+    if (i == kLowContrast && !rigid) continue;   // too faint to be sure of
+    const int32_t tolerance = rigid ? 0 : (series.frames[size_t(i)].blur < 3 ? 1 : 3) * c.factor;
     EXPECT_NEAR(dx, I32(file, at + 1052) - refX, tolerance) << "frame " << i;
     EXPECT_NEAR(dy, I32(file, at + 1056) - refY, tolerance) << "frame " << i;
   }
@@ -208,7 +208,12 @@ TEST_P(RunTable, CentresRanksAndResult) {
     }
     EXPECT_EQ(12, n);
   }
-  if (c.checkmix == 1.0 && c.method != kFitRigid) {
+  // Rigid coordinates leave every frame where it lies, so the quality box
+  // sees each disc at another place: the sharpness it measures follows the
+  // shift as well as the blur, and the frames chosen are not the least
+  // blurred ones (0, 1 and 7 against 0, 4 and 7 here). What holds for them
+  // is the count and the names of the frames saved.
+  if (c.checkmix == 1.0) {
     // The final pass adds (and saves) exactly the N1 = 3 sharpest, by rank.
     ASSERT_EQ(4u, host_.saved.size());
     std::vector<std::string> expected, saved;
@@ -224,9 +229,11 @@ TEST_P(RunTable, CentresRanksAndResult) {
     }
     std::sort(saved.begin(), saved.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(expected, saved);
+    if (!rigid) {
+      EXPECT_EQ(expected, saved);
+    }
   }
-  if (c.checkmix < 1.0 && c.method != kFitRigid) {
+  if (c.checkmix < 1.0) {
     // Compared where they lie: the chosen frames correlate nearly perfectly.
     for (int32_t k = 0; k < 3; ++k) EXPECT_GT(result_.records[size_t(k)].distortion, 0.9) << k;
   }
@@ -238,7 +245,6 @@ TEST_P(RunTable, CentresRanksAndResult) {
   EXPECT_TRUE(std::equal(result_.samples, result_.samples + PictureSamples(&h), copy.samples()));
   EXPECT_EQ("resultcopy.fts", host_.saved.back());
 
-  if (c.method == kFitRigid) return;
   // The result beats the plain mean and the best frame put in place.
   const ImageRect inner = {20, 20, h.width - 40, h.height - 40};
   std::vector<int32_t> total(PictureSamples(&h), 0);
@@ -261,6 +267,13 @@ TEST_P(RunTable, CentresRanksAndResult) {
   }
   const double rms = synth::FittedRms(series.truth, result_.samples, h, inner);
   EXPECT_LT(rms, synth::FittedRms(series.truth, mean.data(), h, inner));
+  if (rigid) {
+    // Frames added unmoved keep the series' shifts: the result is blurred
+    // far past the sharpest frame put in place, and its disc sits among
+    // the places of the chosen frames, not where the first frame had it.
+    EXPECT_GT(rms, 2 * synth::FittedRms(series.truth, placed.data(), h, inner));
+    return;
+  }
   // Chosen by comparison alone, the frames are the ones most like the mean.
   if (sharpness) {
     EXPECT_LT(rms, synth::FittedRms(series.truth, placed.data(), h, inner));

@@ -1,11 +1,23 @@
 #!/usr/bin/python3
-"""Writes the dew-point table "feuchtetab.dat" independently of the program.
+"""Writes the dew-point table "feuchtetab.dat" a second time, and checks it
+against published physics.
 
     humidity_table.py FOLDER      writes FOLDER/feuchtetab.dat
 
-The least-squares fit is solved exactly in rational numbers (the program
-uses the normal equations in doubles), the formulas are written out once
-more; the tests compare the program's file with this one byte for byte.
+The table is defined by its formulas: the sensor's calibration fitted by a
+polynomial of degree 4, the saturation and dew-point polynomials of the
+program, rounding and format. This script writes them once more (a copy
+check: the least-squares fit is solved exactly in rational numbers, where the
+program uses the normal equations in doubles); the tests compare the
+program's file with this one byte for byte.
+
+What stands on its own is the check that follows the writing: every entry
+must be the dew point that the Magnus formula with the coefficients of
+Alduchov and Eskridge (1996, J. Appl. Meteor. 35, 601-609: over water
+6.1094 hPa, 17.625, 243.04 degC; over ice 6.1121 hPa, 22.587, 273.86 degC)
+gives for the row's temperature, to one step of the table (half a degree,
+at borders of the rounding), and most entries exactly. The script fails
+otherwise.
 """
 import math
 import os
@@ -68,17 +80,53 @@ def dew_from_rh(t, rh):
     return dew_point(saturation(t) * rh)
 
 
+def code(d):
+    """One half of a word: the dew point in half degrees, offset by 50."""
+    return math.trunc(2 * max(-20.0, d) + 0.5) + 50
+
+
+def magnus_dew_point(t, rh):
+    """Dew point (frost point below 611 Pa) of air at t degC and rh, by Magnus."""
+    if t < 0:
+        e = 611.21 * math.exp(22.587 * t / (t + 273.86)) * rh
+    else:
+        e = 610.94 * math.exp(17.625 * t / (t + 243.04)) * rh
+    if e < 611:
+        g = math.log(e / 611.21)
+        return 273.86 * g / (22.587 - g)
+    g = math.log(e / 610.94)
+    return 243.04 * g / (17.625 - g)
+
+
+def check_against_magnus(temperatures, rows):
+    """Each code within one step of Magnus's; at least 95 % of them equal."""
+    equal = total = 0
+    for t, row in zip(temperatures, rows):
+        for rh, got in row:
+            want = code(magnus_dew_point(t, rh / 100))
+            if abs(got - want) > 1:
+                sys.exit("feuchtetab.dat: %.2f degC, %d %%: code %d, Magnus %d" % (t, rh, got, want))
+            equal += got == want
+            total += 1
+    if equal < 0.95 * total:
+        sys.exit("feuchtetab.dat: only %d of %d codes equal Magnus's" % (equal, total))
+
+
 def main():
     c = fit(SENSOR, [i - 20 for i in range(71)], 4)
-    lines = []
+    lines, temperatures, rows = [], [], []
     for n in range(28, 256):
         t = sum(k * n ** i for i, k in enumerate(c))
-        words = []
+        words, row = [], []
         for rh in range(25, 96, 10):
-            d1 = max(-20.0, dew_from_rh(t, rh / 100))
-            d2 = max(-20.0, dew_from_rh(t, (rh + 5) / 100))
-            words.append("&H%04x " % (((math.trunc(2 * d1 + 0.5) + 50) << 8) + math.trunc(2 * d2 + 0.5) + 50))
+            c1 = code(dew_from_rh(t, rh / 100))
+            c2 = code(dew_from_rh(t, (rh + 5) / 100))
+            words.append("&H%04x " % ((c1 << 8) + c2))
+            row += [(rh, c1), (rh + 5, c2)]
         lines.append("".join(words) + "\n")
+        temperatures.append(t)
+        rows.append(row)
+    check_against_magnus(temperatures, rows)
     with open(os.path.join(sys.argv[1], "feuchtetab.dat"), "w", newline="\n") as f:
         f.write("".join(lines))
 

@@ -6,8 +6,10 @@
 #   capture_endless_soak.sh WINE-RUN TEST-PROGRAM FOLDER [MINUTES [PART-MB]]
 # Ten minutes in parts of 64 MB by default: some 27 part changes.
 set -u
+. "$(dirname "$0")/../../selected_tests.sh"
 wine_run=$1 program=$2 folder=$3 minutes=${4:-10} part=${5:-64}
 mkdir -p "$folder" || exit 1
+require_selected "$wine_run" "$program" '*LongEndless*'
 TYVORN_ENDLESS_DISK=$folder TYVORN_ENDLESS_MINUTES=$minutes TYVORN_ENDLESS_PART_MB=$part \
   "$wine_run" "$program" --gtest_filter='*LongEndless*' || exit 1
 ls -l "$folder"

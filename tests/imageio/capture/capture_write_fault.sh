@@ -5,6 +5,7 @@
 # skipped (77) otherwise, failed on CI.
 #   capture_write_fault.sh WINE-RUN TEST-PROGRAM FOLDER
 set -u
+. "$(dirname "$0")/../../selected_tests.sh"
 wine_run=$1 program=$2 disk=$3
 # CI runs as root: there a disk that cannot be had fails rather than skips.
 no_disk=77
@@ -17,6 +18,7 @@ failed=0
 for filter in 'Disk/*/FullAtStart' 'Disk/*/SingleAvi' 'Disk/*/EndlessParts' 'Disk/*/BmpSeries' \
               '*WriteFaultInTheLibrary*'; do
   echo "== $filter"
+  require_selected "$wine_run" "$program" "$filter"
   mount -t tmpfs -o size=16m tyvorn-capture "$disk" || { echo "tmpfs cannot be mounted here"; exit $no_disk; }
   if TYVORN_SMALL_DISK=$disk "$wine_run" "$program" --gtest_filter="$filter"; then
     ls -l "$disk"
