@@ -429,7 +429,8 @@ TEST(FitsWriter, ColourRoundTripHoldsForEverySize) {
       const pictures::Picture p = Pattern(w, h, true);
       for (const Order o : {Order{kFitsRgb, kFitsTriples}, Order{kFitsBgr, kFitsTriples}, Order{kFitsRgb, kFitsFrames},
                             Order{kFitsBgr, kFitsFrames}}) {
-        SCOPED_TRACE(testing::Message() << w << " x " << h << " colour order " << o.colour << " frame order " << o.frame);
+        SCOPED_TRACE(testing::Message() << w << " x " << h << ", colour order " << o.colour << ", frame order "
+                                        << o.frame);
         ScratchDir dir;
         const std::string name = dir / "farbe.fts";
         ASSERT_EQ(1, WriteFitsPicture(name.c_str(), p.samples.data(), &p.header, w, h, o.colour, o.frame));
