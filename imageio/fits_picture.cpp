@@ -36,11 +36,19 @@ KindInfo InfoOf(Kind k) {
   return {TBYTE, 1};
 }
 
-// Optional keywords: a missing one leaves no trace on the error stack.
+// Optional keywords: a missing one leaves no trace on the error stack. An
+// integer is never 29 characters long; cfitsio 4.2 writes its message about
+// such a text that is no number past the end of its buffer, so the text is
+// unreadable before it gets there.
 template <typename T>
 bool ReadKey(fitsfile* f, int type, const char* key, T* value) {
   int status = 0;
-  if (ffgky(f, type, key, value, nullptr, &status) == 0) return true;
+  char text[FLEN_VALUE];
+  const bool integer = type == TINT || type == TLONG;
+  if ((!integer || (ffgkey(f, key, text, nullptr, &status) == 0 && std::strlen(text) < 29)) &&
+      ffgky(f, type, key, value, nullptr, &status) == 0) {
+    return true;
+  }
   ffcmsg();
   return false;
 }

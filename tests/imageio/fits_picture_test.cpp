@@ -70,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {-32768, 1000 - 32768, 16383 - 32768},
                  {0, 1000, 16383}},
         GreyCase{"signed 32 by 65536", 32, {}, {-70000, 65536, 2147483647}, {0, 1, 32767}},
+        // The library's message for an integer it cannot read once ran past its buffer.
+        GreyCase{"unsigned 16 with a saturation level that is no number",
+                 16,
+                 {kUnsigned16, Card("SATLEVEL", std::string(60, 'x'))},
+                 {-32768, -31768, 32767},
+                 {0, 500, 32767}},
         GreyCase{"unsigned 32 upper half stays bright",
                  32,
                  {kUnsigned32},
