@@ -200,11 +200,11 @@ Packing PackingOf(FILE* f) {
 // A gzip file unpacked whole, for the library to read from memory. cfitsio
 // would unpack it itself into a block of the size the file states at its
 // end, on trust: a forged size of 0 in a file above 10000 bytes makes that
-// 4 GB, and its Windows build, whose zlib counts in 32 bits, then grows the
-// block 28800 bytes at a time behind those 4 GB. Here the stated size is
-// only checked (by zlib, with the sum), and the block grows with what
-// arrives up to what deflate can give for the file's bytes and what the
-// largest picture the program holds can need.
+// 4 GB, and its Windows build, counting the block in zlib's 32-bit uLong,
+// sees no room in it and grows it 28800 bytes at a time. Here the stated
+// size is only checked (by zlib, with the sum), and the block grows with
+// what arrives up to what deflate can give for the file's bytes and what
+// the largest picture the program holds can need.
 class UnpackedFile {
  public:
   UnpackedFile() = default;
@@ -237,8 +237,10 @@ bool UnpackedFile::Grow(size_t most) {
 bool UnpackedFile::Unpack(FILE* f) {
   const int64_t packed = OpenFileSize(f);
   if (packed <= 0) return false;
-  // The largest picture in the widest samples, and a megabyte of header.
-  uint64_t most = std::min<uint64_t>(PictureSampleLimit() * sizeof(double) + (uint64_t{1} << 20), SIZE_MAX / 2);
+  // The largest picture in the widest samples that one staging block of the
+  // read can take (32-bit sizes), and a megabyte of header.
+  const uint64_t data = std::min<uint64_t>(PictureSampleLimit() * sizeof(double), UINT32_MAX);
+  uint64_t most = std::min<uint64_t>(data + (uint64_t{1} << 20), SIZE_MAX / 2);
   if (uint64_t(packed) < most / kDeflateRatio) most = uint64_t(packed) * kDeflateRatio;
   z_stream z{};
   if (inflateInit2(&z, 15 + 16) != Z_OK) return false;
