@@ -1,6 +1,7 @@
 #include "fits_picture.h"
 
 #include <fitsio.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,11 +36,19 @@ KindInfo InfoOf(Kind k) {
   return {TBYTE, 1};
 }
 
-// Optional keywords: a missing one leaves no trace on the error stack.
+// Optional keywords: a missing one leaves no trace on the error stack. An
+// integer is never 29 characters long; cfitsio 4.2 writes its message about
+// such a text that is no number past the end of its buffer, so the text is
+// unreadable before it gets there.
 template <typename T>
 bool ReadKey(fitsfile* f, int type, const char* key, T* value) {
   int status = 0;
-  if (ffgky(f, type, key, value, nullptr, &status) == 0) return true;
+  char text[FLEN_VALUE];
+  const bool integer = type == TINT || type == TLONG;
+  if ((!integer || (ffgkey(f, key, text, nullptr, &status) == 0 && std::strlen(text) < 29)) &&
+      ffgky(f, type, key, value, nullptr, &status) == 0) {
+    return true;
+  }
   ffcmsg();
   return false;
 }
@@ -175,56 +184,117 @@ bool DataInFile(fitsfile* f, int64_t bytesPerValue, const long* axes, long naxis
   return needed <= available;
 }
 
-// cfitsio unpacks a gzip or zip file into memory, first reserving the size
-// the file states (at its end, or in the zip header) on trust: a hundred
-// bytes may have it reserve 4 GB. Such a claim must lie within what
-// deflate can give for the file's bytes. A gzip file above 10000 bytes that
-// states less than its own size makes the library add 4 GB to the claim.
-// Other packings start from three times the file and grow with the data.
-bool PackedClaimFits(FILE* f) {
-  const int64_t size = OpenFileSize(f);
+// How a file is packed, by its first two bytes: cfitsio unpacks these
+// itself when it opens a file.
+enum class Packing { kPlain, kGzip, kOther };
+
+Packing PackingOf(FILE* f) {
   uint8_t magic[2];
-  if (size < 0 || std::fread(magic, 1, 2, f) != 2) return true;   // the library refuses it itself
-  const bool gzip = magic[0] == 0x1F && magic[1] == 0x8B;
-  const bool zip = magic[0] == 'P' && magic[1] == 'K';
-  if (!gzip && !zip) return true;
-  // The smallest gzip file is 18 bytes, a zip file's size field ends at 26.
-  uint8_t stated[4];
-  if (size < (gzip ? 18 : 26) || !SeekFile(f, gzip ? size - 4 : 22) || std::fread(stated, 1, 4, f) != 4) {
-    return false;
+  if (std::fread(magic, 1, 2, f) != 2) return Packing::kPlain;   // the library refuses it itself
+  if (magic[0] == 0x1F && magic[1] == 0x8B) return Packing::kGzip;
+  const bool other = (magic[0] == 'P' && magic[1] == 'K') || (magic[0] == 'B' && magic[1] == 'Z') ||
+                     (magic[0] == 0x1F && (magic[1] == 0x1E || magic[1] == 0x9D || magic[1] == 0xA0));
+  return other ? Packing::kOther : Packing::kPlain;
+}
+
+// A gzip file unpacked whole, for the library to read from memory. cfitsio
+// would unpack it itself into a block of the size the file states at its
+// end, on trust: a forged size of 0 in a file above 10000 bytes makes that
+// 4 GB, and its Windows build, counting the block in zlib's 32-bit uLong,
+// sees no room in it and grows it 28800 bytes at a time. Here the stated
+// size is only checked (by zlib, with the sum), and the block grows with
+// what arrives up to what deflate can give for the file's bytes and what
+// the largest picture the program holds can need.
+class UnpackedFile {
+ public:
+  UnpackedFile() = default;
+  ~UnpackedFile() { std::free(bytes_); }
+  UnpackedFile(const UnpackedFile&) = delete;
+  UnpackedFile& operator=(const UnpackedFile&) = delete;
+
+  bool Unpack(FILE* f);
+  // What the library opens; the block stays here until it is closed.
+  void** bytes() { return &bytes_; }
+  size_t* size() { return &size_; }
+
+ private:
+  bool Grow(size_t most);
+  void* bytes_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+bool UnpackedFile::Grow(size_t most) {
+  if (capacity_ >= most) return false;
+  const size_t wanted = capacity_ > most / 2 ? most : std::max<size_t>(2 * capacity_, 1 << 16);
+  void* grown = std::realloc(bytes_, wanted);
+  if (!grown) return false;
+  bytes_ = grown;
+  capacity_ = wanted;
+  return true;
+}
+
+bool UnpackedFile::Unpack(FILE* f) {
+  const int64_t packed = OpenFileSize(f);
+  if (packed <= 0) return false;
+  // The largest picture in the widest samples that one staging block of the
+  // read can take (32-bit sizes), and a megabyte of header.
+  const uint64_t data = std::min<uint64_t>(PictureSampleLimit() * sizeof(double), UINT32_MAX);
+  uint64_t most = std::min<uint64_t>(data + (uint64_t{1} << 20), SIZE_MAX / 2);
+  if (uint64_t(packed) < most / kDeflateRatio) most = uint64_t(packed) * kDeflateRatio;
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return false;
+  uint8_t in[16384];
+  int result = Z_OK;
+  while (result == Z_OK) {
+    if (z.avail_in == 0) {
+      z.avail_in = uInt(std::fread(in, 1, sizeof in, f));
+      z.next_in = in;
+      if (z.avail_in == 0) break;   // cut short
+    }
+    if (size_ == capacity_ && !Grow(size_t(most))) break;
+    const size_t room = std::min<size_t>(capacity_ - size_, UINT32_MAX);
+    z.next_out = static_cast<Bytef*>(bytes_) + size_;
+    z.avail_out = uInt(room);
+    result = inflate(&z, Z_NO_FLUSH);
+    size_ += room - z.avail_out;
+    if (result == Z_BUF_ERROR) result = Z_OK;   // wants more input or more room
   }
-  uint64_t claim = 0;
-  for (int i = 3; i >= 0; --i) claim = claim << 8 | stated[i];
-  if (gzip && size > 10000 && claim < uint64_t(size)) claim += uint64_t{1} << 32;
-  return claim <= kDeflateRatio * uint64_t(size);
+  inflateEnd(&z);
+  return result == Z_STREAM_END;
 }
 
 // One BITPIX 16 image of `naxis` axes, with an optional CTYPE keyword,
-// written whole under the temporary name of `file`; putting it in place is
-// the caller's step.
+// made whole in memory and written through `file` under its temporary name;
+// putting it in place is the caller's step. cfitsio writing a disk file
+// itself drops the result of its last flush, so a full disk could cut the
+// file unnoticed: here every byte goes through the checked writer.
 bool WriteImage(CommittedFile* file, const char* fileName, const int16_t* values, int naxis, const long* axes,
                 const char* ctypeKey, const char* ctype, const char* comment) {
-  fitsfile* f = nullptr;
-  int status = 0;
-  if (!file->Reserve(fileName) || ffdkinit(&f, file->temporaryName(), &status) != 0) {
-    ffcmsg();
-    file->Abandon();
-    return false;
-  }
   LONGLONG count = 1;
   for (int i = 0; i < naxis; ++i) count *= axes[i];
+  const LONGLONG dataBytes = (count * 2 + 2879) / 2880 * 2880;
+  void* memory = nullptr;
+  size_t size = 0;
+  fitsfile* f = nullptr;
+  int status = 0;
+  // Grown once by the header block and the data, in whole blocks.
+  ffimem(&f, &memory, &size, size_t(2880 + dataBytes), std::realloc, &status);
   ffcrim(f, SHORT_IMG, naxis, const_cast<long*>(axes), &status);
   ffppr(f, TSHORT, 1, count, const_cast<int16_t*>(values), &status);
   if (ctypeKey) ffuky(f, TSTRING, ctypeKey, const_cast<char*>(ctype), comment, &status);
-  if (status != 0) {
-    int deleteStatus = 0;
-    ffdelt(f, &deleteStatus);
-  } else if (ffclos(f, &status) == 0) {
-    return file->Finish();
-  }
+  LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
+  ffflus(f, &status);
+  ffghadll(f, &headStart, &dataStart, &dataEnd, &status);
+  if (f) ffclos(f, &status);
   ffcmsg();
-  file->Abandon();
-  return false;
+  // The file is the header and the data in whole blocks, nothing less.
+  const bool whole = status == 0 && headStart == 0 && dataStart > 0 && dataStart % 2880 == 0 &&
+                     dataEnd - dataStart == dataBytes && uint64_t(dataEnd) <= size;
+  const bool written = whole && file->Open(fileName) && file->Write(memory, size_t(dataEnd)) && file->Finish();
+  std::free(memory);
+  if (!written) file->Abandon();
+  return written;
 }
 
 }  // namespace
@@ -254,15 +324,22 @@ int ReadFitsPicture(const char* fileName, int16_t** samples, ImageHeader* header
     return 0;
   }
   // The library is given only a file that is there (it would try the name
-  // with ".gz" and others appended) and whose packed size claim is sound.
-  FILE* plain = fileName ? std::fopen(fileName, "rb") : nullptr;
-  const bool sound = plain && PackedClaimFits(plain);
-  if (plain) std::fclose(plain);
+  // with ".gz" and others appended), and a gzip file only unpacked: other
+  // packings it would unpack into what they state are no pictures of ours.
+  FILE* file = fileName ? std::fopen(fileName, "rb") : nullptr;
+  const Packing packing = file ? PackingOf(file) : Packing::kOther;
+  UnpackedFile unpacked;   // outlives the library's file
+  const bool sound = packing == Packing::kPlain || (packing == Packing::kGzip && unpacked.Unpack(file));
+  if (file) std::fclose(file);
   fitsfile* f = nullptr;
   int status = 0;
   // The disk-file open takes the name as it is: brackets and other filter
   // syntax in a Windows file name must not select extensions or rows.
-  if (!sound || ffdkopn(&f, fileName, READONLY, &status) != 0) {
+  const int opened = !sound ? 1
+                     : packing == Packing::kGzip
+                         ? ffomem(&f, "packed", READONLY, unpacked.bytes(), unpacked.size(), 0, nullptr, &status)
+                         : ffdkopn(&f, fileName, READONLY, &status);
+  if (opened != 0) {
     ffcmsg();
     SetPictureMessage(message, "FITS-File nicht zu öffnen !");
     return 0;
@@ -312,9 +389,20 @@ int ReadFitsPicture(const char* fileName, int16_t** samples, ImageHeader* header
   if (colour) {
     if (axes[0] != 3 && axes[1] != 3 && axes[2] != 3) return fail("FITS-File ist kein gewöhnliches Bild !");
     char ctype[FLEN_VALUE];
-    if (ReadKey(f, TSTRING, "CTYPE1", ctype)) bgr = std::strncmp(ctype, "BGR", 3) == 0;
-    if (ReadKey(f, TSTRING, "CTYPE3", ctype)) bgr = std::strncmp(ctype, "BGR", 3) == 0;
-    if (axes[0] == 3) {
+    auto colourAxis = [&ctype] { return std::strncmp(ctype, "RGB", 3) == 0 || std::strncmp(ctype, "BGR", 3) == 0; };
+    bool first = false, last = false;   // the axis a CTYPE names as the colour one
+    if (ReadKey(f, TSTRING, "CTYPE1", ctype)) {
+      bgr = std::strncmp(ctype, "BGR", 3) == 0;
+      first = colourAxis();
+    }
+    if (ReadKey(f, TSTRING, "CTYPE3", ctype)) {
+      bgr = std::strncmp(ctype, "BGR", 3) == 0;
+      last = colourAxis();
+    }
+    // A picture three pixels wide in frames has an axis of 3 first and last:
+    // the writer names the colour axis by its CTYPE.
+    const bool framesByName = axes[2] == 3 && last && !first;
+    if (axes[0] == 3 && !framesByName) {
       triples = true;
       width = axes[1];
       height = axes[2];
@@ -323,7 +411,9 @@ int ReadFitsPicture(const char* fileName, int16_t** samples, ImageHeader* header
     }
   }
   s.grey = !colour;
-  if (PictureFits(width, height, colour) && !DataInFile(f, std::abs(bitpix) / 8, axes, naxis)) {
+  // Sides beyond any picture the program can hold.
+  if (!PictureFits(width, height, colour)) return fail("FITS-File ist kein Bild !");
+  if (!DataInFile(f, std::abs(bitpix) / 8, axes, naxis)) {
     // What a file cut short gives at the read, without first allocating what
     // its header claims.
     CloseQuietly(f);
@@ -333,8 +423,8 @@ int ReadFitsPicture(const char* fileName, int16_t** samples, ImageHeader* header
 
   // Whole FITS blocks, one more than fits exactly, as the staging buffer.
   const KindInfo info = InfoOf(staged);
-  const size_t count = PictureFits(width, height, colour) ? size_t(width * height) * (colour ? 3 : 1) : 0;
-  void* staging = count ? AllocArray(count * size_t(info.bytes) / 2880 + 1, 2880) : nullptr;
+  const size_t count = size_t(width * height) * (colour ? 3 : 1);
+  void* staging = AllocArray(count * size_t(info.bytes) / 2880 + 1, 2880);
   int16_t* out = staging ? AllocPictureSamples(width, height, colour) : nullptr;
   if (!out) {
     FreeMem(&staging);

@@ -21,7 +21,11 @@ enum FitsFrameOrder : int32_t { kFitsTriples = 0, kFitsFrames = 1 };
 
 // Reads the primary image, BSCALE and BZERO applied once (physical values).
 // bgr is the component order of a cube whose CTYPE1 and CTYPE3 say nothing
-// ("BGR..." in either decides, CTYPE3 last).
+// ("BGR..." in either decides, CTYPE3 last). A cube whose first axis is 3
+// holds triples, unless its last axis is 3 too and only CTYPE3 names a
+// colour order ("RGB..." or "BGR..."), as the writer's frames do. A gzip
+// file is unpacked here, bounded by what its bytes can give; other packings
+// are refused.
 // Header: the reader header with source bits 15. Messages as the loader
 // shows them ("FITS-File nicht zu öffnen !", "BITPIX nicht analysierbar !",
 // ...); sample types other than BITPIX 8, 16, 32, -32 and -64 and cubes

@@ -9,10 +9,10 @@
 #include <cstdio>
 
 // A file being written. Open creates "<name>.part" (binary, or as text with
-// the platform's line ends); Reserve only claims that name, for a library
-// that creates and closes the file itself. Write checks every write, Commit
-// flushes, closes and moves the file over name; Abandon (or the destructor
-// without Commit) closes and removes it.
+// the platform's line ends). Write checks every write, Commit flushes,
+// closes and moves the file over name; Abandon (or the destructor without
+// Commit) closes and removes it. A library that writes files itself leaves
+// results unchecked: it writes into memory, and the bytes come through here.
 class CommittedFile {
  public:
   CommittedFile() = default;
@@ -21,12 +21,10 @@ class CommittedFile {
   CommittedFile& operator=(const CommittedFile&) = delete;
 
   bool Open(const char* name, bool text = false);
-  bool Reserve(const char* name);
   bool Write(const void* data, size_t bytes);
   // For writers that take a stream (formatted text, libpng); a failed call
   // on it shows in the stream's error flag, which Commit checks.
   FILE* stream() const { return file_; }
-  const char* temporaryName() const { return temp_; }
   const char* name() const { return name_; }
   // Flushes and closes: the temporary file is complete, not yet in place.
   bool Finish();
@@ -35,6 +33,8 @@ class CommittedFile {
   void Abandon();
 
  private:
+  // Claims the temporary name, removing what a crash left under it.
+  bool Reserve(const char* name);
   friend bool CommitTogether(CommittedFile* const* files, size_t count);
   FILE* file_ = nullptr;
   bool ok_ = false;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include <zlib.h>
@@ -69,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {-32768, 1000 - 32768, 16383 - 32768},
                  {0, 1000, 16383}},
         GreyCase{"signed 32 by 65536", 32, {}, {-70000, 65536, 2147483647}, {0, 1, 32767}},
+        // The library's message for an integer it cannot read once ran past its buffer.
+        GreyCase{"unsigned 16 with a saturation level that is no number",
+                 16,
+                 {kUnsigned16, Card("SATLEVEL", std::string(60, 'x'))},
+                 {-32768, -31768, 32767},
+                 {0, 500, 32767}},
         GreyCase{"unsigned 32 upper half stays bright",
                  32,
                  {kUnsigned32},
@@ -203,7 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "FITS-File ist kein gewöhnliches Bild !"},
         RefusedCase{"OnlyNaxis2IsThree", FitsFile(16, {2, 3, 2}, {}, std::vector<double>(12, 1.0)),
                     "FITS-Format wird nicht unterstützt !"},
-        RefusedCase{"MoreThanCanBeHeld", pictures::FitsHeader(16, {200000, 200000}, {}), "Out of Memory !"}),
+        // Sides no picture of the program can have: not a picture, whatever memory there is.
+        RefusedCase{"MoreThanCanBeHeld", pictures::FitsHeader(16, {200000, 200000}, {}), "FITS-File ist kein Bild !"},
+        RefusedCase{"ColourMoreThanCanBeHeld", pictures::FitsHeader(16, {3, 40000, 20000}, {}),
+                    "FITS-File ist kein Bild !"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.what); });
 
 TEST(FitsRefusedData, ShortDataNamesTheLibraryStatus) {
@@ -312,6 +322,40 @@ TEST(FitsPacked, AStatedSizeBeyondTheFileCostsNothing) {
   }
 }
 
+// A file above 10000 bytes whose last four bytes state an unpacked size of
+// 0 (or anything below its own size) once made the library reserve 4 GB, and
+// under Windows grow that block in small steps for minutes. The file holds
+// 4.3 MB of noise: it unpacks to about as much, whatever it states.
+TEST(FitsPacked, AForgedStatedSizeCostsOnlyWhatThePackedBytesGive) {
+  ScratchDir dir;
+  std::mt19937 random(7);
+  std::vector<double> noise(2100 * 2100);
+  for (double& v : noise) v = double(random() % 256);
+  const Bytes packed = Gzipped(FitsFile(8, {2100, 2100}, {}, noise));
+  ASSERT_GT(packed.size(), size_t(4300000));
+  pictures::WriteBytes(dir / "gross.fts", packed);
+  for (uint32_t stated : {0u, 1000u, 4000000u}) {
+    SCOPED_TRACE(stated);
+    pictures::WriteBytes(dir / "falsch.fts", StatingSize(packed, stated));
+    Loaded l;
+    PictureMessage m;
+    int read = 1;
+    const pictures::ReadCost cost = pictures::MeasureRead(
+        [&] { read = ReadFitsPicture((dir / "falsch.fts").c_str(), &l.samples, &l.header, false, &m); });
+    EXPECT_EQ(0, read);
+    EXPECT_EQ(nullptr, l.samples);
+    EXPECT_STREQ("FITS-File nicht zu öffnen !", m.text);
+    EXPECT_LT(cost.seconds, 1.0);
+    EXPECT_LT(cost.largestBytes, size_t(150) << 20);
+  }
+  // Stating its true size, the same file reads.
+  Loaded l;
+  PictureMessage m;
+  ASSERT_EQ(1, ReadFitsPicture((dir / "gross.fts").c_str(), &l.samples, &l.header, false, &m)) << m.text;
+  EXPECT_EQ(2100, l.header.width);
+  EXPECT_EQ(int16_t(noise[0] * 128), l.samples[size_t(2099) * 2100]);   // the first stored row is the bottom one
+}
+
 TEST(FitsReader, MissingFileAndFullBuffer) {
   Loaded l;
   PictureMessage m;
@@ -378,6 +422,35 @@ INSTANTIATE_TEST_SUITE_P(Organisations, FitsWriterLayout,
                                          LayoutCase{kFitsBgr, kFitsTriples, {"3", "5", "3"}, "CTYPE1", "BGR"},
                                          LayoutCase{kFitsRgb, kFitsFrames, {"5", "3", "3"}, "CTYPE3", "RGB"},
                                          LayoutCase{kFitsBgr, kFitsFrames, {"5", "3", "3"}, "CTYPE3", "BGR"}));
+
+// Every width and height, 3 among them, reads back as written in each
+// colour organisation: a cube of frames 3 pixels wide has an axis of 3
+// first and last, and only its CTYPE3 tells the colour axis.
+TEST(FitsWriter, ColourRoundTripHoldsForEverySize) {
+  struct Order {
+    int32_t colour, frame;
+  };
+  for (const int w : {1, 2, 3, 4, 5, 100}) {
+    for (const int h : {1, 3, 100}) {
+      const pictures::Picture p = Pattern(w, h, true);
+      for (const Order o : {Order{kFitsRgb, kFitsTriples}, Order{kFitsBgr, kFitsTriples}, Order{kFitsRgb, kFitsFrames},
+                            Order{kFitsBgr, kFitsFrames}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h << ", colour order " << o.colour << ", frame order "
+                                        << o.frame);
+        ScratchDir dir;
+        const std::string name = dir / "farbe.fts";
+        ASSERT_EQ(1, WriteFitsPicture(name.c_str(), p.samples.data(), &p.header, w, h, o.colour, o.frame));
+        Loaded l;
+        PictureMessage m;
+        // The setting says the opposite order: the file's CTYPE decides.
+        ASSERT_EQ(1, ReadFitsPicture(name.c_str(), &l.samples, &l.header, o.colour == kFitsRgb, &m)) << m.text;
+        EXPECT_EQ(w, l.header.width);
+        EXPECT_EQ(h, l.header.height);
+        EXPECT_EQ(p.samples, l.Samples());
+      }
+    }
+  }
+}
 
 TEST(FitsRows, TheFirstStoredRowIsTheBottomRow) {
   ScratchDir dir;

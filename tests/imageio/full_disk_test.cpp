@@ -38,12 +38,12 @@ namespace {
 
 constexpr rlim_t kRoom = 4096;   // bytes a file may grow to on the "full" disk
 
-// Runs save with no file of this process growing beyond kRoom bytes.
-bool OnFullDisk(const std::function<bool()>& save) {
+// Runs save with no file of this process growing beyond `room` bytes.
+bool OnFullDisk(const std::function<bool()>& save, rlim_t room = kRoom) {
   rlimit before{};
   getrlimit(RLIMIT_FSIZE, &before);
   rlimit full = before;
-  full.rlim_cur = kRoom;
+  full.rlim_cur = room;
   signal(SIGXFSZ, SIG_IGN);
   EXPECT_EQ(0, setrlimit(RLIMIT_FSIZE, &full));
   const bool saved = save();
@@ -186,6 +186,58 @@ TEST(FullDisk, EveryWriterKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(before, Names(dir));
     for (const char* f : w.files) EXPECT_GT(fs::file_size(dir / f), kRoom) << f;
     fs::remove_all(dir);
+  }
+}
+
+// The disk filling within the last few kilobytes of a FITS file: once the
+// library's last buffers are all that is left to write. 300 x 200 pictures,
+// the cube 362,880 bytes, a grey file 123,840.
+TEST(FullDisk, FitsFilesCutNearTheirEndKeepTheOldFiles) {
+  const std::vector<int16_t> grey = Noise(300 * 200), colour = Noise(300 * 200 * 3);
+  const ImageHeader greyHeader = Header(300, 200, false), colourHeader = Header(300, 200, true);
+  struct Case {
+    const char* what;
+    bool colour;
+    int32_t colourOrder, frameOrder;
+    std::vector<const char*> files;
+    rlim_t size;   // of each new file
+  };
+  const Case cases[] = {
+      {"grey", false, kFitsRgb, kFitsTriples, {"p.fts"}, 123840},
+      {"colour cube of triples", true, kFitsRgb, kFitsTriples, {"p.fts"}, 362880},
+      {"colour cube of frames", true, kFitsBgr, kFitsFrames, {"p.fts"}, 362880},
+      {"colour as three files", true, kFitsSplit, kFitsTriples, {"p_blue.fts", "p_green.fts", "p_red.fts"}, 123840},
+  };
+  auto save = [&](const fs::path& dir, const Case& c, int16_t offset) {
+    std::vector<int16_t> samples = c.colour ? colour : grey;
+    for (int16_t& v : samples) v = int16_t((v + offset) & 32767);
+    return WriteFitsPicture((dir / "p.fts").c_str(), samples.data(), c.colour ? &colourHeader : &greyHeader, 300,
+                            200, c.colourOrder, c.frameOrder) == 1;
+  };
+  for (const Case& c : cases) {
+    for (const rlim_t shortBy : {8192, 6528, 5760, 4096, 2881, 2880, 1000, 1}) {
+      const rlim_t room = c.size - shortBy;
+      SCOPED_TRACE(testing::Message() << c.what << ", room for " << room << " of " << c.size << " bytes");
+      const fs::path dir = ScratchName("tyv_full_fits");
+      fs::create_directories(dir);
+      ASSERT_TRUE(save(dir, c, 0));
+      std::vector<std::string> old;
+      for (const char* f : c.files) old.push_back(Text(dir / f));
+      const std::set<std::string> before = Names(dir);
+
+      EXPECT_FALSE(OnFullDisk([&] { return save(dir, c, 1); }, room));
+      EXPECT_EQ(before, Names(dir));
+      for (size_t i = 0; i < c.files.size(); ++i) EXPECT_TRUE(old[i] == Text(dir / c.files[i])) << c.files[i];
+
+      // With room for the whole file it is written.
+      EXPECT_TRUE(OnFullDisk([&] { return save(dir, c, 1); }, c.size));
+      EXPECT_EQ(before, Names(dir));
+      for (size_t i = 0; i < c.files.size(); ++i) {
+        EXPECT_EQ(c.size, fs::file_size(dir / c.files[i])) << c.files[i];
+        EXPECT_FALSE(old[i] == Text(dir / c.files[i])) << c.files[i];
+      }
+      fs::remove_all(dir);
+    }
   }
 }
 
