@@ -26,7 +26,7 @@ mount_disk() {
 }
 failed=0
 for case in FullAtStart NearlyFullAtStart NearlyFullAtStartEndless NearlyFullAtStartBmp SingleAvi SingleAviSlowly \
-            EndlessParts EndlessPartsSlowly BmpSeries WriteFaultInTheLibrary; do
+            EndlessParts EndlessPartsSlowly BmpSeries SequenceSlowly WriteFaultInTheLibrary; do
   filter="Disk/*/$case"
   [ "$case" = WriteFaultInTheLibrary ] && filter="*$case*"
   echo "== $kind: $filter"

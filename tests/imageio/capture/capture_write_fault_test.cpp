@@ -110,6 +110,7 @@ struct FaultCase {
   Fill fill;
   uint64_t leave;    // bytes the filler leaves free
   int closeButton;   // how the user leaves the dialog afterwards
+  int timer = 0;     // 2: timed AVI sequences (one long sequence here)
 };
 
 const FaultCase kCases[] = {
@@ -122,6 +123,7 @@ const FaultCase kCases[] = {
     {"EndlessParts", true, true, Fill::kAfterParts, 0, IDC_CAPTURE_CANCEL},
     {"EndlessPartsSlowly", true, true, Fill::kAfterParts, kRoomLeft, IDC_CAPTURE_OK},
     {"BmpSeries", false, false, Fill::kAfterFrames, 0, IDC_CAPTURE_OK},
+    {"SequenceSlowly", true, false, Fill::kAfterFrames, kRoomLeft, IDC_CAPTURE_OK, 2},
 };
 
 class CaptureWriteFaultTest : public CaptureTest, public testing::WithParamInterface<FaultCase> {};
@@ -142,6 +144,10 @@ TEST_P(CaptureWriteFaultTest, TheRunEndsSaysSoAndKeepsEveryReportedPicture) {
   ps.Grabbendless = c.endless;
   ps.Grabb2GBLimit = 1;
   ps.Framecount = kMaxCaptureFrames;   // the disk's size sets the limit
+  ps.Grabbtimer = c.timer;
+  ps.IsGrabbTimer = c.timer != 0;
+  ps.Intervall = 60000;
+  ps.Groupcount = 2;
   if (c.endless) SetEndlessPartLimit(1200000);
 
   MessageBoxScript boxes;
