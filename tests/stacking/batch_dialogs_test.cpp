@@ -231,6 +231,31 @@ TEST_F(BatchDialogTest, ABatchRunsToTheEndAndAPausedOneResumesToTheSameResults) 
   EXPECT_TRUE(MenuState(IDM_BATCH_RESUME) & MF_GRAYED);
 }
 
+// "&Pause" before the batch runs keeps it whole in "batch.tmp"; the dialog
+// says how it goes on before it closes.
+TEST_F(BatchDialogTest, APauseBeforeTheRunSaysHowTheBatchGoesOn) {
+  MessageBoxScript boxes;
+  ChooserScript choosers;
+  DialogDriver driver(120000);
+  DefineThree(&driver, &choosers);
+  HWND batch = nullptr;
+  driver.Then(kBatchTitle, [&](HWND dlg) {
+    batch = dlg;
+    DialogDriver::Click(dlg, IDC_BATCH_PAUSE);
+  });
+  SendCommand(IDM_BATCH);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(0, DialogDriver::CountWindows(kBatchTitle));
+  ASSERT_EQ(1u, boxes.Count());
+  EXPECT_EQ("Der Batch ist angehalten.\n\"Batch wiederaufnehmen\" im Menü \"Bildüberlagern\" setzt ihn fort.",
+            boxes.Box(0).text);
+  EXPECT_EQ(batch, boxes.Box(0).owner);
+  const auto file = FileBytes(BatchFile());
+  ASSERT_EQ(8 + 3 * kBatchJobBytes, file.size());
+  EXPECT_EQ(0, file[4]) << "no job started";
+  EXPECT_FALSE(fs::exists(Result("a_")));
+}
+
 TEST_F(BatchDialogTest, AbbruchStartsNoFurtherJobAndNeverShutsDown) {
   MessageBoxScript boxes;
   ChooserScript choosers;
