@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -153,7 +154,7 @@ TEST_P(CaptureWriteFaultTest, TheRunEndsSaysSoAndKeepsEveryReportedPicture) {
   MessageBoxScript boxes;
   DialogDriver driver(60000);
   std::string finalStatus;
-  long shownBefore = -1;
+  long shownBefore = -1, shownMost = -1;
   DWORD filledAt = 0, closedAt = 0;
   const INT_PTR result = RunCaptureDialog(driver, [&](DialogDriver& d) {
     d.Then(kCaptureTitle, [&](HWND dlg) {
@@ -175,6 +176,9 @@ TEST_P(CaptureWriteFaultTest, TheRunEndsSaysSoAndKeepsEveryReportedPicture) {
       });
     }
     d.Until(kCaptureTitle, [&](HWND dlg) {
+      // The count the status shows, at every look until the end.
+      if (Status(dlg).rfind("Frame", 0) == 0 || Status(dlg).rfind("Einzelframe", 0) == 0)
+        shownMost = std::max(shownMost, CountIn(Status(dlg)));
       if (c.fill != Fill::kBeforeStart && Status(dlg).rfind("Schreibfehler", 0) != 0) return false;
       finalStatus = Status(dlg);
       closedAt = GetTickCount();
@@ -211,9 +215,11 @@ TEST_P(CaptureWriteFaultTest, TheRunEndsSaysSoAndKeepsEveryReportedPicture) {
     // The count the dialog shows at the end is what the files hold.
     const long kept = CountIn(finalStatus);
     EXPECT_GE(kept, 10) << finalStatus;
-    // Shown before the disk filled but still in the multiplexer's buffer of
-    // 64 KB, a frame can miss the disk; no more than that.
-    EXPECT_GE(kept + 2, shownBefore) << "pictures shown before the disk filled are kept";
+    // Frames shown before the disk filled reach it, those still in the
+    // multiplexer's buffer too: no count shown during the run is more than
+    // the files keep.
+    EXPECT_GE(kept, shownBefore) << "pictures shown before the disk filled are kept";
+    EXPECT_GE(kept, shownMost) << "no count shown during the run is more than the files keep";
     EXPECT_NE(std::string::npos, text.find(std::to_string(kept) + " Bilder gesichert")) << text;
     WriteExpectation(dir, std::string(c.avi ? "avi " : "bmp ") + std::to_string(kept) + "\n");
   }
