@@ -119,9 +119,17 @@ void ArrangeBufferWindows(HWND frame, bool cascade) {
   if (cascade) {
     const int dx = GetSystemMetrics(SM_CXVSCROLL) + GetSystemMetrics(SM_CXFRAME);
     const int dy = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
-    for (int b = kBufferCount; b >= 1; --b)
-      SetWindowPos(WindowOfSlot(b), nullptr, (b - 1) * dx, (b - 1) * dy, client.right - 3 * dx,
-                   client.bottom - 3 * dy, SWP_NOZORDER);
+    // Each window lies in front of the one before, a title bar lower: the
+    // others in buffer order, the active one last, in front.
+    const HWND active = reinterpret_cast<HWND>(SendMessageA(gMdiClient, WM_MDIGETACTIVE, 0, 0));
+    HWND order[kBufferCount];
+    int n = 0;
+    for (int b = 1; b <= kBufferCount; ++b)
+      if (WindowOfSlot(b) != active) order[n++] = WindowOfSlot(b);
+    if (n < kBufferCount) order[n++] = active;
+    for (int i = 0; i < n; ++i)
+      SetWindowPos(order[i], HWND_TOP, i * dx, i * dy, client.right - 3 * dx, client.bottom - 3 * dy,
+                   SWP_NOACTIVATE);
   } else {
     PlaceBufferWindows(client.right / 2, client.bottom / 2);
   }

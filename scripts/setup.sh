@@ -19,6 +19,8 @@ packages=(
   libpng-dev libjpeg-dev libgif-dev libtiff-dev libcfitsio-dev zlib1g-dev
   # checking the files we write
   fitsverify libtiff-tools ffmpeg socat
+  # small disks of an ordinary file system for the capture tests (mkfs.ext4)
+  e2fsprogs
   # reference values for the astronomy tests (the build itself needs neither)
   python3-pymeeus python3-ephem liberfa-dev
   # fetching and building the codec sources

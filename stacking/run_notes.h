@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <mutex>
+#include <unordered_set>
 
 #include "stacking/stack_host.h"
 
@@ -15,18 +16,20 @@ inline int64_t NoteOrder(int32_t pass, int32_t item) { return int64_t{pass} * (i
 class RunNotes {
  public:
   // Keeps the text of the lowest order (the earliest, on a tie) and counts
-  // every call. Orders follow the run's own sequence of frames, so frames
-  // treated at the same time on several threads leave the note that one
-  // thread would have left.
-  void Add(const char* text, int64_t order = INT64_MAX);
+  // the pictures noted: a picture that fails again in a later pass, or in
+  // its second field, counts once. Orders follow the run's own sequence of
+  // frames, so frames treated at the same time on several threads leave the
+  // note that one thread would have left.
+  void Add(const char* text, int64_t order, int64_t picture);
+  // The pictures noted.
   int32_t Count() const;
-  // One note with the first text (and how many frames failed); nothing
-  // when no frame failed. Clears the notes.
+  // One note with the first text (and how many pictures failed); nothing
+  // when none failed. Clears the notes.
   void Show(StackHost* host);
 
  private:
   mutable std::mutex lock_;
-  int32_t count_ = 0;
+  std::unordered_set<int64_t> pictures_;
   int64_t order_ = 0;
   char first_[1152] = "";
 };

@@ -7,7 +7,11 @@
 //
 // A full disk must not cost the recording: the space of the header is taken
 // when the file is made, so completing the file never needs new space, and
-// every gap the multiplexer leaves for an index is filled at once. The first
+// every gap the multiplexer leaves for an index is filled at once. Ahead of
+// what the multiplexer wrote the file keeps room of its own (zeros, which the
+// frames then overwrite): the frames counted while the disk still had room,
+// some of them still in the multiplexer's buffer or on their way to it, find
+// their space when another writer takes the rest of the disk. The first
 // write that fails is kept and reported; from then on the multiplexer is
 // told its writes succeed (a multiplexer that sees a failure cannot be
 // stopped or released on this platform), and only space the file already
@@ -30,11 +34,19 @@ namespace {
 // Space taken for the multiplexer's header and first index when the file is
 // made: they need about 64 KB for one video stream.
 constexpr DWORD kHeaderReserve = 128 * 1024;
+// Room kept ahead of the frames: the multiplexer's buffer and a few frames
+// besides, with their index entries.
+constexpr uint64_t kLeadBytes = 64 * 1024 + 1024;
+constexpr uint64_t kLeadFrames = 4;
 
+// The count at the fault is in place before the fault is: whoever sees the
+// fault reads the count that goes with it.
 void ReportWriteFault(HRESULT hr) {
-  if (InterlockedCompareExchange(&g_files.fault, hr, 0) != 0) return;
   EnterCriticalSection(&g_frames.lock);
-  g_files.callbacksAtFault = g_frames.counter.callbacks;
+  if (g_files.fault == 0) {
+    g_files.callbacksAtFault = g_frames.counter.callbacks;
+    InterlockedExchange(&g_files.fault, hr);
+  }
   LeaveCriticalSection(&g_frames.lock);
 }
 
@@ -196,6 +208,7 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
       const uint64_t room = allocated_ - at;
       DWORD done = 0;
       WriteFileAt(at, data, static_cast<DWORD>(room < bytes ? room : bytes), &done);
+      if (at + done > dataEnd_) dataEnd_ = at + done;
     }
     return S_OK;
   }
@@ -210,7 +223,9 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     return ok ? (n == bytes ? S_OK : S_FALSE) : STG_E_READFAULT;
   }
   HRESULT StreamSeek(LONGLONG move, DWORD origin, ULARGE_INTEGER* position) {
-    const uint64_t end = highWater_ > allocated_ ? highWater_ : allocated_;
+    // The room kept ahead of the frames is no part of what was written.
+    const uint64_t reserved = allocated_ < kHeaderReserve ? allocated_ : kHeaderReserve;
+    const uint64_t end = highWater_ > reserved ? highWater_ : reserved;
     const LONGLONG from = origin == STREAM_SEEK_SET   ? 0
                           : origin == STREAM_SEEK_CUR ? LONGLONG(position_)
                                                       : LONGLONG(end);
@@ -231,6 +246,7 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   void SetFormat(std::vector<uint8_t> format, int64_t frameDuration) {
     format_ = std::move(format);
     frameDuration_ = frameDuration;
+    lead_ = kLeadBytes + kLeadFrames * FrameBytes(format_);
   }
 
   // Completes the file: cut to its whole frames after a failed write (or
@@ -246,7 +262,7 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
         DWORD done = 0;
         return WriteFileAt(at, data, static_cast<DWORD>(n), &done) && done == n;
       };
-      const AviCut cut = CutAviAfterWriteFault(allocated_, read, write);
+      const AviCut cut = CutAviAfterWriteFault(dataEnd_ < allocated_ ? dataEnd_ : allocated_, read, write);
       keep = cut.valid && cut.frames > 0;
       if (keep) {
         frames = cut.frames;
@@ -332,9 +348,21 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     if (!header.empty() && header.size() <= allocated_)
       WriteFileAt(0, header.data(), static_cast<DWORD>(header.size()), &done);
   }
+  // Bytes of one frame of a bitmap info header (its size first); 0 unknown.
+  static uint64_t FrameBytes(const std::vector<uint8_t>& f) {
+    if (f.size() < 40) return 0;
+    auto i32 = [&f](size_t at) {
+      return int32_t(uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 | uint32_t(f[at + 3]) << 24);
+    };
+    const uint32_t image = uint32_t(i32(20));
+    if (image) return image;
+    const int64_t width = i32(4), height = i32(8), bits = uint16_t(f[14] | f[15] << 8);
+    if (width <= 0 || bits <= 0) return 0;
+    return uint64_t((width * bits + 31) / 32 * 4) * uint64_t(height < 0 ? -height : height);
+  }
   HRESULT Reserve() {
     allocated_ = 0;
-    position_ = highWater_ = 0;
+    position_ = highWater_ = dataEnd_ = 0;
     fault_ = S_OK;
     return FillTo(kHeaderReserve);
   }
@@ -344,7 +372,9 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     DWORD done = 0;
     const BOOL ok = WriteFileAt(at, data, bytes, &done);
     if (at + done > allocated_) allocated_ = at + done;
-    return ok && done == bytes ? S_OK : LastWriteError();
+    if (at + done > dataEnd_) dataEnd_ = at + done;
+    if (!ok || done != bytes) return LastWriteError();
+    return FillTo(at + bytes + lead_);
   }
 
   SinkPin pin_;
@@ -353,6 +383,8 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   uint64_t position_ = 0;    // where the multiplexer writes next
   uint64_t allocated_ = 0;   // bytes from the start that are on the disk
   uint64_t highWater_ = 0;   // end of what the multiplexer wrote
+  uint64_t dataEnd_ = 0;     // end of what of it reached the disk
+  uint64_t lead_ = kLeadBytes;   // room kept on the disk ahead of the frames
   bool wroteAny_ = false;
   HRESULT fault_ = S_OK;     // the first write that failed
   std::vector<uint8_t> format_;   // the video's bitmap info header

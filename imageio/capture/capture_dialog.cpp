@@ -50,6 +50,8 @@ struct CaptureState {
   char base[kPathSize];                    // the recording's name without extension
   int32_t sequenceIndex;
   int32_t partCounter;
+  long framesInClosedSequences;            // AVI sequences: the frames of those finished
+  char lastSequenceKept[kPathSize];        // the last finished sequence that holds frames
   bool initDone;
   RunMode mode;                            // kNone while idle
   bool stopRequested;                      // "Stop Aufnahme !" or closing
@@ -401,19 +403,27 @@ bool AviWriteFault(long* kept) {
 }
 
 // Ends the AVI being written; false when the run ended with it: a failed
-// write (said here) or a failed return to the live picture.
-bool StopAvi() {
+// write or a disk without room for more (`diskFull`, said here), or a failed
+// return to the live picture.
+bool StopAvi(bool diskFull = false) {
   KillTimer(gState.dialog, kFrameTimer);
   gState.sequenceRunning = false;
   const HRESULT hr = TYVCAP_StopCapture();
   long kept = 0;
-  if (AviWriteFault(&kept)) {
-    EndWithWriteFault(DiskFullError(hr), kept, gState.currentCaptureFile);
+  const bool fault = AviWriteFault(&kept);
+  if (fault || diskFull) {
+    // Finished sequences count too; a last file left empty is gone.
+    const char* last = kept > 0 || !gState.lastSequenceKept[0] ? gState.currentCaptureFile : gState.lastSequenceKept;
+    EndWithWriteFault(diskFull || DiskFullError(hr), gState.framesInClosedSequences + kept, last);
     return false;
   }
   if (FAILED(hr)) {
     EndRun(RunEnd::kStopFailed);
     return false;
+  }
+  if (gState.mode == RunMode::kAviSequences && kept > 0) {
+    gState.framesInClosedSequences += kept;
+    std::snprintf(gState.lastSequenceKept, sizeof gState.lastSequenceKept, "%s", gState.currentCaptureFile);
   }
   return true;
 }
@@ -424,18 +434,41 @@ void StopAviAndEnd(RunEnd end) {
   if (StopAvi()) EndRun(end);
 }
 
-// Starts writing an AVI file; false (the message shown) when it cannot.
-bool StartAvi(const char* file) {
+// The disk has no room for more than the index: the AVI ends complete, and
+// the run as a full disk ends it.
+void StopAviAtFullDisk() {
+  KillRunTimers();
+  StopAvi(true);
+}
+
+void ShowStartFailure(HRESULT hr) {
+  ShowError(DiskFullError(hr) ? "Schreibfehler: Datenträger voll ! Die Aufnahme läßt sich nicht starten."
+                              : "Die Aufnahme läßt sich nicht starten.");
+}
+
+// Whether the disk of `file` has `needed` bytes free; a disk that cannot be
+// asked is left to the writes.
+bool RoomFor(const char* file, uint64_t needed) {
+  uint64_t free = 0;
+  return !FreeBytesForFile(file, &free) || free >= needed;
+}
+
+// Starts writing an AVI file; the failure when it cannot (nothing runs then,
+// and no file is left).
+HRESULT StartAvi(const char* file) {
   wchar_t wide[kPathSize];
-  if (!ToWide(file, wide, kPathSize)) return false;
+  if (!ToWide(file, wide, kPathSize)) return E_INVALIDARG;
   DeleteFileA(file);
+  // A disk that would stop the recording at its first look is full already.
+  if (!RoomFor(file, kAviHeaderBytes + AviReserveBytes(0, gState.frameBytes)))
+    return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
   // A file that cannot be made, or a disk without room for the header the
   // recording writes at once, is found here, before the library tears the
   // live picture down over it.
   const HANDLE probe = CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   HRESULT hr = probe == INVALID_HANDLE_VALUE ? HRESULT_FROM_WIN32(GetLastError()) : S_OK;
   if (probe != INVALID_HANDLE_VALUE) {
-    static const char header[128 * 1024] = {};
+    static const char header[kAviHeaderBytes] = {};
     DWORD written = 0;
     if (!WriteFile(probe, header, sizeof header, &written, nullptr) || written != sizeof header)
       hr = HRESULT_FROM_WIN32(GetLastError() ? GetLastError() : ERROR_DISK_FULL);
@@ -443,15 +476,10 @@ bool StartAvi(const char* file) {
     DeleteFileA(file);
   }
   std::snprintf(gState.currentCaptureFile, sizeof gState.currentCaptureFile, "%s", file);
+  // Nothing runs after a failure: the live picture is back, or the camera is gone.
   if (SUCCEEDED(hr)) hr = TYVCAP_CaptureVideo(PS().Framecount, wide);
-  if (FAILED(hr)) {
-    // Nothing runs: the live picture is back, or the camera is gone.
-    ShowError(DiskFullError(hr) ? "Schreibfehler: Datenträger voll ! Die Aufnahme läßt sich nicht starten."
-                                : "Die Aufnahme läßt sich nicht starten.");
-    return false;
-  }
-  SetTimer(gState.dialog, kFrameTimer, kFrameTimerMs, nullptr);
-  return true;
+  if (SUCCEEDED(hr)) SetTimer(gState.dialog, kFrameTimer, kFrameTimerMs, nullptr);
+  return hr;
 }
 
 bool NameInSeries(char* out, SeriesName kind, int32_t number) {
@@ -522,13 +550,22 @@ bool MakeFrameBuffer() {
 
 enum class Shot { kWritten, kNoFrame, kFailed, kNoRoom };
 
+uint64_t PictureBytesNeeded() {
+  return BmpReserveBytes(PictureWidth(), PictureHeight(), gState.captureBits <= 8 ? 8 : 24);
+}
+
+bool RoomForFirstPicture() {
+  char name[kPathSize];
+  return !NameInSeries(name, SeriesName::kBmp, 0) || RoomFor(name, PictureBytesNeeded());
+}
+
 // One picture of a BMP series from the latest frame.
 Shot TakePicture(int32_t number) {
   char name[kPathSize];
   const int bits = gState.captureBits <= 8 ? 8 : 24;
   uint64_t free = 0;
   if (!NameInSeries(name, SeriesName::kBmp, number)) return Shot::kFailed;
-  const uint64_t needed = BmpReserveBytes(PictureWidth(), PictureHeight(), bits);
+  const uint64_t needed = PictureBytesNeeded();
   if (FreeBytesForFile(name, &free) && free < needed) return Shot::kNoRoom;
   const int got = bits == 8 ? TYVCAP_GetFrameChannel(gState.frameBuffer, 2) : TYVCAP_GetFrame(gState.frameBuffer);
   if (got != 1) return Shot::kNoFrame;
@@ -578,7 +615,10 @@ void StartRecording() {
   ReadFreeSpace(ps.GrabbFile);
   gState.sequenceIndex = 0;
   gState.partCounter = 0;
+  gState.framesInClosedSequences = 0;
+  gState.lastSequenceKept[0] = '\0';
   char file[kPathSize];
+  HRESULT started = S_OK;
   switch (mode) {
     case RunMode::kSingleAvi:
     case RunMode::kEndless:
@@ -587,21 +627,23 @@ void StartRecording() {
       } else {
         std::snprintf(file, sizeof file, "%s", ps.GrabbFile);
       }
-      if (!StartAvi(file)) return;
+      if (FAILED(started = StartAvi(file))) return ShowStartFailure(started);
       BeginRun(mode);
       return;
     case RunMode::kBmpNow:
       if (!MakeFrameBuffer()) return;
+      if (!RoomForFirstPicture()) return ShowStartFailure(HRESULT_FROM_WIN32(ERROR_DISK_FULL));
       BeginRun(mode);
       return RunBmpSeriesNow();
     case RunMode::kBmpLapse:
       if (!MakeFrameBuffer()) return;
+      if (!RoomForFirstPicture()) return ShowStartFailure(HRESULT_FROM_WIN32(ERROR_DISK_FULL));
       BeginRun(mode);
       SetTimer(gState.dialog, kIntervalTimer, UINT(ps.Intervall > 0 ? ps.Intervall : 1), nullptr);
       return;
     case RunMode::kAviSequences:
       if (!NameInSeries(file, SeriesName::kAvi, 0)) return ShowError("Dateiname zu lang !");
-      if (!StartAvi(file)) return;
+      if (FAILED(started = StartAvi(file))) return ShowStartFailure(started);
       gState.sequenceRunning = true;
       BeginRun(mode);
       SetTimer(gState.dialog, kIntervalTimer, UINT(ps.Intervall > 0 ? ps.Intervall : 1), nullptr);
@@ -676,19 +718,20 @@ void OnFrameTimer() {
     case RunMode::kEndless:
       SetStatus("Frame %ld ( %ld:%02ld:%02ld.%ld )", long(callbacks), long(elapsed / 3600000),
                 long(elapsed / 60000 % 60), long(elapsed / 1000 % 60), long(elapsed / 100 % 10));
-      if (DiskNearlyFull(callbacks)) return StopAviAndEnd(RunEnd::kAborted);
+      if (DiskNearlyFull(callbacks)) return StopAviAtFullDisk();
       NextPartWhenFull();
       if (gState.mode == RunMode::kEndless && gState.stopRequested) StopAviAndEnd(RunEnd::kEnded);
       return;
     case RunMode::kSingleAvi:
       SetStatus("Frame %ld ( %ld.%ld sec )", long(callbacks), long(elapsed / 1000), long(elapsed / 100 % 10));
-      if (DiskNearlyFull(callbacks)) return StopAviAndEnd(RunEnd::kAborted);
+      if (DiskNearlyFull(callbacks)) return StopAviAtFullDisk();
       if (callbacks >= ps.Framecount || gState.stopRequested) StopAviAndEnd(RunEnd::kDone);
       return;
     case RunMode::kAviSequences:
       if (!gState.sequenceRunning) return;
       SetStatus("Frame %ld von Sequenz %ld", long(callbacks), long(gState.sequenceIndex + 1));
-      if (gState.stopRequested || DiskNearlyFull(callbacks)) {
+      if (DiskNearlyFull(callbacks)) return StopAviAtFullDisk();
+      if (gState.stopRequested) {
         ++gState.sequenceIndex;
         return StopAviAndEnd(RunEnd::kAborted);
       }
@@ -726,7 +769,13 @@ void OnIntervalTimer() {
   char file[kPathSize];
   if (!NameInSeries(file, SeriesName::kAvi, gState.sequenceIndex)) return EndRun(RunEnd::kAborted);
   KillTimer(gState.dialog, kIntervalTimer);   // no second start while the message shows
-  if (!StartAvi(file)) return EndRun(RunEnd::kAborted);
+  const HRESULT started = StartAvi(file);
+  if (DiskFullError(started))
+    return EndWithWriteFault(true, gState.framesInClosedSequences, gState.lastSequenceKept);
+  if (FAILED(started)) {
+    ShowStartFailure(started);
+    return EndRun(RunEnd::kAborted);
+  }
   SetTimer(gState.dialog, kIntervalTimer, UINT(ps.Intervall > 0 ? ps.Intervall : 1), nullptr);
   gState.sequenceRunning = true;
 }

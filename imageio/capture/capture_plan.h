@@ -14,6 +14,9 @@ constexpr int32_t kMaxCaptureFrames = 32768;
 // An endless recording with the limit on moves to its next part once the
 // file passes this size (below 2^31, which old players cannot read past).
 constexpr uint64_t kEndlessPartBytes = 2000000000;
+// Room the recording takes for the AVI's header and first index when it
+// makes the file.
+constexpr uint64_t kAviHeaderBytes = 128 * 1024;
 // Parts of one endless recording: _000 to _998.
 constexpr int32_t kEndlessLastPart = 998;
 

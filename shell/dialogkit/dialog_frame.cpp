@@ -92,6 +92,11 @@ BOOL CALLBACK DisableControl(HWND control, LPARAM lParam) {
 
 }  // namespace
 
+void CentreDialog(HWND dialog) {
+  const HWND owner = GetWindow(dialog, GW_OWNER);
+  CentreWindow(owner ? owner : GetDesktopWindow(), dialog);
+}
+
 FrameSource OpenDialogFrame(DialogFrame* f, const DialogFrameSpec* spec, HWND dialog, ProgramState* ps) {
   if (!ps) ps = &gProgramState;
   *f = DialogFrame{};
@@ -105,10 +110,7 @@ FrameSource OpenDialogFrame(DialogFrame* f, const DialogFrameSpec* spec, HWND di
   f->setupOnly = (spec->flags & kFrameSetupAware) && ps->OpenedFromSetup;
   SetTitle(f);
   RegisterHotKeyDialog(spec->family, dialog);
-  if (!(spec->flags & kFrameNoCentre)) {
-    HWND owner = GetWindow(dialog, GW_OWNER);
-    CentreWindow(owner ? owner : GetDesktopWindow(), dialog);
-  }
+  if (!(spec->flags & kFrameNoCentre)) CentreDialog(dialog);
   if (f->setupOnly) return FrameSource::kSetupOnly;
   CheckTarget(f);
   const FrameSource source = CheckSource(f);

@@ -110,6 +110,10 @@ struct DialogFrame {
   void* cleanupContexts[kFrameMaxOwned];
 };
 
+// Centres a dialog over its owner (the desktop without one), as opening the
+// frame does; for a dialog that is on no frame.
+void CentreDialog(HWND dialog);
+
 // Opens the frame on ps, gProgramState when null (see above). With
 // kFrameEndsOnRefusal a refused source has ended the dialog when this returns.
 FrameSource OpenDialogFrame(DialogFrame* frame, const DialogFrameSpec* spec, HWND dialog, ProgramState* ps = nullptr);

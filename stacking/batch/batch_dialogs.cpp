@@ -244,6 +244,13 @@ void ShowBatchEnd(HWND dialog, size_t failed, size_t jobs) {
   SetDlgItemTextA(dialog, IDC_BATCH_STATUS, text);
 }
 
+// A paused batch closes its dialog; the user learns first where it goes on.
+void EndPaused(HWND dialog, Batch* b) {
+  ShowMessageBox(dialog, "Der Batch ist angehalten.\n\"Batch wiederaufnehmen\" im Menü \"Bildüberlagern\" setzt ihn fort.",
+                 kTitleNote, MB_OK | MB_ICONINFORMATION);
+  EndDialogFrame(&b->frame, 1);
+}
+
 void Run(HWND dialog, Batch* b) {
   DialogFrame* frame = &b->frame;
   ProgramState* ps = frame->ps;
@@ -273,10 +280,7 @@ void Run(HWND dialog, Batch* b) {
   ps->PauseRequested = 0;
   // A cancel during the batch restores the settings and ends the dialog now.
   if (EndDialogRun(frame)) return;
-  if (b->paused) {
-    EndDialogFrame(frame, 1);
-    return;
-  }
+  if (b->paused) return EndPaused(dialog, b);
   if (!completed) return;
   b->finished = true;
   if (!b->resume) {
@@ -317,10 +321,7 @@ void Pause(HWND dialog, Batch* b) {
   }
   EnableResumeCommand(true);
   b->paused = true;
-  if (!DialogRunActive(&b->frame)) {
-    EndDialogFrame(&b->frame, 1);
-    return;
-  }
+  if (!DialogRunActive(&b->frame)) return EndPaused(dialog, b);
   WorkerStopFlag = 1;
   ps->AbortRequested = 1;
 }

@@ -76,8 +76,12 @@ int CentreOnPattern(const FrameRunContext& ctx, const int16_t* image, int32_t ce
   return 1;
 }
 
-void Note(FrameRunContext* ctx, int32_t record, const char* text) {
-  if (ctx->notes) ctx->notes->Add(text, NoteOrder(ctx->walk, record));
+// Notes count pictures: the record names its frame; without records the
+// two fields of a frame have the records 2k and 2k + 1.
+void Note(FrameRunContext* ctx, int32_t record, const FrameRecord* records, const char* text) {
+  if (!ctx->notes) return;
+  const int32_t picture = records ? records[record].sourceFrame : ctx->settings->Interlace == 1 ? record / 2 : record;
+  ctx->notes->Add(text, NoteOrder(ctx->walk, record), picture);
 }
 
 // Adds the frame into the shared sum band by band. A band another worker
@@ -204,7 +208,7 @@ int ProcessFrame(FrameRunContext* ctx, FrameWorkspace* ws, int16_t* frame, int32
   const int16_t* work = frame;
   if (ctx->factor > 1) {
     if (!ws->enlarged.Reserve(&ctx->workHeader)) {
-      Note(ctx, recordIndex, "Out of memory !");
+      Note(ctx, recordIndex, records, "Out of memory !");
       return 0;
     }
   }
@@ -212,7 +216,7 @@ int ProcessFrame(FrameRunContext* ctx, FrameWorkspace* ws, int16_t* frame, int32
   if (!ApplyNoiseFilterAndRgbAlignment(frame, &ctx->frameHeader, s, &ws->scratch, &filterError) && filterError) {
     char text[64];
     std::snprintf(text, sizeof text, "Rauschfilterfehler Nr. %ld !", long(filterError));
-    Note(ctx, recordIndex, text);
+    Note(ctx, recordIndex, records, text);
   }
   ApplyPreAmplification(frame, &ctx->frameHeader, s);
   if (ctx->factor > 1) {
@@ -230,7 +234,7 @@ int ProcessFrame(FrameRunContext* ctx, FrameWorkspace* ws, int16_t* frame, int32
   } else {
     const char* failure = nullptr;
     const int centred = CentreFrame(*ctx, ws, work, centre, &match, &failure);
-    if (!centred && failure) Note(ctx, recordIndex, failure);
+    if (!centred && failure) Note(ctx, recordIndex, records, failure);
     if (match != 0.0 && !ctx->referenceSet) {
       ctx->referencePoint[0] = centre[0];
       ctx->referencePoint[1] = centre[1];
@@ -250,7 +254,7 @@ int ProcessFrame(FrameRunContext* ctx, FrameWorkspace* ws, int16_t* frame, int32
       double* q = record->qualityMeasures;
       if (!MeasureFrameQuality(&q[0], &q[1], &q[2], &q[3], &q[4], &q[5], &q[6], &record->pixelCount,
                                &record->qualityBox, frame, &ctx->frameHeader, boxed ? &box : nullptr)) {
-        Note(ctx, recordIndex, "Qualitätscheck nicht möglich !");
+        Note(ctx, recordIndex, records, "Qualitätscheck nicht möglich !");
         record->matchValue = match = 0.0;
       }
     }

@@ -119,7 +119,7 @@ ItemResult RecenterRun::Read(int32_t k, WalkWorkspace* ws) {
   }
   char text[kSeriesPathSize + 64];
   std::snprintf(text, sizeof text, "Bild %s\nnicht ladbar !", ws->currentName);
-  notes_.Add(text, k);
+  notes_.Add(text, k, k);
   // The group still ends where it should.
   if (group_ > 1 && (k % group_ == group_ - 1 || k == frames_ - 1) && !SaveGroup(k / group_, ws->currentName))
     return ItemResult::kFailed;
@@ -146,7 +146,7 @@ bool RecenterRun::Centre(WalkWorkspace* ws, int16_t* field, int32_t k, int32_t c
   int32_t found[4] = {0, 0, 0, 0};
   double match = 0.0;
   const char* failure = nullptr;
-  if (!CentreFrame(ctx_, &ws->work, field, found, &match, &failure) && failure) notes_.Add(failure, k);
+  if (!CentreFrame(ctx_, &ws->work, field, found, &match, &failure) && failure) notes_.Add(failure, k, k);
   // A field that could not be centred is left out; the first one that was
   // fixes the reference point (the pattern methods have theirs already).
   if (match == 0.0) return false;

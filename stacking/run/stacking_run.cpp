@@ -114,8 +114,9 @@ class StackingRun {
   const StackSettings& settings() const { return s_; }
   StackHost* host() const { return host_; }
   const int16_t* reference() const { return reference_; }
-  // A frame that could not be used, noted in the order of item k of the walk.
-  void NoteFrame(int32_t k, const char* format, const char* name);
+  // Picture `picture` of the series could not be used, noted in the order
+  // of item k of the walk.
+  void NoteFrame(int32_t k, int32_t picture, const char* format, const char* name);
   // Ranked pictures are written one at a time.
   void SaveRankedPicture(const char* name, const int16_t* samples);
   bool readsConcurrently = false;
@@ -197,7 +198,7 @@ ItemResult CentringPass::Read(int32_t k, WalkWorkspace* ws) {
   }
   const bool interlace = run.settings().Interlace == 1;
   if (run.records) FillRecords(run.records, k, interlace, ws->currentName);
-  run.NoteFrame(interlace ? 2 * k : k,
+  run.NoteFrame(interlace ? 2 * k : k, k,
                 error == FrameReadError::kMismatch ? "Bild %s\npaßt nicht zu den anderen Bildern !"
                                                    : "Bild %s\nnicht ladbar !",
                 ws->currentName);
@@ -248,7 +249,7 @@ ItemResult StackingRun::Reread(int32_t k, WalkWorkspace* ws) {
       Fatal("Out of memory !");
       return ItemResult::kFailed;
     }
-    NoteFrame(k, "Bild %s\nnicht ladbar !", ws->currentName);
+    NoteFrame(k, r.sourceFrame, "Bild %s\nnicht ladbar !", ws->currentName);
     return ItemResult::kSkipped;
   }
   return ItemResult::kDone;
@@ -323,10 +324,10 @@ ItemResult ComparisonPass::Work(int32_t k, WalkWorkspace* ws) {
 
 bool RunPass::ReadsOnAnyThread() const { return run_->readsConcurrently; }
 
-void StackingRun::NoteFrame(int32_t k, const char* format, const char* name) {
+void StackingRun::NoteFrame(int32_t k, int32_t picture, const char* format, const char* name) {
   char text[kSeriesPathSize + 96];
   std::snprintf(text, sizeof text, format, name);
-  notes.Add(text, NoteOrder(ctx.walk, k));
+  notes.Add(text, NoteOrder(ctx.walk, k), picture);
 }
 
 void StackingRun::SaveRankedPicture(const char* name, const int16_t* samples) {
@@ -532,6 +533,8 @@ bool StackingRun::QualityPasses() {
 bool StackingRun::MakeResult(StackRunResult* out) {
   if (host_) host_->ShowStep(threaded_ ? "Erzeuge fertiges Summenbild ..." : "Erzeuge Summenbild ...");
   if (ctx.framesAdded == 0) {
+    // The frames' failures are the cause: they come first.
+    notes.Show(host_);
     if (host_) host_->Message(HostMessage::kError, "Kein Bild konnte überlagert werden !");
     done_ = 0;
     return false;

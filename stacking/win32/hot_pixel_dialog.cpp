@@ -7,6 +7,7 @@
 #include "imageio/picture_open_dialog.h"
 #include "imagelib/hot_pixels.h"
 #include "shell/choosers/file_choosers.h"
+#include "shell/dialogkit/dialog_frame.h"
 #include "shell/display/display_bitmap.h"
 #include "shell/display/previews.h"
 #include "shell/message_box.h"
@@ -205,6 +206,7 @@ BOOL OnInit(HWND dialog) {
   BackupProgramState(ps);
   ps->TargetBuffer = ps->ActiveBuffer;
   FreeLearning();
+  CentreDialog(dialog);
   ShowThresholds(dialog);
   SetBars(dialog);
   return TRUE;

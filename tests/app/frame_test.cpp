@@ -250,6 +250,8 @@ TEST_F(FrameTest, TilingAndCascadingPlaceTheFourWindows) {
     EXPECT_EQ(w, r.right - r.left) << b;
     EXPECT_EQ(h, r.bottom - r.top) << b;
   }
+  // With D active the windows lie in buffer order.
+  SendMessageA(gMdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(BufferWindow(4)), 0);
   SendCommand(IDM_CASCADE);
   const int dx = GetSystemMetrics(SM_CXVSCROLL) + GetSystemMetrics(SM_CXFRAME);
   const int dy = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
@@ -259,6 +261,41 @@ TEST_F(FrameTest, TilingAndCascadingPlaceTheFourWindows) {
     EXPECT_EQ((b - 1) * dy, r.top) << b;
     EXPECT_EQ(client.right - 3 * dx, r.right - r.left) << b;
     EXPECT_EQ(client.bottom - 3 * dy, r.bottom - r.top) << b;
+  }
+}
+
+// The window a click at p (in the client's coordinates) would reach: the
+// first shown child of the MDI client from the top of the Z order that holds it.
+HWND TopWindowAt(POINT p) {
+  for (HWND w = GetWindow(gMdiClient, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    const RECT r = RectInClient(w);
+    if ((GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE) && PtInRect(&r, p)) return w;
+  }
+  return nullptr;
+}
+
+// Cascading lays the windows one in front of the other, each a title bar
+// lower: the active one stays active and comes last, in front, and every
+// title bar stays in sight, whichever window was active.
+TEST_F(FrameTest, CascadePutsTheActiveWindowInFrontWithEveryTitleBarInSight) {
+  const int dx = GetSystemMetrics(SM_CXVSCROLL) + GetSystemMetrics(SM_CXFRAME);
+  const int dy = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+  for (int active : {1, 3, 2, 4}) {
+    SCOPED_TRACE("active " + std::to_string(active));
+    SendMessageA(gMdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(BufferWindow(active)), 0);
+    SendCommand(IDM_CASCADE);
+    EXPECT_EQ(BufferWindow(active), reinterpret_cast<HWND>(SendMessageA(gMdiClient, WM_MDIGETACTIVE, 0, 0)));
+    const RECT front = RectInClient(BufferWindow(active));
+    EXPECT_EQ(3 * dx, front.left);
+    EXPECT_EQ(3 * dy, front.top);
+    const POINT middle = {(front.left + front.right) / 2, (front.top + front.bottom) / 2};
+    EXPECT_EQ(BufferWindow(active), TopWindowAt(middle));
+    for (int b = 1; b <= 4; ++b) {
+      const RECT r = RectInClient(BufferWindow(b));
+      const POINT title = {(r.left + r.right) / 2,
+                           r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+      EXPECT_EQ(BufferWindow(b), TopWindowAt(title)) << "title bar of " << b;
+    }
   }
 }
 

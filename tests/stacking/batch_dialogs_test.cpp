@@ -182,14 +182,22 @@ TEST_F(BatchDialogTest, ABatchRunsToTheEndAndAPausedOneResumesToTheSameResults) 
       DialogDriver::Click(dlg, IDC_BATCH_RUN);
     });
     // The first result is there: job 2 is running.
+    HWND batch = nullptr;
     driver.Until(kBatchTitle, [&](HWND dlg) {
       if (!fs::exists(Result("a_"))) return false;
+      batch = dlg;
       DialogDriver::Click(dlg, IDC_BATCH_PAUSE);
       return true;
     });
     SendCommand(IDM_BATCH);
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(0, DialogDriver::CountWindows(kBatchTitle));
+    // Before it closed, the dialog said how the batch goes on.
+    ASSERT_EQ(1u, boxes.Count());
+    EXPECT_EQ("Der Batch ist angehalten.\n\"Batch wiederaufnehmen\" im Menü \"Bildüberlagern\" setzt ihn fort.",
+              boxes.Box(0).text);
+    EXPECT_EQ("Programmhinweis", boxes.Box(0).title);
+    EXPECT_EQ(batch, boxes.Box(0).owner);
   }
   EXPECT_EQ(0, gShutdowns) << "a pause never shuts down";
   EXPECT_FALSE(fs::exists(Result("b_")));
@@ -215,12 +223,37 @@ TEST_F(BatchDialogTest, ABatchRunsToTheEndAndAPausedOneResumesToTheSameResults) 
     SendCommand(IDM_BATCH_RESUME);
     EXPECT_TRUE(driver.Done());
   }
-  EXPECT_EQ(0u, boxes.Count()) << (boxes.Count() ? boxes.Box(0).text : "");
+  EXPECT_EQ(1u, boxes.Count()) << (boxes.Count() > 1 ? boxes.Box(1).text : "");
   EXPECT_EQ(results[0], FileBytes(Result("a_")));
   EXPECT_EQ(results[1], FileBytes(Result("b_")));
   EXPECT_EQ(results[2], FileBytes(Result("c_")));
   EXPECT_FALSE(fs::exists(BatchFile()));
   EXPECT_TRUE(MenuState(IDM_BATCH_RESUME) & MF_GRAYED);
+}
+
+// "&Pause" before the batch runs keeps it whole in "batch.tmp"; the dialog
+// says how it goes on before it closes.
+TEST_F(BatchDialogTest, APauseBeforeTheRunSaysHowTheBatchGoesOn) {
+  MessageBoxScript boxes;
+  ChooserScript choosers;
+  DialogDriver driver(120000);
+  DefineThree(&driver, &choosers);
+  HWND batch = nullptr;
+  driver.Then(kBatchTitle, [&](HWND dlg) {
+    batch = dlg;
+    DialogDriver::Click(dlg, IDC_BATCH_PAUSE);
+  });
+  SendCommand(IDM_BATCH);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(0, DialogDriver::CountWindows(kBatchTitle));
+  ASSERT_EQ(1u, boxes.Count());
+  EXPECT_EQ("Der Batch ist angehalten.\n\"Batch wiederaufnehmen\" im Menü \"Bildüberlagern\" setzt ihn fort.",
+            boxes.Box(0).text);
+  EXPECT_EQ(batch, boxes.Box(0).owner);
+  const auto file = FileBytes(BatchFile());
+  ASSERT_EQ(8 + 3 * kBatchJobBytes, file.size());
+  EXPECT_EQ(0, file[4]) << "no job started";
+  EXPECT_FALSE(fs::exists(Result("a_")));
 }
 
 TEST_F(BatchDialogTest, AbbruchStartsNoFurtherJobAndNeverShutsDown) {

@@ -173,6 +173,28 @@ TEST_F(HotPixelDialog, BarsRelearnAndCancelPutsTheSettingsBack) {
   EXPECT_EQ(3, gProgramState.TargetBuffer);
 }
 
+// It opens centred over the frame, as every dialog does, wherever the frame is.
+TEST_F(HotPixelDialog, OpensCentredOverTheFrame) {
+  RECT old;
+  GetWindowRect(Frame(), &old);
+  for (const POINT at : {POINT{0, 0}, POINT{140, 90}}) {
+    SetWindowPos(Frame(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT frame, dialog{};
+    GetWindowRect(Frame(), &frame);
+    DialogDriver driver;
+    driver.Then(kTitle, [&](HWND d) {
+      GetWindowRect(d, &dialog);
+      DialogDriver::Click(d, IDC_HOT_CANCEL);
+    });
+    SendCommand(IDM_HOT_PIXEL_LEARN);
+    ASSERT_TRUE(driver.Done());
+    // Halves truncated: within a pixel.
+    EXPECT_NEAR(frame.left + frame.right, dialog.left + dialog.right, 2) << at.x;
+    EXPECT_NEAR(frame.top + frame.bottom, dialog.top + dialog.bottom, 2) << at.y;
+  }
+  SetWindowPos(Frame(), nullptr, old.left, old.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
 TEST_F(HotPixelDialog, AcceptStaysOpenWhenTheListCannotBeWritten) {
   const std::string dark = WriteDark(dir_, false);
   const std::string unwritable = (dir_.path() / "fehlt" / "liste.hpx").string();

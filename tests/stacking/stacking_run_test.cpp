@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "imagelib/centroid.h"
@@ -90,7 +92,7 @@ class StackingRunTest : public testing::Test {
     in.fullRun = fullRun;
     const std::string program = programDir ? programDir : (dir_.path() / "program").string();
     in.programDirectory = program.c_str();
-    in.services.pictures = &loader_;
+    in.services.pictures = pictures_ ? pictures_ : &loader_;
     in.services.host = &host_;
     in.pattern = pattern_.empty() ? nullptr : pattern_.data();
     in.executor = executor_;
@@ -117,6 +119,7 @@ class StackingRunTest : public testing::Test {
   StackRunResult result_;
   FrameExecutor* executor_ = nullptr;
   const char* target_ = nullptr;   // the result saved there instead of handed back
+  PictureLoader* pictures_ = nullptr;   // another loader than the plain one
 };
 synth::Series* StackingRunTest::series_ = nullptr;
 
@@ -499,6 +502,71 @@ TEST_F(StackingRunTest, NothingAddedGivesNoPicture) {
   EXPECT_EQ(nullptr, result_.samples);
   const std::vector<std::string> boxes = Boxes();
   EXPECT_NE(boxes.end(), std::find(boxes.begin(), boxes.end(), "Kein Bild konnte überlagert werden !"));
+}
+
+// Removes the series after a number of loads and keeps every load that
+// failed: the truth the run's note is held against.
+class VanishingLoader : public NativePictureLoader {
+ public:
+  VanishingLoader(std::vector<std::string> names, int after) : names_(std::move(names)), after_(after) {}
+  int Load(const char* fileName, FrameBuffer* frame, ImageHeader* header) override {
+    if (loads_++ == after_)
+      for (const std::string& name : names_) fs::remove(name);
+    const int loaded = NativePictureLoader::Load(fileName, frame, header);
+    if (!loaded) {
+      std::lock_guard<std::mutex> guard(lock_);
+      failed.insert(fileName);
+      ++failures;
+    }
+    return loaded;
+  }
+  std::set<std::string> failed;
+  int failures = 0;
+
+ private:
+  std::vector<std::string> names_;
+  int after_;
+  std::atomic<int> loads_{0};
+  std::mutex lock_;
+};
+
+// A series that vanishes during the run: its pictures fail in every pass
+// after that. The note counts each picture once and comes before the summary
+// it explains, in the single and in the threaded run.
+TEST_F(StackingRunTest, AVanishingSeriesNotesEachPictureOnceBeforeTheSummary) {
+  s_.FitMethod = kFitDisc;
+  s_.Checkmix = 0.5;          // sharpness and comparison: five passes after the centring
+  s_.CheckSelection = 1.0;
+  const StackSettings settings = s_;
+  const struct {
+    int32_t workers;
+    int vanishAfter;   // loads; the series (with its opening) holds 12 frames
+  } cases[] = {{0, 13}, {0, 7}, {2, 13}, {8, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("vanishing after " + std::to_string(c.vanishAfter) + " loads, " + std::to_string(c.workers) +
+                 " workers");
+    SetUp();
+    s_ = settings;
+    host_ = NativeHost();
+    VanishingLoader loader(names_, c.vanishAfter);
+    StdWorkerThreads threads;
+    PoolExecutor pool(c.workers, &threads);
+    executor_ = c.workers > 0 ? &pool : nullptr;
+    pictures_ = &loader;
+    const int result = Run();
+    pictures_ = nullptr;
+    executor_ = nullptr;
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(nullptr, result_.samples);
+    // Pictures failed more than once: a count of failures would say more.
+    ASSERT_LE(loader.failed.size(), 12u);
+    EXPECT_GT(size_t(loader.failures), loader.failed.size());
+    const std::vector<std::string> expected = {
+        "Bild " + names_[kTruncated] + "\nnicht ladbar !\n(" + std::to_string(loader.failed.size()) +
+            " Bilder betroffen)",
+        "Kein Bild konnte überlagert werden !"};
+    EXPECT_EQ(expected, Boxes());
+  }
 }
 
 // The dark frame stays loaded for the whole run and reaches every frame.

@@ -13,6 +13,7 @@
 #include "imageio/capture/capture_dialog.h"
 #include "imageio/capture/capture_ids.h"
 #include "tests/imageio/capture/capture_fixture.h"
+#include "tests/shell/testkit/message_script.h"
 #include "testcam.h"
 #include "tyvcap.h"
 
@@ -107,7 +108,7 @@ TEST_F(CaptureRecordingTest, BmpSeriesOfOddWidth) {
 }
 
 // Run by capture_small_disk.sh with a small disk mounted: the recording
-// ends by itself before the disk is full.
+// ends by itself before the disk is full, and says it was full.
 TEST_F(CaptureRecordingTest, EndlessOnASmallDiskStopsByItself) {
   const char* disk = std::getenv("TYVORN_SMALL_DISK");
   if (!disk || !*disk) GTEST_SKIP() << "no small disk given";
@@ -116,10 +117,24 @@ TEST_F(CaptureRecordingTest, EndlessOnASmallDiskStopsByItself) {
   gProgramState.Grabbendless = 1;
   gProgramState.Grabb2GBLimit = 0;
   gProgramState.GrabbTimeMarker = 1;
-  EXPECT_EQ(1, Record("Aufnahme abgebrochen !", 90000));
+  MessageBoxScript boxes;
+  std::string status;
+  DialogDriver driver(90000);
+  RunCaptureDialog(driver, [&](DialogDriver& d) {
+    d.Then(kCaptureTitle, [](HWND dlg) { DialogDriver::Click(dlg, IDC_CAPTURE_START); });
+    d.Until(kCaptureTitle, [&](HWND dlg) {
+      if (Status(dlg).rfind("Schreibfehler", 0) != 0) return false;
+      status = Status(dlg);
+      DialogDriver::Click(dlg, IDC_CAPTURE_OK);
+      return true;
+    });
+  });
   const RecordedVideo v = ReadRecordedVideo(File("video.avi"));
   EXPECT_GE(v.numbers.size(), 10u);
   EXPECT_TRUE(Consecutive(v.numbers));
+  EXPECT_EQ("Schreibfehler ! " + std::to_string(v.numbers.size()) + " Bilder gesichert", status);
+  ASSERT_EQ(1u, boxes.Count());
+  EXPECT_EQ(0u, boxes.Box(0).text.rfind("Schreibfehler: Datenträger voll !", 0)) << boxes.Box(0).text;
 }
 
 // Run by capture_endless_soak.sh: an endless recording in parts for

@@ -1,13 +1,16 @@
 // A small disk that another writer fills while the capture dialog records
-// on it: every run ends by itself within moments and says the write failed,
-// the files keep every picture the dialog reports, no file stays open and
-// none is left behind. Run by capture_write_fault.sh, one case per freshly
-// mounted disk; it then reads the files with standard tools, as
-// "expect.txt" in the folder tells.
+// on it, at once or leaving a little room, or that is nearly full before the
+// start: every run ends by itself within moments and names the full disk,
+// whether a write failed or the dialog stopped first; the files keep every
+// picture the dialog reports, no file stays open and none is left behind.
+// Run by capture_write_fault.sh, one case per freshly made disk (tmpfs and
+// ext4); it then reads the files with standard tools, as "expect.txt" in
+// the folder tells.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,18 +36,26 @@ std::string SmallDisk() {
   return dir;
 }
 
-// The other writer: takes every byte the disk has left.
-void FillDisk(const std::string& dir) {
+uint64_t FreeBytes(const std::string& dir) {
+  ULARGE_INTEGER available, total, free;
+  return GetDiskFreeSpaceExA(dir.c_str(), &available, &total, &free) ? free.QuadPart : 0;
+}
+
+// The other writer: takes every byte the disk has left but `leave`.
+void FillDisk(const std::string& dir, uint64_t leave = 0) {
   const HANDLE f = CreateFileA((dir + "filler.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, f);
   static const char block[1 << 20] = {};
   for (DWORD piece : {DWORD(sizeof block), DWORD(4096), DWORD(512)}) {
     DWORD written = 0;
-    while (WriteFile(f, block, piece, &written, nullptr) && written == piece) {
+    while ((leave == 0 || FreeBytes(dir) >= leave + piece) && WriteFile(f, block, piece, &written, nullptr) && written == piece) {
     }
   }
   CloseHandle(f);
+  if (leave > 0) {
+    EXPECT_LT(FreeBytes(dir), leave + (1u << 20)) << "the disk is filled up to the room left";
+  }
 }
 
 // What standard tools are to find there afterwards; written once the filler
@@ -86,19 +97,34 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 
 enum class Fill { kBeforeStart, kAfterFrames, kAfterParts };
 
+// Room the slow fills leave: more than the dialog keeps for a running AVI of
+// the test camera's frames (an index and about a second of frames), so the
+// dialog, not a failed write, stops the recording.
+constexpr uint64_t kRoomLeft = 6u << 20;
+// Room before a start: less than the first second of frames needs.
+constexpr uint64_t kRoomAtStart = 2u << 20;
+
 struct FaultCase {
   const char* name;
   bool avi;          // "Als AVI", else "Als BMPs" taken at once
   bool endless;      // endless AVI in parts
   Fill fill;
+  uint64_t leave;    // bytes the filler leaves free
   int closeButton;   // how the user leaves the dialog afterwards
+  int timer = 0;     // 2: timed AVI sequences (one long sequence here)
 };
 
 const FaultCase kCases[] = {
-    {"FullAtStart", true, false, Fill::kBeforeStart, IDC_CAPTURE_CANCEL},
-    {"SingleAvi", true, false, Fill::kAfterFrames, IDC_CAPTURE_OK},
-    {"EndlessParts", true, true, Fill::kAfterParts, IDC_CAPTURE_CANCEL},
-    {"BmpSeries", false, false, Fill::kAfterFrames, IDC_CAPTURE_OK},
+    {"FullAtStart", true, false, Fill::kBeforeStart, 0, IDC_CAPTURE_CANCEL},
+    {"NearlyFullAtStart", true, false, Fill::kBeforeStart, kRoomAtStart, IDC_CAPTURE_OK},
+    {"NearlyFullAtStartEndless", true, true, Fill::kBeforeStart, kRoomAtStart, IDC_CAPTURE_CANCEL},
+    {"NearlyFullAtStartBmp", false, false, Fill::kBeforeStart, 100000, IDC_CAPTURE_OK},
+    {"SingleAvi", true, false, Fill::kAfterFrames, 0, IDC_CAPTURE_OK},
+    {"SingleAviSlowly", true, false, Fill::kAfterFrames, kRoomLeft, IDC_CAPTURE_OK},
+    {"EndlessParts", true, true, Fill::kAfterParts, 0, IDC_CAPTURE_CANCEL},
+    {"EndlessPartsSlowly", true, true, Fill::kAfterParts, kRoomLeft, IDC_CAPTURE_OK},
+    {"BmpSeries", false, false, Fill::kAfterFrames, 0, IDC_CAPTURE_OK},
+    {"SequenceSlowly", true, false, Fill::kAfterFrames, kRoomLeft, IDC_CAPTURE_OK, 2},
 };
 
 class CaptureWriteFaultTest : public CaptureTest, public testing::WithParamInterface<FaultCase> {};
@@ -119,16 +145,20 @@ TEST_P(CaptureWriteFaultTest, TheRunEndsSaysSoAndKeepsEveryReportedPicture) {
   ps.Grabbendless = c.endless;
   ps.Grabb2GBLimit = 1;
   ps.Framecount = kMaxCaptureFrames;   // the disk's size sets the limit
+  ps.Grabbtimer = c.timer;
+  ps.IsGrabbTimer = c.timer != 0;
+  ps.Intervall = 60000;
+  ps.Groupcount = 2;
   if (c.endless) SetEndlessPartLimit(1200000);
 
   MessageBoxScript boxes;
   DialogDriver driver(60000);
   std::string finalStatus;
-  long shownBefore = -1;
+  long shownBefore = -1, shownMost = -1;
   DWORD filledAt = 0, closedAt = 0;
   const INT_PTR result = RunCaptureDialog(driver, [&](DialogDriver& d) {
     d.Then(kCaptureTitle, [&](HWND dlg) {
-      if (c.fill == Fill::kBeforeStart) FillDisk(dir);
+      if (c.fill == Fill::kBeforeStart) FillDisk(dir, c.leave);
       filledAt = GetTickCount();
       DialogDriver::Click(dlg, IDC_CAPTURE_START);
     });
@@ -137,7 +167,7 @@ TEST_P(CaptureWriteFaultTest, TheRunEndsSaysSoAndKeepsEveryReportedPicture) {
         const bool due = c.fill == Fill::kAfterParts ? FileThere(dir + "video_002.avi") : CountIn(Status(dlg)) >= 15;
         if (!due) return false;
         shownBefore = CountIn(Status(dlg));
-        FillDisk(dir);
+        FillDisk(dir, c.leave);
         filledAt = GetTickCount();
         // The camera goes on writing meanwhile, so the recording meets the
         // full disk before the dialog looks at it again.
@@ -146,6 +176,9 @@ TEST_P(CaptureWriteFaultTest, TheRunEndsSaysSoAndKeepsEveryReportedPicture) {
       });
     }
     d.Until(kCaptureTitle, [&](HWND dlg) {
+      // The count the status shows, at every look until the end.
+      if (Status(dlg).rfind("Frame", 0) == 0 || Status(dlg).rfind("Einzelframe", 0) == 0)
+        shownMost = std::max(shownMost, CountIn(Status(dlg)));
       if (c.fill != Fill::kBeforeStart && Status(dlg).rfind("Schreibfehler", 0) != 0) return false;
       finalStatus = Status(dlg);
       closedAt = GetTickCount();
@@ -182,9 +215,11 @@ TEST_P(CaptureWriteFaultTest, TheRunEndsSaysSoAndKeepsEveryReportedPicture) {
     // The count the dialog shows at the end is what the files hold.
     const long kept = CountIn(finalStatus);
     EXPECT_GE(kept, 10) << finalStatus;
-    // Shown before the disk filled but still in the multiplexer's buffer of
-    // 64 KB, a frame can miss the disk; no more than that.
-    EXPECT_GE(kept + 2, shownBefore) << "pictures shown before the disk filled are kept";
+    // Frames shown before the disk filled reach it, those still in the
+    // multiplexer's buffer too: no count shown during the run is more than
+    // the files keep.
+    EXPECT_GE(kept, shownBefore) << "pictures shown before the disk filled are kept";
+    EXPECT_GE(kept, shownMost) << "no count shown during the run is more than the files keep";
     EXPECT_NE(std::string::npos, text.find(std::to_string(kept) + " Bilder gesichert")) << text;
     WriteExpectation(dir, std::string(c.avi ? "avi " : "bmp ") + std::to_string(kept) + "\n");
   }
