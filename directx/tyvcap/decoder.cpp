@@ -592,6 +592,13 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder(BSTR fileName, int* frames, int* width
       return hr;
     }
   }
+  // The detector's parser waits for good on some formats no frame can hold.
+  if (fileName && ReadFrameChunks(fileName).refused) {
+    ReportError("Video format not supported!  hr=0x%x", VFW_E_INVALIDMEDIATYPE);
+    for (int* out : {frames, width, height, bitCount})
+      if (out) *out = 0;
+    return VFW_E_INVALIDMEDIATYPE;
+  }
   hr = S.detector->put_Filename(fileName);
   if (FAILED(hr)) {
     ReportError("Invalid path or filename!", hr);

@@ -114,20 +114,29 @@ TEST(DecoderErrors, FramesOutsideTheVideoOrAfterClosingAreRefused) {
   EXPECT_EQ(E_INVALIDARG, TYVCAP_GetAVIFrame2(buffer.data(), 0));
 }
 
-// Opens a video on a thread of its own and waits 10 s at most: a decoder
-// that hangs ends the test program with a failure instead of the suite.
-HRESULT OpenWithin10s(const std::wstring& file, const char* what) {
+// Opens a video on a thread of its own, with the graph decoder or the
+// detector decoder, and waits 10 s at most: a decoder that hangs ends the
+// test program with a failure instead of the suite.
+HRESULT OpenWithin10s(const std::wstring& file, const char* what, bool detector = false) {
   struct Open {
     std::wstring file;
+    bool detector;
     HRESULT hr = E_FAIL;
     int frames = 1, width = 1, height = 1, bits = 1;
   };
-  auto* open = new Open{file};
+  auto* open = new Open{file, detector};
   HANDLE thread = CreateThread(
       nullptr, 0,
       [](void* p) -> DWORD {
         auto* o = static_cast<Open*>(p);
-        o->hr = TYVCAP_InitAVIDecoder2(o->file.c_str(), &o->frames, &o->width, &o->height, &o->bits);
+        if (o->detector) {
+          BSTR name = SysAllocString(o->file.c_str());
+          o->hr = TYVCAP_InitAVIDecoder(name, &o->frames, &o->width, &o->height, &o->bits);
+          TYVCAP_ExitAVIDecoder();
+          SysFreeString(name);
+        } else {
+          o->hr = TYVCAP_InitAVIDecoder2(o->file.c_str(), &o->frames, &o->width, &o->height, &o->bits);
+        }
         return 0;
       },
       open, 0, nullptr);
@@ -177,6 +186,8 @@ TEST(DecoderErrors, StreamFormatsNoFrameCanHoldAreRefusedInTime) {
     BYTE buffer[64];
     EXPECT_EQ(E_INVALIDARG, TYVCAP_GetAVIFrame2(buffer, 0));
     if (!c.parsed) {
+      // The older decoder over the media detector refuses them as well.
+      EXPECT_EQ(static_cast<HRESULT>(0x80040200), OpenWithin10s(file, c.what, true)) << "detector";
       EXPECT_TRUE(DeleteFileW(file.c_str())) << "the file is left free";
     }
   }
