@@ -35,6 +35,7 @@ case "$name" in
   fits_picture_fuzz) malloc_mb=128 ;;
   png_picture_fuzz) malloc_mb=1024 ;;   # 13 KB of PNG may rightly unpack to 640 MB
   record_file_fuzz | batch_file_fuzz) malloc_mb=64 ;;
+  avi_index_fuzz) malloc_mb=16 ;;   # an index keeps 12 bytes for every 16 of the file
   *) malloc_mb=256 ;;
 esac
 "$root/build/fuzz/tests/fuzz/$name" -malloc_limit_mb="$malloc_mb" -rss_limit_mb=2048 -timeout=10 "$corpus" "$@"

@@ -24,13 +24,29 @@ struct AviVideoFormat {
   uint32_t start = 0;          // the stream's first frame on the file's time line
 };
 
+// The largest frame the decoder hands out, as RGB24 rows padded to 4 bytes:
+// a sample's length is a signed 32-bit number.
+constexpr uint64_t kMaxFrameBytes = 0x7FFFFFFF;
+
+// Whether frames of this format can be shown from a file of fileSize bytes:
+// both sides at least 1 (a negative height marks rows top-down), the frame
+// as RGB24 rows within kMaxFrameBytes, and an uncompressed picture no
+// larger than the file that holds it.
+bool AviFormatShowable(const AviVideoFormat& format, uint64_t fileSize);
+
 struct AviFrameChunks {
-  std::vector<uint32_t> sizes;     // bytes of each frame's chunk, in frame order
+  // Bytes of each frame's chunk, in frame order; 0 also for a chunk that
+  // the index places (partly) outside the file.
+  std::vector<uint32_t> sizes;
   // Where each frame's chunk data starts in the file, its 8-byte head just
   // before; empty when the index does not say it in a way checked here.
   std::vector<uint64_t> offsets;
   uint32_t pictureBytes = 0;       // bytes of an uncompressed picture; 0 for compressed video
   AviVideoFormat format;
+  // The file is an AVI whose video stream cannot be shown (its format is
+  // missing or fails AviFormatShowable), or whose index lists more frames
+  // than the file's bytes can hold: not to be decoded at all.
+  bool refused = false;
 
   // Whether the file holds no whole picture for the frame: its chunk is
   // empty, or shorter than an uncompressed picture. Frames the index does
@@ -40,10 +56,12 @@ struct AviFrameChunks {
   }
 };
 
-// The first video stream's chunks of a RIFF AVI file of fileSize bytes,
-// from its OpenDML index or else its idx1 (whose offsets count from the
-// "movi" list or from the file's start, as the first chunk shows). Empty
-// for anything else, or when the index does not fit into the file.
+// The first video stream's format and chunks of a RIFF AVI file of fileSize
+// bytes, from its OpenDML index or else its idx1 (whose offsets count from
+// the "movi" list or from the file's start, as the first chunk shows). Every
+// frame needs a chunk head and an index entry of 8 bytes each, so an index
+// of more than fileSize / 16 frames is refused before anything is kept. No
+// chunks for anything else, or when the index does not fit into the file.
 AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read);
 
 }  // namespace tyvcap

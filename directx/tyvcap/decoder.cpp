@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "com_object.h"
 #include "session.h"
@@ -18,6 +20,9 @@ CaptureSession& S = g_session;
 
 // How long a frame may take to arrive after a seek.
 constexpr DWORD kDecodeWaitMs = 10000;
+// How long the platform may take to open the video's stream: its parser
+// waits for good on some files it cannot make sense of.
+constexpr DWORD kConnectWaitMs = 5000;
 // The file holds no picture for the frame asked for.
 constexpr HRESULT kFrameMissing = VFW_E_SAMPLE_REJECTED;
 // A running graph is read on for a frame at most this far ahead; farther
@@ -258,21 +263,101 @@ AviFrameChunks ReadFrameChunks(const wchar_t* fileName) {
   return chunks;
 }
 
-HRESULT ConnectSourceToGrabber() {
+HRESULT ConnectSourceToGrabber(IGraphBuilder* graph, IBaseFilter* source, IBaseFilter* grabber) {
   IEnumPins* pins = nullptr;
-  HRESULT hr = S.sourceFilter->EnumPins(&pins);
+  HRESULT hr = source->EnumPins(&pins);
   if (FAILED(hr)) return hr;
   IPin* pin = nullptr;
   hr = VFW_E_CANNOT_CONNECT;
   while (pins->Next(1, &pin, nullptr) == S_OK) {
     PIN_DIRECTION dir = PINDIR_INPUT;
     pin->QueryDirection(&dir);
-    if (dir == PINDIR_OUTPUT) hr = ConnectPinToFilter(S.graph, pin, S.grabberFilter);
+    if (dir == PINDIR_OUTPUT) hr = ConnectPinToFilter(graph, pin, grabber);
     pin->Release();
     if (SUCCEEDED(hr)) break;
   }
   pins->Release();
   return hr;
+}
+
+// The file's source filter and its connection to the grabber, made on a
+// thread of its own so that the opening can give up on a parser that never
+// returns. The thread and the opening share the job; the last to let go of
+// it releases the graph and frees it.
+struct SourceJob {
+  volatile LONG owners = 2;
+  std::wstring file;
+  IGraphBuilder* graph = nullptr;
+  IBaseFilter* grabber = nullptr;
+  IBaseFilter* source = nullptr;
+  bool added = false;   // the source filter is in the graph
+  HRESULT hr = E_FAIL;
+
+  void LetGo() {
+    if (InterlockedDecrement(&owners) != 0) return;
+    SafeRelease(source);
+    SafeRelease(grabber);
+    SafeRelease(graph);
+    delete this;
+  }
+};
+
+DWORD WINAPI AddAndConnectSource(void* param) {
+  auto* job = static_cast<SourceJob*>(param);
+  const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+  job->hr = job->graph->AddSourceFilter(job->file.c_str(), L"Source", &job->source);
+  job->added = SUCCEEDED(job->hr);
+  if (job->added) job->hr = ConnectSourceToGrabber(job->graph, job->source, job->grabber);
+  job->LetGo();
+  if (com) CoUninitialize();
+  return 0;
+}
+
+// Lets go of a graph whose source connection still runs on its thread,
+// without a call into the graph (the thread holds its lock): the thread
+// releases the rest when the platform lets it return.
+void AbandonDecodingGraph() {
+  SafeRelease(S.grabber);
+  SafeRelease(S.grabberFilter);
+  SafeRelease(S.seeking);
+  SafeRelease(S.control);
+  SafeRelease(S.events);
+  SafeRelease(S.graph);
+  ResetDecoding();
+}
+
+// Adds the file's source to the graph and connects it to the grabber,
+// waiting kConnectWaitMs at most.
+HRESULT AddSourceInTime(const wchar_t* fileName) {
+  auto* job = new (std::nothrow) SourceJob;
+  if (!job) return CloseWith("Failed Source filter!  hr=0x%x", E_OUTOFMEMORY);
+  job->file = fileName;
+  job->graph = S.graph;
+  job->grabber = S.grabberFilter;
+  job->graph->AddRef();
+  job->grabber->AddRef();
+  HANDLE thread = CreateThread(nullptr, 0, AddAndConnectSource, job, 0, nullptr);
+  if (!thread) {
+    job->LetGo();
+    job->LetGo();
+    return CloseWith("Failed Source filter!  hr=0x%x", E_OUTOFMEMORY);
+  }
+  const bool done = WaitForSingleObject(thread, kConnectWaitMs) == WAIT_OBJECT_0;
+  CloseHandle(thread);
+  if (!done) {
+    job->LetGo();
+    AbandonDecodingGraph();
+    ReportError("The source did not connect in time!  hr=0x%x", VFW_E_TIMEOUT);
+    return OpeningFailure(fileName, VFW_E_TIMEOUT);
+  }
+  const HRESULT hr = job->hr;
+  const bool added = job->added;
+  S.sourceFilter = job->source;
+  if (S.sourceFilter) S.sourceFilter->AddRef();
+  job->LetGo();
+  if (!added) return CloseWith("Failed Source filter!  hr=0x%x", OpeningFailure(fileName, hr));
+  if (FAILED(hr)) return CloseWith("Couldn't connect the source!  hr=0x%x", OpeningFailure(fileName, hr));
+  return S_OK;
 }
 
 }  // namespace
@@ -351,6 +436,13 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder2(const wchar_t* fileName, int* frames,
   if (S.graph) TYVCAP_CloseCapture();
   S.format = VideoFormatInfo{};
   if (!fileName) return E_POINTER;
+  // A video whose frames no buffer can hold, or whose index claims more
+  // than the file holds, never reaches the platform's parser.
+  AviFrameChunks chunks = ReadFrameChunks(fileName);
+  if (chunks.refused) {
+    ReportError("Video format not supported!  hr=0x%x", VFW_E_INVALID_MEDIA_TYPE);
+    return VFW_E_INVALID_MEDIA_TYPE;
+  }
 
   HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                 reinterpret_cast<void**>(&S.graph));
@@ -371,10 +463,8 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder2(const wchar_t* fileName, int* frames,
   hr = S.grabber->SetMediaType(&wanted);
   if (FAILED(hr)) return CloseWith("couldn't configure SampleGrabber!  hr=0x%x", hr);
 
-  hr = S.graph->AddSourceFilter(fileName, L"Source", &S.sourceFilter);
-  if (FAILED(hr)) return CloseWith("Failed Source filter!  hr=0x%x", OpeningFailure(fileName, hr));
-  hr = ConnectSourceToGrabber();
-  if (FAILED(hr)) return CloseWith("Couldn't connect the source!  hr=0x%x", OpeningFailure(fileName, hr));
+  hr = AddSourceInTime(fileName);
+  if (FAILED(hr)) return hr;
 
   hr = CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                         reinterpret_cast<void**>(&S.nullRenderer));
@@ -418,7 +508,7 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder2(const wchar_t* fileName, int* frames,
   S.format = VideoFormatInfo{w, h, 24};
   S.frameDuration = duration;
   S.decodeFrames = static_cast<int>(stop / duration);
-  S.decodeChunks = ReadFrameChunks(fileName);
+  S.decodeChunks = std::move(chunks);
   S.decodeAt = -1;
   S.decodeRunning = false;
   if (ChunksAreFrames(S.decodeChunks, w, h))
@@ -494,6 +584,13 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder(BSTR fileName, int* frames, int* width
                   "video codec.", hr);
       return hr;
     }
+  }
+  // The detector's parser waits for good on some formats no frame can hold.
+  if (fileName && ReadFrameChunks(fileName).refused) {
+    ReportError("Video format not supported!  hr=0x%x", VFW_E_INVALIDMEDIATYPE);
+    for (int* out : {frames, width, height, bitCount})
+      if (out) *out = 0;
+    return VFW_E_INVALIDMEDIATYPE;
   }
   hr = S.detector->put_Filename(fileName);
   if (FAILED(hr)) {

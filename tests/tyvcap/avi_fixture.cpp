@@ -1,5 +1,6 @@
 #include "avi_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -125,6 +126,22 @@ bool WriteAvi(const std::wstring& path, int width, int height, int frames, const
   FILE* f = _wfopen(path.c_str(), L"wb");
   if (!f) return false;
   const bool ok = fwrite(w.bytes.data(), 1, w.bytes.size(), f) == w.bytes.size();
+  return fclose(f) == 0 && ok;
+}
+
+bool SetStreamFormat(const std::wstring& path, LONG width, LONG height, DWORD compression) {
+  FILE* f = _wfopen(path.c_str(), L"r+b");
+  if (!f) return false;
+  std::vector<char> bytes(4096);
+  bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+  const char tag[] = "strf";
+  const auto strf = std::search(bytes.begin(), bytes.end(), tag, tag + 4);
+  // The chunk's head, then the header's own size before the width; planes
+  // and bit count before the compression.
+  const long at = static_cast<long>(strf - bytes.begin()) + 8 + 4;
+  const bool ok = strf != bytes.end() && fseek(f, at, SEEK_SET) == 0 && fwrite(&width, 4, 1, f) == 1 &&
+                  fwrite(&height, 4, 1, f) == 1 && fseek(f, at + 12, SEEK_SET) == 0 &&
+                  fwrite(&compression, 4, 1, f) == 1;
   return fclose(f) == 0 && ok;
 }
 

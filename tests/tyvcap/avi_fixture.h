@@ -21,6 +21,11 @@ using PixelFn = std::function<void(int frame, int x, int y, BYTE* bgr)>;
 bool WriteAvi(const std::wstring& path, int width, int height, int frames, const PixelFn& pixel,
               const std::map<int, DWORD>& cut = {}, int bits = 24);
 
+// Rewrites the width, height and compression of the video's stream format
+// (its bitmap header) in a file WriteAvi wrote, leaving everything else as
+// it was.
+bool SetStreamFormat(const std::wstring& path, LONG width, LONG height, DWORD compression = 0);
+
 // A fresh, empty folder for one test's files, removed with them at the end.
 class ScratchFolder {
  public:

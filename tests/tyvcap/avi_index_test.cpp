@@ -5,9 +5,38 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
+
+// Every block of this program counted, so a test can see the most its
+// reading held at once.
+namespace {
+std::atomic<size_t> gLiveBytes{0}, gPeakBytes{0};
+constexpr size_t kBlockHead = 16;   // where the block's size is kept, keeping it aligned
+}  // namespace
+
+void* operator new(size_t n) {
+  void* p = std::malloc(n + kBlockHead);
+  if (!p) throw std::bad_alloc();
+  *static_cast<size_t*>(p) = n;
+  const size_t live = gLiveBytes += n;
+  for (size_t peak = gPeakBytes; live > peak && !gPeakBytes.compare_exchange_weak(peak, live);) {
+  }
+  return static_cast<char*>(p) + kBlockHead;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  char* block = static_cast<char*>(p) - kBlockHead;
+  gLiveBytes -= *reinterpret_cast<size_t*>(block);
+  std::free(block);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -52,6 +81,9 @@ struct Layout {
   uint32_t compression = 0;  // biCompression
   bool absoluteIdx1 = false; // idx1 offsets from the file's start
   uint32_t idx1Shift = 0;    // added to every idx1 offset (a broken index)
+  int32_t width = 4, height = 2;   // the stream format's sides
+  uint32_t superEntries = 1; // OpenDML: entries of the super index, all naming the one standard index
+  bool strf = true;          // the stream has a format
 };
 
 // A 4 x 2, 24-bit video whose frame chunks hold the given bytes (a picture
@@ -70,28 +102,32 @@ Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l, std::vec
     w.Tag(type);
     for (int i = 0; i < 13; ++i) w.U32(i == 6 ? 3 : 0);
     w.Close(strh);
-    const size_t strf = w.Open("strf");
-    w.U32(40);
-    w.U32(4);
-    w.U32(2);
-    w.U16(1);
-    w.U16(24);
-    w.U32(l.compression);
-    for (int i = 0; i < 5; ++i) w.U32(0);
-    w.Close(strf);
+    if (l.strf) {
+      const size_t strf = w.Open("strf");
+      w.U32(40);
+      w.U32(uint32_t(l.width));
+      w.U32(uint32_t(l.height));
+      w.U16(1);
+      w.U16(24);
+      w.U32(l.compression);
+      for (int i = 0; i < 5; ++i) w.U32(0);
+      w.Close(strf);
+    }
     size_t superEntry = 0;
     if (l.openDml && std::string(type) == "vids") {
       const size_t indx = w.Open("indx");
       w.U16(4);
       w.bytes.push_back(0);
       w.bytes.push_back(0);   // an index of indexes
-      w.U32(1);
+      w.U32(l.superEntries);
       w.Tag(l.audioFirst ? "01db" : "00db");
       for (int i = 0; i < 3; ++i) w.U32(0);
       superEntry = w.bytes.size();
-      w.U64(0);
-      w.U32(0);
-      w.U32(uint32_t(chunkBytes.size()));
+      for (uint32_t e = 0; e < l.superEntries; ++e) {
+        w.U64(0);
+        w.U32(0);
+        w.U32(uint32_t(chunkBytes.size()));
+      }
       w.Close(indx);
     }
     w.Close(strl);
@@ -116,7 +152,7 @@ Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l, std::vec
     w.Close(chunk);
   }
   if (l.openDml) {
-    w.Put64At(superEntry, w.bytes.size());
+    for (uint32_t e = 0; e < l.superEntries; ++e) w.Put64At(superEntry + 16 * size_t{e}, w.bytes.size());
     const size_t ix = w.Open(l.audioFirst ? "ix01" : "ix00");
     w.U16(2);
     w.bytes.push_back(0);
@@ -211,6 +247,133 @@ TEST(AviIndex, WhatIsNoIndexGivesNone) {
     EXPECT_FALSE(got.Lacks(0));
   }
   EXPECT_TRUE(Read(Bytes{'R', 'I', 'F', 'F'}).sizes.empty());
+}
+
+// Reads the file as the decoder does, which must take under a second and
+// hold under 150 MB at any time, whatever the file claims.
+AviFrameChunks ReadWithinBounds(const Bytes& file) {
+  gPeakBytes = gLiveBytes.load();
+  const size_t before = gLiveBytes;
+  const auto start = std::chrono::steady_clock::now();
+  AviFrameChunks got = Read(file);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(gPeakBytes - before, size_t{150} << 20);
+  return got;
+}
+
+uint32_t Get32(const Bytes& b, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, &b.at(at + 3) - 3, 4);
+  return v;
+}
+void Put32(Bytes* b, size_t at, uint32_t v) { std::memcpy(&b->at(at + 3) - 3, &v, 4); }
+size_t Find(const Bytes& b, const char* tag) {
+  return size_t(std::search(b.begin(), b.end(), tag, tag + 4) - b.begin());
+}
+
+TEST(AviIndex, StreamFormatsNoFrameCanHoldAreRefused) {
+  constexpr uint32_t kMjpg = 0x47504A4D;
+  // The most rows 4 pixels wide (12 bytes a row) that a frame may hold.
+  constexpr int32_t kMostRows = int32_t(0x7FFFFFFF / 12);
+  const struct {
+    const char* what;
+    int32_t width, height;
+    uint32_t compression;
+    bool refused;
+  } cases[] = {{"4 x 2", 4, 2, 0, false},
+               {"4 x 2 top-down", 4, -2, 0, false},
+               {"0 x 0", 0, 0, 0, true},
+               {"0 wide", 0, 2, 0, true},
+               {"0 high", 4, 0, 0, true},
+               {"a negative width", -4, 2, 0, true},
+               {"a height of -2^31", 4, INT32_MIN, 0, true},
+               {"a width of -2^31", INT32_MIN, 2, 0, true},
+               {"65535 x 65535", 65535, 65535, 0, true},
+               {"65535 x 65535 top-down", 65535, -65535, 0, true},
+               {"an uncompressed picture larger than the file", 400, 300, 0, true},
+               {"compressed 65535 x 65535", 65535, 65535, kMjpg, true},
+               {"compressed, the largest frame", 4, kMostRows, kMjpg, false},
+               {"compressed, a row more", 4, kMostRows + 1, kMjpg, true},
+               {"compressed, a row more top-down", 4, -kMostRows - 1, kMjpg, true}};
+  const std::vector<uint32_t> chunks = {24, 24};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Layout l;
+    l.width = c.width;
+    l.height = c.height;
+    l.compression = c.compression;
+    const AviFrameChunks got = ReadWithinBounds(MakeAvi(chunks, l));
+    EXPECT_EQ(c.refused, got.refused);
+    EXPECT_EQ(c.refused ? std::vector<uint32_t>{} : chunks, got.sizes);
+    EXPECT_EQ(c.width, got.format.width);
+    EXPECT_EQ(c.height, got.format.height);
+    EXPECT_EQ(!c.refused, tyvcap::AviFormatShowable(got.format, MakeAvi(chunks, l).size()));
+  }
+  Layout none;
+  none.strf = false;
+  EXPECT_TRUE(ReadWithinBounds(MakeAvi(chunks, none)).refused) << "a video stream without a format";
+}
+
+// The index places a chunk outside the file: that frame is not in the file
+// (its size counts 0, it lacks a picture), the others stay as they are.
+TEST(AviIndex, ChunksPlacedOutsideTheFileHoldNoFrame) {
+  const std::vector<uint32_t> chunks = {24, 24, 24};
+  const Bytes idx1 = MakeAvi(chunks, {});
+  Layout dml;
+  dml.openDml = true;
+  const Bytes openDml = MakeAvi(chunks, dml);
+  const size_t entries = Find(idx1, "idx1") + 8;   // id, flags, offset, size
+  const size_t ix = Find(openDml, "ix00") + 8;      // base at 12, entries (offset, size) from 24
+  const struct {
+    const char* what;
+    const Bytes* file;
+    size_t at;
+    uint32_t value;
+    std::vector<uint32_t> sizes;
+    bool placed;
+  } cases[] = {{"idx1: an offset far beyond the end", &idx1, entries + 16 + 8, 0x7FFFFF00, {24, 0, 24}, true},
+               {"idx1: an offset just beyond the end", &idx1, entries + 32 + 8, uint32_t(idx1.size()), {24, 24, 0}, true},
+               {"idx1: a size running past the end", &idx1, entries + 16 + 12, 0x7FFFFFFF, {24, 0, 24}, true},
+               {"idx1: the first chunk beyond the end", &idx1, entries + 8, 0xFFFFFFF0, {0, 24, 24}, false},
+               {"OpenDML: an offset beyond the end", &openDml, ix + 24 + 8, 0xFFFFFFF0, {24, 0, 24}, true},
+               {"OpenDML: a size running past the end", &openDml, ix + 24 + 20, 0x7FFFFFFF, {24, 24, 0}, true},
+               {"OpenDML: a base beyond the end", &openDml, ix + 12 + 4, 0x10, {0, 0, 0}, true},
+               {"OpenDML: an offset before the file", &openDml, ix + 24, 0, {0, 24, 24}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = *c.file;
+    Put32(&file, c.at, c.value);
+    const AviFrameChunks got = ReadWithinBounds(file);
+    EXPECT_FALSE(got.refused);
+    EXPECT_EQ(c.sizes, got.sizes);
+    EXPECT_EQ(c.placed, !got.offsets.empty());
+    for (size_t f = 0; f < chunks.size(); ++f) EXPECT_EQ(c.sizes[f] == 0, got.Lacks(f)) << "frame " << f;
+  }
+  EXPECT_EQ(24u, Get32(idx1, entries + 12)) << "the entries are where the cases look";
+}
+
+// A super index may name the same standard index again and again; the
+// frames it so claims cannot be more than the file's bytes can hold.
+TEST(AviIndex, FrameCountsBeyondTheFileAreRefusedBeforeTheyCost) {
+  const struct {
+    const char* what;
+    uint32_t superEntries;
+    size_t chunks;
+    bool refused;
+  } cases[] = {{"twice the same index", 2, 4, false},
+               {"8,000 frames in 18 KB", 1000, 8, true},
+               {"16.3 million frames in 550 KB", 34000, 480, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Layout l;
+    l.openDml = true;
+    l.superEntries = c.superEntries;
+    const Bytes file = MakeAvi(std::vector<uint32_t>(c.chunks, 0), l);
+    const AviFrameChunks got = ReadWithinBounds(file);
+    EXPECT_EQ(c.refused, got.refused) << file.size() << " bytes";
+    EXPECT_EQ(c.refused ? 0 : c.superEntries * c.chunks, got.sizes.size());
+  }
 }
 
 }  // namespace

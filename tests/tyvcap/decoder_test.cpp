@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "avi_fixture.h"
@@ -19,6 +21,7 @@ namespace {
 
 using avifixture::Narrow;
 using avifixture::ScratchFolder;
+using avifixture::SetStreamFormat;
 using avifixture::WriteAvi;
 
 // Frame i is filled with a value of its own; green and red give the position.
@@ -111,6 +114,96 @@ TEST(DecoderErrors, FramesOutsideTheVideoOrAfterClosingAreRefused) {
   EXPECT_EQ(E_INVALIDARG, TYVCAP_GetAVIFrame2(buffer.data(), 0));
 }
 
+// Opens a video on a thread of its own, with the graph decoder or the
+// detector decoder, and waits 10 s at most: a decoder that hangs ends the
+// test program with a failure instead of the suite.
+HRESULT OpenWithin10s(const std::wstring& file, const char* what, bool detector = false) {
+  struct Open {
+    std::wstring file;
+    bool detector;
+    HRESULT hr = E_FAIL;
+    int frames = 1, width = 1, height = 1, bits = 1;
+  };
+  auto* open = new Open{file, detector};
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto* o = static_cast<Open*>(p);
+        if (o->detector) {
+          BSTR name = SysAllocString(o->file.c_str());
+          o->hr = TYVCAP_InitAVIDecoder(name, &o->frames, &o->width, &o->height, &o->bits);
+          TYVCAP_ExitAVIDecoder();
+          SysFreeString(name);
+        } else {
+          o->hr = TYVCAP_InitAVIDecoder2(o->file.c_str(), &o->frames, &o->width, &o->height, &o->bits);
+        }
+        return 0;
+      },
+      open, 0, nullptr);
+  if (!thread) return E_OUTOFMEMORY;
+  if (WaitForSingleObject(thread, 10000) != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "opening a video of %s did not return within 10 s\n", what);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 1);
+  }
+  CloseHandle(thread);
+  EXPECT_EQ(0, open->frames | open->width | open->height | open->bits) << "all outputs 0";
+  const HRESULT hr = open->hr;
+  delete open;
+  return hr;
+}
+
+// A stream format the decoder cannot show is refused before the platform's
+// parser sees it (that parser waits for good on some of them), so the file
+// is left free; a parser that takes too long is given up. Either in time,
+// as an unknown format, the session closed, and the next video opens.
+TEST(DecoderErrors, StreamFormatsNoFrameCanHoldAreRefusedInTime) {
+  const ScratchFolder folder;
+  constexpr DWORD kMjpg = 0x47504A4D;
+  const struct {
+    const char* what;
+    LONG width, height;
+    DWORD compression;
+    bool parsed;   // the format is fine: the platform's parser sees the file
+  } cases[] = {{"0 x 0", 0, 0, 0, false},
+               {"0 wide", 0, 2, 0, false},
+               {"0 high", 4, 0, 0, false},
+               {"65535 x 65535", 65535, 65535, 0, false},
+               {"65535 x -65535", 65535, -65535, 0, false},
+               {"a height of -2^31", 4, LONG_MIN, 0, false},
+               {"a width of -2^31", LONG_MIN, 2, 0, false},
+               {"a negative width", -4, 2, 0, false},
+               {"an uncompressed picture larger than the file", 400, 300, 0, false},
+               {"JPEG frames that are no JPEG", 4, 2, kMjpg, true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A file of its own each: a parser given up on may keep its file open.
+    const std::wstring file = folder / (L"feindlich" + std::to_wstring(++n) + L".avi").c_str();
+    ASSERT_TRUE(WriteAvi(file, 4, 2, 3, Pattern));
+    ASSERT_TRUE(SetStreamFormat(file, c.width, c.height, c.compression));
+    EXPECT_EQ(static_cast<HRESULT>(0x80040248), OpenWithin10s(file, c.what));
+    BYTE buffer[64];
+    EXPECT_EQ(E_INVALIDARG, TYVCAP_GetAVIFrame2(buffer, 0));
+    if (!c.parsed) {
+      // The older decoder over the media detector refuses them as well.
+      EXPECT_EQ(static_cast<HRESULT>(0x80040200), OpenWithin10s(file, c.what, true)) << "detector";
+      EXPECT_TRUE(DeleteFileW(file.c_str())) << "the file is left free";
+    }
+  }
+  // Nothing of the refused videos stands in the way of the next, top-down
+  // rows included.
+  const std::wstring good = folder / L"gut.avi";
+  ASSERT_TRUE(WriteAvi(good, 4, 2, 3, Pattern));
+  ASSERT_TRUE(SetStreamFormat(good, 4, -2));
+  const avifixture::Video video = avifixture::DecodeAll(good);
+  ASSERT_EQ(3u, video.frames.size());
+  BYTE top[3];
+  Pattern(2, 0, 1, top);
+  EXPECT_EQ(top[0], video.frames[2][0]) << "the bottom row first, the file's last";
+  EXPECT_EQ(top[2], video.frames[2][2]);
+}
+
 // A recording's multiplexer writes an empty chunk for a dropped frame, and a
 // chunk may be cut short; no other frame may come back in their place.
 TEST(DecoderGaps, AnEmptyOrShortChunkIsAMissingFrame) {
@@ -129,6 +222,47 @@ TEST(DecoderGaps, AnEmptyOrShortChunkIsAMissingFrame) {
     if (index == 1 || index == 3 || index == 4) {
       EXPECT_EQ(static_cast<HRESULT>(0x8004022B), hr) << "frame " << (buffer[0] - 7) / 20 << " came back instead";
       EXPECT_EQ(0xA5, buffer[0]) << "nothing written";
+      continue;
+    }
+    ASSERT_EQ(S_OK, hr);
+    BYTE expected[3];
+    Pattern(index, 0, 0, expected);
+    EXPECT_EQ(expected[0], buffer[0]);
+  }
+  EXPECT_EQ(0, TYVCAP_ExitAVIDecoder2());
+}
+
+// An index entry that places a frame outside the file: that frame is
+// missing at once (the platform's reader would wait for it in vain), the
+// others come as before.
+TEST(DecoderGaps, AFramePlacedOutsideTheFileIsMissingAtOnce) {
+  const ScratchFolder folder;
+  const std::wstring file = folder / L"ausserhalb.avi";
+  const int width = 8, height = 6;
+  ASSERT_TRUE(WriteAvi(file, width, height, 4, Pattern));
+  {
+    FILE* f = _wfopen(file.c_str(), L"r+b");
+    ASSERT_NE(nullptr, f);
+    std::vector<char> bytes(8192);
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+    const char tag[] = "idx1";
+    const long idx1 = static_cast<long>(std::search(bytes.begin(), bytes.end(), tag, tag + 4) - bytes.begin());
+    ASSERT_LT(idx1, static_cast<long>(bytes.size()));
+    const DWORD beyond = 0x7FFFFF00;   // the offset of entry 2 (id, flags, offset, size)
+    ASSERT_EQ(0, fseek(f, idx1 + 8 + 2 * 16 + 8, SEEK_SET));
+    ASSERT_EQ(1u, fwrite(&beyond, 4, 1, f));
+    fclose(f);
+  }
+  int frames, w, h, bits;
+  ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(file.c_str(), &frames, &w, &h, &bits));
+  std::vector<BYTE> buffer(static_cast<size_t>(width) * height * 3 + 1064);
+  for (int index : {0, 2, 1, 3, 2}) {
+    SCOPED_TRACE(testing::Message() << "frame " << index);
+    const DWORD start = GetTickCount();
+    const HRESULT hr = TYVCAP_GetAVIFrame2(buffer.data(), index);
+    if (index == 2) {
+      EXPECT_EQ(static_cast<HRESULT>(0x8004022B), hr);
+      EXPECT_LT(GetTickCount() - start, 1000u);
       continue;
     }
     ASSERT_EQ(S_OK, hr);

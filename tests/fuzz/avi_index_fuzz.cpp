@@ -1,0 +1,31 @@
+// AVI index reader: whatever a file claims, the reader keeps no more frames
+// than the file's bytes can hold, places no chunk outside the file and lets
+// only a showable stream format through.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "directx/tyvcap/avi_index.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const tyvcap::AviFrameChunks c = tyvcap::ReadAviFrameChunks(size, [data, size](uint64_t at, void* out, size_t n) {
+    if (at > size || size - at < n) return false;
+    std::memcpy(out, data + at, n);
+    return true;
+  });
+  Check(c.sizes.size() <= size / 16);
+  Check(c.offsets.empty() || c.offsets.size() == c.sizes.size());
+  if (c.refused) Check(c.sizes.empty());
+  if (!c.sizes.empty()) Check(tyvcap::AviFormatShowable(c.format, size));
+  for (size_t i = 0; i < c.offsets.size(); ++i)
+    if (c.sizes[i] != 0) Check(c.offsets[i] >= 8 && c.offsets[i] <= size && c.sizes[i] <= size - c.offsets[i]);
+  return 0;
+}
