@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -165,8 +167,48 @@ TEST_F(PictureCommandTest, SplitWritesEveryFrameInTheChosenFormat) {
   }
 }
 
+// Runs `onText` with every text the status line is given, inside the
+// split's own step: a stop sent from it arrives at a known frame, however
+// fast the frames go.
+class StatusWatch {
+ public:
+  StatusWatch(HWND dlg, std::function<void(const std::string&)> onText) : onText_(std::move(onText)) {
+    active_ = this;
+    status_ = GetDlgItem(dlg, IDC_AVI_STATUS);
+    proc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(status_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StatusWatch::Proc)));
+  }
+  ~StatusWatch() {
+    SetWindowLongPtrA(status_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc_));
+    active_ = nullptr;
+  }
+  StatusWatch(const StatusWatch&) = delete;
+  StatusWatch& operator=(const StatusWatch&) = delete;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    StatusWatch* self = active_;
+    if (msg == WM_SETTEXT && lp) self->onText_(reinterpret_cast<const char*>(lp));
+    return CallWindowProcA(self->proc_, w, msg, wp, lp);
+  }
+  static inline StatusWatch* active_ = nullptr;
+  std::function<void(const std::string&)> onText_;
+  HWND status_;
+  WNDPROC proc_;
+};
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(PictureCommandTest, StoppingTheSplitKeepsThePicturesSoFar) {
   const std::string video = Video(L"lang.avi", 12);
+  // Stopped while the status names picture 2: that picture is finished, no
+  // later one is started.
+  const std::string third = Picture("lang", 2, ".bmp");
   for (bool closeBox : {false, true}) {
     SCOPED_TRACE(closeBox ? "close box" : "Abbruch");
     for (int i = 0; i < 12; ++i) DeleteFileA(Picture("lang", i, ".bmp").c_str());
@@ -176,24 +218,27 @@ TEST_F(PictureCommandTest, StoppingTheSplitKeepsThePicturesSoFar) {
     choosers.Choose(video).ChooseDirectory(dir_);
     DialogDriver driver;
     bool sawRun = false;
-    driver.Then(kSplitTitle, [](HWND d) {
+    driver.Then(kSplitTitle, [&](HWND d) {
       DialogDriver::Click(d, IDC_AVI_CHOOSE);
       DialogDriver::Click(d, IDC_AVI_TARGET);
+      const StatusWatch watch(d, [&](const std::string& text) {
+        if (text != third) return;
+        sawRun = true;
+        // While it runs only the stop is at hand.
+        for (int id : {IDC_AVI_OK, IDC_AVI_CHOOSE, IDC_AVI_TARGET, IDC_AVI_FORMAT}) EXPECT_FALSE(Enabled(d, id)) << id;
+        EXPECT_TRUE(Enabled(d, IDC_AVI_CANCEL));
+        EXPECT_TRUE(Exists(Picture("lang", 1, ".bmp")));
+        EXPECT_FALSE(Exists(third));
+        // The close box as the system menu sends it: its stop waits in the
+        // queue for the split's pump between two frames, as a click does.
+        if (closeBox) {
+          SendMessageA(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else {
+          DialogDriver::Click(d, IDC_AVI_CANCEL);
+        }
+        EXPECT_TRUE(IsWindowVisible(d)) << "the dialog waits for the split to stop";
+      });
       DialogDriver::Click(d, IDC_AVI_OK);   // returns once the split has ended
-    });
-    driver.Until(kSplitTitle, [&](HWND d) {
-      // While it runs only the stop is at hand.
-      for (int id : {IDC_AVI_OK, IDC_AVI_CHOOSE, IDC_AVI_TARGET, IDC_AVI_FORMAT}) EXPECT_FALSE(Enabled(d, id)) << id;
-      EXPECT_TRUE(Enabled(d, IDC_AVI_CANCEL));
-      sawRun = true;
-      if (!Exists(Picture("lang", 1, ".bmp"))) return false;
-      if (closeBox) {
-        SendMessageA(d, WM_CLOSE, 0, 0);
-      } else {
-        DialogDriver::Click(d, IDC_AVI_CANCEL);
-      }
-      EXPECT_TRUE(IsWindow(d)) << "the dialog waits for the split to stop";
-      return true;
     });
     MessageBoxScript boxes;
     SendCommand(IDM_AVI_SPLIT);
@@ -201,11 +246,26 @@ TEST_F(PictureCommandTest, StoppingTheSplitKeepsThePicturesSoFar) {
     EXPECT_TRUE(sawRun);
     EXPECT_EQ(0u, boxes.Count());
     EXPECT_EQ(std::vector<INT_PTR>{1}, results_.values);
-    int written = 0;
-    while (written < 12 && Exists(Picture("lang", written, ".bmp"))) ++written;
-    EXPECT_GE(written, 2);
-    EXPECT_LT(written, 12) << "stopped before the end";
-    for (int i = written; i < 12; ++i) EXPECT_FALSE(Exists(Picture("lang", i, ".bmp"))) << i;
+    // The pictures so far, whole, and nothing else: no later picture, no
+    // temporary file of one.
+    EXPECT_EQ((std::vector<std::string>{"lang.avi", "lang_pic0000.bmp", "lang_pic0001.bmp", "lang_pic0002.bmp"}),
+              FilesIn(folder_.path()));
+    for (int i = 0; i < 3; ++i) {
+      int16_t* samples = nullptr;
+      ImageHeader h;
+      ImageMetadata md;
+      ASSERT_EQ(1, LoadImageFile(Picture("lang", i, ".bmp").c_str(), "bmp", 0, &samples, &h, &md)) << i;
+      ASSERT_EQ(6, h.width);
+      ASSERT_EQ(4, h.height);
+      for (int r = 0; r < 4; ++r) {
+        for (int x = 0; x < 6; ++x) {
+          BYTE bgr[3];
+          Pattern(i, x, 3 - r, bgr);
+          for (int k = 0; k < 3; ++k) EXPECT_EQ(bgr[k] * 128, samples[(r * 6 + x) * 3 + k]) << i << ":" << x << "," << r;
+        }
+      }
+      FreeMem(&samples);
+    }
     EXPECT_EQ(blocks, LiveMemBlocks()) << "the picture buffer went with the dialog";
     // The decoder was closed and serves the next video.
     int32_t count = 0;
