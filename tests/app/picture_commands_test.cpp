@@ -168,36 +168,6 @@ TEST_F(PictureCommandTest, SplitWritesEveryFrameInTheChosenFormat) {
   }
 }
 
-// Runs `onText` with every text the status line is given, inside the
-// split's own step: a stop sent from it arrives at a known frame, however
-// fast the frames go.
-class StatusWatch {
- public:
-  StatusWatch(HWND dlg, std::function<void(const std::string&)> onText) : onText_(std::move(onText)) {
-    active_ = this;
-    status_ = GetDlgItem(dlg, IDC_AVI_STATUS);
-    proc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(status_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StatusWatch::Proc)));
-  }
-  ~StatusWatch() {
-    SetWindowLongPtrA(status_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc_));
-    active_ = nullptr;
-  }
-  StatusWatch(const StatusWatch&) = delete;
-  StatusWatch& operator=(const StatusWatch&) = delete;
-
- private:
-  static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    StatusWatch* self = active_;
-    if (msg == WM_SETTEXT && lp) self->onText_(reinterpret_cast<const char*>(lp));
-    return CallWindowProcA(self->proc_, w, msg, wp, lp);
-  }
-  static inline StatusWatch* active_ = nullptr;
-  std::function<void(const std::string&)> onText_;
-  HWND status_;
-  WNDPROC proc_;
-};
-
 std::vector<std::string> FilesIn(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
@@ -222,7 +192,7 @@ TEST_F(PictureCommandTest, StoppingTheSplitKeepsThePicturesSoFar) {
     driver.Then(kSplitTitle, [&](HWND d) {
       DialogDriver::Click(d, IDC_AVI_CHOOSE);
       DialogDriver::Click(d, IDC_AVI_TARGET);
-      const StatusWatch watch(d, [&](const std::string& text) {
+      const TextWatch watch(GetDlgItem(d, IDC_AVI_STATUS), [&](const std::string& text) {
         if (text != third) return;
         sawRun = true;
         // While it runs only the stop is at hand.

@@ -209,33 +209,25 @@ TEST_F(SeriesRunDialogTest, RecentringWritesEveryFrameOnTheReferencePointHolding
 }
 
 // Presses "&Abbruch" of its dialog the moment the status shows the third frame.
-WNDPROC gStatusProc = nullptr;
-bool gStillOpen = false;
-LRESULT CALLBACK AbortAtThirdFrame(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_SETTEXT && std::strstr(reinterpret_cast<const char*>(lp), "Rezentrierung von Bild 3 ")) {
-    const HWND dlg = GetParent(w);
-    SendMessageA(dlg, WM_COMMAND, IDC_SR_CANCEL, 0);
-    // Still open: the run has to return first.
-    gStillOpen = IsWindow(dlg) && IsWindowVisible(dlg);
-  }
-  return CallWindowProcA(gStatusProc, w, msg, wp, lp);
-}
-
 TEST_F(SeriesRunDialogTest, AbbruchDuringARunStopsItAndEndsTheDialogAfterwards) {
   ChooserScript choosers;
   choosers.Choose(names_[0]);
   MessageBoxScript boxes;
   gProgramState.CheckMethod = 2;
-  gStillOpen = false;
+  bool stillOpen = false;
   DialogDriver driver(60000);
-  driver.Then(kRecenterTitle, [](HWND dlg) {
-    gStatusProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(GetDlgItem(dlg, IDC_SR_STATUS), GWLP_WNDPROC,
-                                                              reinterpret_cast<LONG_PTR>(AbortAtThirdFrame)));
+  driver.Then(kRecenterTitle, [&](HWND dlg) {
+    const TextWatch watch(GetDlgItem(dlg, IDC_SR_STATUS), [&](const std::string& text) {
+      if (text.find("Rezentrierung von Bild 3 ") == std::string::npos) return;
+      SendMessageA(dlg, WM_COMMAND, IDC_SR_CANCEL, 0);
+      // Still open: the run has to return first.
+      stillOpen = IsWindow(dlg) && IsWindowVisible(dlg);
+    });
     DialogDriver::Click(dlg, IDC_SR_NEXT);
   });
   SendCommand(IDM_RECENTER);
   EXPECT_TRUE(driver.Done());
-  EXPECT_TRUE(gStillOpen);
+  EXPECT_TRUE(stillOpen);
   EXPECT_EQ(0, DialogDriver::CountWindows(kRecenterTitle));
   // The frame being shown is finished; no further one is started.
   EXPECT_EQ(3u, OutputCount());

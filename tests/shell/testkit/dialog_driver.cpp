@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -139,4 +140,24 @@ void DialogDriver::Tick() {
   Step step = std::move(steps_.front());
   steps_.pop_front();
   if (!step.run(dlg)) steps_.push_front(std::move(step));
+}
+
+TextWatch* TextWatch::active_ = nullptr;
+
+TextWatch::TextWatch(HWND control, std::function<void(const std::string&)> onText)
+    : onText_(std::move(onText)), control_(control) {
+  active_ = this;
+  proc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TextWatch::Proc)));
+}
+
+TextWatch::~TextWatch() {
+  SetWindowLongPtrA(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc_));
+  active_ = nullptr;
+}
+
+LRESULT CALLBACK TextWatch::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  TextWatch* self = active_;
+  if (msg == WM_SETTEXT && lp) self->onText_(reinterpret_cast<const char*>(lp));
+  return CallWindowProcA(self->proc_, w, msg, wp, lp);
 }

@@ -66,3 +66,21 @@ class DialogDriver {
   std::vector<HWND> dialogs_;   // in order of creation, still alive
   std::deque<Step> steps_;
 };
+
+// Runs `onText` with every text a control is given (WM_SETTEXT), inside the
+// code that sets it: a run that shows its progress there can be stopped at a
+// known step, however fast its steps go. One watch at a time.
+class TextWatch {
+ public:
+  TextWatch(HWND control, std::function<void(const std::string&)> onText);
+  ~TextWatch();
+  TextWatch(const TextWatch&) = delete;
+  TextWatch& operator=(const TextWatch&) = delete;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+  static TextWatch* active_;
+  std::function<void(const std::string&)> onText_;
+  HWND control_;
+  WNDPROC proc_;
+};
