@@ -1,7 +1,8 @@
 // Boxes shown while a dialog of the menu is open, through the real frame,
 // dialogs and boxes, on a desktop of the test's own: after "OK" the dialog
 // is in front and the frame still disabled, the menu does not open the dialog
-// a second time, and the dialog ends with its own button.
+// a second time, the dialog ends with its own button, and its choosers
+// belonged to it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,8 @@ TEST_F(DialogBoxTest, AfterABoxTheDialogStaysInFrontAndAlone) {
     EXPECT_EQ(0, seconds) << "the menu opened the dialog a second time";
     EXPECT_FALSE(IsWindow(dialog)) << "the dialog ended with its own button";
     EXPECT_TRUE(IsWindowEnabled(Frame()));
+    // The choosers belonged to the dialog as well.
+    for (size_t i = 0; i < choosers.Count(); ++i) EXPECT_EQ(dialog, choosers.Chooser(i).owner) << i;
   }
 }
 
