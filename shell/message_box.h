@@ -19,15 +19,15 @@ int ShowMessageBox(HWND owner, const char* text, const char* title, UINT type);
 int ShowMessageBoxF(HWND owner, const char* title, UINT type, const char* format, ...)
     __attribute__((format(__MINGW_PRINTF_FORMAT, 4, 5)));
 
-// The window a box (or a chooser) shown now belongs to. While the frame is disabled a
-// dialog works over it: the box belongs to the deepest enabled, visible
-// window that the frame owns (at any depth, the topmost of equals), so that
-// after the box that window is in front and the frame still disabled (the
-// platform enables a box's owner when the box ends); while none is shown yet
-// (a dialog still opening), to the proposal when that is an enabled window.
-// Otherwise to the proposal, or the frame for none. A box on another thread
-// than the frame's keeps the proposal, but never gets the disabled frame.
-// Without a frame the proposal stays.
+// The window a box (or a chooser) shown now belongs to. While the frame is
+// disabled a dialog works over it: the box belongs to the deepest enabled,
+// visible window that the frame owns (at any depth, the topmost of equals),
+// so that after the box that window is in front and the frame still disabled
+// (the platform enables a box's owner when the box ends); while none is
+// shown yet (a dialog still opening), to the proposal when that is an enabled
+// window. Otherwise to the proposal, or the frame for none. A box on another
+// thread than the frame's keeps the proposal, but never gets the disabled
+// frame. Without a frame the proposal stays.
 HWND ModalOwner(HWND proposal);
 
 // Replaces the real boxes: the handler receives each box, with the owner it
