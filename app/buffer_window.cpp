@@ -29,11 +29,6 @@ struct BufferView {
 BufferView gViews[kBufferCount] = {{0, 0, nullptr, nullptr, 1}, {0, 0, nullptr, nullptr, 1},
                                    {0, 0, nullptr, nullptr, 1}, {0, 0, nullptr, nullptr, 1}};
 
-void EnableZoomItems(bool enable) {
-  for (UINT id : {UINT(IDM_ZOOM_IN), UINT(IDM_ZOOM_OUT)})
-    EnableMenuItem(gMainMenu, id, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
-}
-
 struct Picture {
   bool loaded;
   ImageHeader header;
@@ -49,15 +44,6 @@ Picture ReadPicture(int buffer) {
   p.dispW = p.loaded ? ReducedSize(p.header.width, n) : 0;
   p.dispH = p.loaded ? ReducedSize(p.header.height, n) : 0;
   return p;
-}
-
-// The colour-only items speak of the active buffer, whichever window was
-// redrawn last: commands that redraw all four end on Puffer D.
-void EnableColourItems() {
-  const int active = gProgramState.ActiveBuffer;
-  if (active < 1 || active > kBufferCount) return;
-  const Picture p = ReadPicture(active);
-  EnableColourOnlyCommands(gMainMenu, p.loaded && p.header.colourType == kColourRgb);
 }
 
 // A scroll position within 0..reduced - view, 0 when the picture fits.
@@ -285,8 +271,7 @@ void OnSize(HWND window, int buffer, int cw, int ch) {
 
 void OnActivate(int buffer) {
   gProgramState.ActiveBuffer = buffer;
-  UpdateBufferMenuChecks(gMainMenu, buffer);
-  EnableColourItems();
+  UpdateActiveBufferItems(gMainMenu);
 }
 
 // Minimising leaves the window a normal one at the frame's bottom edge, in
@@ -364,18 +349,15 @@ void RefreshBufferWindow(int buffer) {
   char title[kPathSize + 32];
   if (!p.loaded) {
     std::snprintf(title, sizeof title, "%s", GetSlotName(buffer));
-    EnableZoomItems(false);
   } else {
     ImageMetadata metadata;
     GetSlotMetadata(&metadata, buffer, &gProgramState);
-    UpdateBufferMenuChecks(gMainMenu, gProgramState.ActiveBuffer);
-    EnableZoomItems(true);
     // The path comes from a file; it need not end inside its field.
     std::snprintf(title, sizeof title, "%s mit %.*s", GetSlotName(buffer), int(sizeof metadata.path),
                   metadata.path);
   }
-  EnableColourItems();
-  if (gFrameWindow) DrawMenuBar(gFrameWindow);
+  // Whichever buffer changed, the menu speaks of the active one.
+  UpdateActiveBufferItems(gMainMenu);
   if (!IsWindow(window)) return;
   SetWindowTextA(window, title);
   InvalidateRect(window, nullptr, FALSE);

@@ -14,9 +14,9 @@ constexpr int kStatusStripHeight = 20;
 
 LRESULT CALLBACK BufferWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Title, buffer-dependent menu items and a repaint for buffer 1..4, after
-// its content changed. Other numbers do nothing. The zoom items follow this
-// buffer; the colour-only items always follow the active one.
+// Title, menu items and a repaint for buffer 1..4, after its content
+// changed. Other numbers do nothing. The menu items follow the active buffer,
+// whichever buffer changed (UpdateActiveBufferItems).
 void RefreshBufferWindow(int buffer);
 
 

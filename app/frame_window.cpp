@@ -177,8 +177,7 @@ void RunStartupChecks(HWND frame) {
   if (!gCaptureAvailable) EnableMenuItem(gMainMenu, IDM_CAPTURE, MF_BYCOMMAND | MF_GRAYED);
   EnableCommandItem(gMainMenu, IDM_RESTACK, ProgramFileExists("recenter.tmp"));
   EnableCommandItem(gMainMenu, IDM_BATCH_RESUME, ProgramFileExists("batch.tmp"));
-  EnableColourOnlyCommands(gMainMenu, 0);
-  UpdateBufferMenuChecks(gMainMenu, ps->ActiveBuffer);
+  UpdateActiveBufferItems(gMainMenu);
   DrawMenuBar(frame);
   SYSTEM_INFO info;
   GetSystemInfo(&info);

@@ -112,8 +112,9 @@ void SavePicture(HWND frame) {
     return;
   ImageHeader header;
   GetSlotHeader(&header, active, ps);
-  SaveImageFile(f.Path, f.Extension, 1, GetSlotPixels(active, ps), &header);
-  // The title names the file chosen, also when writing it failed.
+  // Only a file written becomes the buffer's name: after a failure its
+  // title still names where the picture really is.
+  if (!SaveImageFile(f.Path, f.Extension, 1, GetSlotPixels(active, ps), &header)) return;
   ImageMetadata metadata;
   GetSlotMetadata(&metadata, active, ps);
   std::snprintf(metadata.path, sizeof metadata.path, "%s", f.Path);
@@ -158,6 +159,7 @@ void ChooseBuffer(int buffer) {
   if (!IsWindow(window)) return;
   gProgramState.ActiveBuffer = SlotOfWindow(window);
   SetFocus(window);
+  UpdateActiveBufferItems(gMainMenu);
 }
 void ChooseA(HWND) { ChooseBuffer(1); }
 void ChooseB(HWND) { ChooseBuffer(2); }
@@ -244,6 +246,8 @@ constexpr MenuCommand kCommands[] = {
 
 DialogOpener gOpener = nullptr;
 void* gOpenerContext = nullptr;
+// The modal dialog of the menu that is open now; null when none is.
+const MenuCommand* gOpenDialog = nullptr;
 
 const MenuCommand* FindCommand(UINT id) {
   for (const MenuCommand& c : kCommands)
@@ -387,6 +391,13 @@ void ChooseTemplate(char* out, size_t capacity, const char* base, int sizes, int
 int DispatchMenuCommand(HWND frame, UINT id) {
   const MenuCommand* c = FindCommand(id);
   if (!c) return 0;
+  // One modal dialog of the menu at a time: its static state is the
+  // program's, and a second one would leave the first unable to end. The
+  // open one comes to the front instead.
+  if (c->templateName && !(c->needs & kModeless) && gOpenDialog) {
+    if (const HWND open = ModalOwner(frame); open != frame) SetForegroundWindow(open);
+    return 1;
+  }
   if (!Available(*c) || !Prepare(frame, *c)) return 1;
   if (c->action) {
     c->action(frame);
@@ -394,7 +405,9 @@ int DispatchMenuCommand(HWND frame, UINT id) {
   }
   char name[64];
   ChooseTemplate(name, sizeof name, c->templateName, c->sizes, gProgramState.ScreenHeight);
+  if (!(c->needs & kModeless)) gOpenDialog = c;
   const INT_PTR result = OpenDialog(frame, *c, name);
+  gOpenDialog = nullptr;
   if (result == -1) {
     // No dialog ran, so nothing may be taken as done.
     ShowMessageBoxF(frame, kTitleError, MB_OK | MB_ICONSTOP, "Dialog %s ist nicht zu öffnen !", name);
@@ -417,6 +430,17 @@ void EnableColourOnlyCommands(HMENU menu, int enable) {
   static constexpr UINT kColourOnly[] = {IDM_RGB_ALIGN, IDM_RED_WEAKNESS, IDM_COLOUR_SEPARATION,
                                          IDM_TONE_COLOUR_TEMP};
   for (UINT id : kColourOnly) EnableCommandItem(menu, id, enable);
+}
+
+void UpdateActiveBufferItems(HMENU menu) {
+  const ProgramState* ps = &gProgramState;
+  const int active = ps->ActiveBuffer;
+  ImageHeader header;
+  const bool picture = IsSlotLoaded(active, ps) && GetSlotHeader(&header, active, ps);
+  UpdateBufferMenuChecks(menu, active);
+  for (UINT id : {UINT(IDM_ZOOM_IN), UINT(IDM_ZOOM_OUT)}) EnableCommandItem(menu, id, picture);
+  EnableColourOnlyCommands(menu, picture && header.colourType == kColourRgb);
+  if (gFrameWindow && GetMenu(gFrameWindow) == menu) DrawMenuBar(gFrameWindow);
 }
 
 void GreyUnavailableCommands(HMENU menu) {

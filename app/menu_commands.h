@@ -21,6 +21,11 @@ void EnableCommandItem(HMENU menu, UINT id, int enable);
 void EnableColourOnlyCommands(HMENU menu, int enable);
 // Greys the items of every command that is not available.
 void GreyUnavailableCommands(HMENU menu);
+// The one place the items that speak of the active buffer take their state
+// from: the check at its "Arbeitspuffer" item, the zoom items (it holds a
+// picture) and the colour-only items (a colour picture). Run whenever the
+// active buffer or its content changes; the menu bar is redrawn.
+void UpdateActiveBufferItems(HMENU menu);
 
 // The template of a dialog that comes in sizes for screens of 800, 1024 and
 // (capture only) 1280 lines: base + "800" below 768 lines, + "1024" below

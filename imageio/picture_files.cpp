@@ -194,10 +194,9 @@ int WritePngImage(const char* fileName, const int16_t* samples, const ImageHeade
   if (!ps) return 0;
   const int64_t w = int64_t{x1} - x0, h = int64_t{y1} - y0;
   if (w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX) return 0;
+  // The save dispatcher names a failed save in one box, as for every format.
   PictureMessage m;
-  const int result = WritePngPicture(fileName, samples, header, int32_t(w), int32_t(h), ps->PngBitsPerPixel, &m);
-  ShowPictureMessage(m);
-  return result;
+  return WritePngPicture(fileName, samples, header, int32_t(w), int32_t(h), ps->PngBitsPerPixel, &m);
 }
 
 int ReadFitsImage(const char* fileName, int16_t** samples, ImageHeader* header) {

@@ -164,9 +164,8 @@ HGLOBAL RenderedDib(const int16_t* samples, const ImageHeader* header, const Pro
 
 // The DIB of 16-bit samples: 16 bits per pixel for grey, 48 for colour, rows
 // top row first and unpadded, each value 2 x sample; other sizes resampled.
-HGLOBAL WideDib(const int16_t* samples, const ImageHeader* header, int32_t w, int32_t h, bool* failed) {
+HGLOBAL WideDib(const int16_t* samples, const ImageHeader* header, int32_t w, int32_t h) {
   const bool colour = header->colourType == kColourRgb;
-  *failed = false;
   if (!PictureFits(w, h, colour)) return nullptr;
   const size_t count = size_t(w) * size_t(h) * (colour ? 3 : 1);
   uint8_t* p = nullptr;
@@ -185,7 +184,6 @@ HGLOBAL WideDib(const int16_t* samples, const ImageHeader* header, int32_t w, in
       FreeMem(&work);
       GlobalUnlock(dib);
       GlobalFree(dib);
-      *failed = true;
       return nullptr;
     }
     source = work;
@@ -204,13 +202,11 @@ int WriteRasterImage(BOOL (WINAPI* convert)(LPCSTR, HGLOBAL, const Options*), co
   if (!samples || !header || !ps) return 0;
   const int64_t w = int64_t{x1} - x0, h = int64_t{y1} - y0;
   if (w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX || header->width < 1 || header->height < 1) return 0;
-  bool resampleFailed = false;
-  HGLOBAL dib = wide ? WideDib(samples, header, int32_t(w), int32_t(h), &resampleFailed)
+  // Without the bitmap nothing is written; the save dispatcher says so in
+  // the one box of a failed save.
+  HGLOBAL dib = wide ? WideDib(samples, header, int32_t(w), int32_t(h))
                      : RenderedDib(samples, header, ps, int32_t(w), int32_t(h));
-  if (!dib) {
-    if (!resampleFailed) Error("Kein Speicherplatz !");
-    return 0;
-  }
+  if (!dib) return 0;
   const int result = convert(fileName, dib, options);
   GlobalFree(dib);
   return result;

@@ -4,13 +4,56 @@
 #include <cstdio>
 #include <mutex>
 
+#include "desktop.h"   // gFrameWindow
+
 namespace {
 
 std::mutex gHandlerMutex;
 MessageBoxHandler gHandler = nullptr;
 void* gHandlerContext = nullptr;
 
+// How many owners up from `window` the frame is; 0 when it is not above.
+int DepthUnder(HWND window, HWND frame) {
+  int depth = 0;
+  for (HWND w = GetWindow(window, GW_OWNER); w; w = GetWindow(w, GW_OWNER)) {
+    ++depth;
+    if (w == frame) return depth;
+  }
+  return 0;
+}
+
+struct WorkingWindow {
+  HWND frame;
+  HWND found;
+  int depth;
+};
+
+BOOL CALLBACK ConsiderWindow(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<WorkingWindow*>(param);
+  if (!IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+  const int depth = DepthUnder(window, search->frame);
+  if (depth > search->depth) {
+    search->found = window;
+    search->depth = depth;
+  }
+  return TRUE;
+}
+
 }  // namespace
+
+HWND ModalOwner(HWND proposal) {
+  const HWND frame = gFrameWindow;
+  if (!frame || !IsWindow(frame)) return proposal;
+  const bool frameEnabled = IsWindowEnabled(frame) != 0;
+  const DWORD frameThread = GetWindowThreadProcessId(frame, nullptr);
+  if (GetCurrentThreadId() != frameThread) return proposal == frame && !frameEnabled ? nullptr : proposal;
+  if (frameEnabled) return proposal && IsWindow(proposal) ? proposal : frame;
+  WorkingWindow search{frame, nullptr, 0};
+  EnumThreadWindows(frameThread, ConsiderWindow, reinterpret_cast<LPARAM>(&search));
+  if (search.found) return search.found;
+  if (proposal && IsWindow(proposal) && IsWindowEnabled(proposal)) return proposal;
+  return frame;
+}
 
 int ShowMessageBox(HWND owner, const char* text, const char* title, UINT type) {
   if (!text) text = "";
@@ -22,6 +65,7 @@ int ShowMessageBox(HWND owner, const char* text, const char* title, UINT type) {
     handler = gHandler;
     context = gHandlerContext;
   }
+  owner = ModalOwner(owner);
   if (handler) return handler(context, owner, text, title, type);
   return MessageBoxA(owner, text, title, type);
 }

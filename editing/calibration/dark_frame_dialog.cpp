@@ -159,7 +159,8 @@ void FetchDark() {
     FreeMem(&gDark);
     return;
   }
-  SetDlgItemTextA(dialog, IDC_DARK_FILE_NAME, gFileChoice.Name);
+  // The name shown is that of the dark frame in use: a file that fails to
+  // load changes nothing, one that does not fit leaves none.
   ImageHeader header;
   int16_t* loaded = LoadChosenPicture(1, &header);
   if (!loaded) {
@@ -168,11 +169,13 @@ void FetchDark() {
   }
   if (!CheckHeadersMatch(&gView.light.header, &header, 1, "Dunkelstrom paßt nicht zum Bild !", dialog)) {
     FreeMem(&loaded);
+    SetDlgItemTextA(dialog, IDC_DARK_FILE_NAME, "Keiner");
     Enable(IDC_DARK_CORRECT, false);
     Enable(IDC_DARK_SAVE, false);
     FreeMem(&gDark);
     return;
   }
+  SetDlgItemTextA(dialog, IDC_DARK_FILE_NAME, gFileChoice.Name);
   ReplaceBlock(&gDark, loaded);
   Enable(IDC_DARK_CORRECT, true);
   Enable(IDC_DARK_SAVE, true);

@@ -94,7 +94,8 @@ void FetchFlat() {
     Enable(IDC_FLAT_CORRECT, false);
     return;
   }
-  SetDlgItemTextA(dialog, IDC_FLAT_FILE_NAME, gFileChoice.Name);
+  // The name shown is that of the flat field in use: a file that fails to
+  // load changes nothing, one that does not fit leaves none to correct with.
   ImageHeader header;
   int16_t* loaded = LoadChosenPicture(0, &header);
   if (!loaded) {
@@ -103,11 +104,13 @@ void FetchFlat() {
   }
   if (!CheckHeadersMatch(&header, &gView.light.header, 2, "Flatfield paßt nicht zum Bild !", dialog)) {
     FreeMem(&loaded);
+    SetDlgItemTextA(dialog, IDC_FLAT_FILE_NAME, "Keiner");
     Enable(IDC_FLAT_CORRECT, false);
     return;
   }
   int16_t* flat = FitFlat(loaded, &header);
   if (!flat) return;
+  SetDlgItemTextA(dialog, IDC_FLAT_FILE_NAME, gFileChoice.Name);
   ReplaceBlock(&gFlat, flat);
   Enable(IDC_FLAT_CORRECT, true);
   ShowBlock(&gView, &gFlat);

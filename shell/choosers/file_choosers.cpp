@@ -117,6 +117,9 @@ void AppendFilterExtension(char* path, char* extension, const OPENFILENAMEA& r, 
 int RunFileDialog(ChooserKind kind, OPENFILENAMEA* request) {
   DWORD error = 0;
   BOOL confirmed;
+  // A chooser opened inside a dialog belongs to it, as a box does: closing
+  // it must not enable the frame under the dialog.
+  request->hwndOwner = ModalOwner(request->hwndOwner);
   if (gHandler) {
     confirmed = gHandler(gHandlerContext, kind, request, &error);
   } else {

@@ -12,6 +12,7 @@
 #include "shell/buffers/buffer_slots.h"
 #include "shell/menu_ids.h"
 #include "tests/app/app_fixture.h"
+#include "tests/shell/testkit/message_script.h"
 
 namespace {
 
@@ -211,6 +212,63 @@ TEST_F(BufferWindowTest, ColourItemsDescribeTheActiveBufferAfterEveryBufferIsRed
     for (int b = 1; b <= 4; ++b) RefreshBufferWindow(b);
     for (UINT id : {IDM_RGB_ALIGN, IDM_RED_WEAKNESS, IDM_COLOUR_SEPARATION, IDM_TONE_COLOUR_TEMP})
       EXPECT_EQ(!c.colour, (MenuState(id) & MF_GRAYED) != 0) << id;
+  }
+}
+
+// The zoom and colour items speak of the active buffer after every command
+// that redraws another one, and after every change of the active buffer.
+TEST_F(BufferWindowTest, ZoomAndColourItemsFollowTheActiveBuffer) {
+  constexpr int kEmpty = -1;
+  const struct {
+    const char* what;
+    int active;
+    int activeType;   // colour type of the active buffer's picture, or kEmpty
+    int other;        // the buffer the command works on
+    int otherType;
+    UINT command;     // with its dialog confirmed; 0: the other window is activated
+    int target;       // what the dialog chooses
+  } cases[] = {
+      {"delete another buffer", 1, 1, 4, 0, IDM_BUFFER_DELETE, 4},
+      {"copy into another buffer", 1, kEmpty, 2, 1, IDM_BUFFER_COPY, 3},
+      {"palette redraws all four", 3, 0, 4, kEmpty, IDM_PALETTE, 0},
+      {"another window activated", 2, 1, 3, kEmpty, 0, 0},
+      {"the window menu's buffer choice", 2, kEmpty, 1, 1, IDM_BUFFER_A, 0},
+  };
+  static int target = 0;
+  SetDialogOpener([](void*, HWND, const char*, DLGPROC) -> INT_PTR {
+    gProgramState.SourceBuffer = 2;
+    if (target) gProgramState.TargetBuffer = target;
+    return 1;
+  }, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int b = 1; b <= 4; ++b) ClearSlot(b, &gProgramState);
+    if (c.activeType != kEmpty) LoadPicture(c.active, "aktiv.fts", 16, 16, c.activeType);
+    if (c.otherType != kEmpty) LoadPicture(c.other, "anderer.fts", 16, 16, c.otherType);
+    SendMessageA(gMdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(BufferWindow(c.active)), 0);
+    for (int b = 1; b <= 4; ++b) RefreshBufferWindow(b);
+    ASSERT_EQ(c.active, gProgramState.ActiveBuffer);
+    target = c.target;
+    MessageBoxScript boxes;   // "Soll Puffer D gelöscht werden ?": yes
+    if (c.command)
+      SendCommand(c.command);
+    else
+      SendMessageA(gMdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(BufferWindow(c.other)), 0);
+    const int active = gProgramState.ActiveBuffer;
+    const bool picture = IsSlotLoaded(active, &gProgramState) != 0;
+    ImageHeader h;
+    GetSlotHeader(&h, active, &gProgramState);
+    const bool colour = picture && h.colourType == 1;
+    if (c.command == IDM_BUFFER_DELETE) {
+      EXPECT_FALSE(IsSlotLoaded(4, &gProgramState));
+    }
+    if (c.command == IDM_BUFFER_COPY) {
+      EXPECT_TRUE(IsSlotLoaded(3, &gProgramState));
+    }
+    EXPECT_EQ(c.command == 0 || c.command == IDM_BUFFER_A ? c.other : c.active, active);
+    for (UINT id : {IDM_ZOOM_IN, IDM_ZOOM_OUT}) EXPECT_EQ(!picture, (MenuState(id) & MF_GRAYED) != 0) << id;
+    for (UINT id : {IDM_RGB_ALIGN, IDM_RED_WEAKNESS, IDM_COLOUR_SEPARATION, IDM_TONE_COLOUR_TEMP})
+      EXPECT_EQ(!colour, (MenuState(id) & MF_GRAYED) != 0) << id;
   }
 }
 

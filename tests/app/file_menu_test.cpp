@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/buffer_window.h"
 #include "imageio/picture_files.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/menu_ids.h"
@@ -170,8 +171,48 @@ TEST_F(FileMenuTest, SaveUnderAllFilesWithoutExtensionNamesNoFormat) {
   ASSERT_EQ(1u, boxes.Count());
   EXPECT_EQ(At("mond") + "\nhat ein unbekanntes Format !", boxes.Box(0).text);
   EXPECT_EQ(0, GetFileAttributesA(At("mond").c_str()) != INVALID_FILE_ATTRIBUTES);
-  // The title names the path chosen all the same.
-  EXPECT_EQ(At("mond"), Metadata(1).path);
+  // Nothing was written: the buffer keeps its name.
+  EXPECT_STREQ("mond.fts", Metadata(1).path);
+}
+
+// A save that fails in any format says so in one box and leaves the
+// buffer's name and title as they were: into a folder that does not exist,
+// and over a file that cannot be replaced (a folder of that name).
+TEST_F(FileMenuTest, AFailedSaveShowsOneBoxAndKeepsTheTitle) {
+  const struct {
+    const char* extension;
+    unsigned filter;   // the pair of the save filter, from 1
+    const char* line;
+  } kFormats[] = {
+      {"FIT", 2, "\n im FITS-Format nicht zu speichern !"},
+      {"BMP", 3, "\n als Windows-Bitmap nicht zu speichern !"},
+      {"GIF", 4, "\n im GIF-Format nicht zu speichern !"},
+      {"JPG", 5, "\n im JPEG-Format nicht zu speichern !"},
+      {"PCX", 6, "\n im Paintbrush-Format nicht zu speichern !"},
+      {"TIF", 7, "\n im TIFF-Format nicht zu speichern !"},
+      {"PNG", 9, "\n im PNG-Format nicht zu speichern !"},
+  };
+  for (const auto& f : kFormats) {
+    for (const std::string& target : {At("fehlt\\gespeichert"), At("belegt")}) {
+      SCOPED_TRACE(target + "." + f.extension);
+      if (target == At("belegt")) CreateDirectoryA((target + "." + f.extension).c_str(), nullptr);
+      LoadPicture(4, "C:\\alt\\mond.fts", 32, 24, 1);
+      gProgramState.ActiveBuffer = 4;
+      RefreshBufferWindow(4);
+      const std::string title = Title(BufferWindow(4));
+      MessageBoxScript boxes;
+      ChooserScript choosers;
+      choosers.Choose(target, f.filter);
+      SendCommand(IDM_SAVE);
+      ASSERT_EQ(1u, choosers.Count());
+      const std::string written = target + "." + f.extension;
+      ASSERT_EQ(1u, boxes.Count()) << (boxes.Count() ? boxes.Box(0).text : "");
+      EXPECT_EQ("Bild " + written + f.line, boxes.Box(0).text);
+      EXPECT_EQ("Fehlermeldung", boxes.Box(0).title);
+      EXPECT_EQ(title, Title(BufferWindow(4)));
+      EXPECT_STREQ("C:\\alt\\mond.fts", Metadata(4).path);
+    }
+  }
 }
 
 }  // namespace

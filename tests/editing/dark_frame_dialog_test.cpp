@@ -164,6 +164,36 @@ TEST_F(DarkFrameDialogTest, ALoadedDarkFrameIsNotWrittenAndThePreviewShowsWhatIs
   EXPECT_EQ(before, Samples(1));
 }
 
+// A file that fails to load changes nothing: the dark frame in use and its
+// name stay.
+TEST_F(DarkFrameDialogTest, AFailedLoadKeepsTheDarkFrameAndItsName) {
+  LoadSpread(1, 40, 30, 0);
+  const std::vector<int16_t> before = Samples(1);
+  const std::string dark = WriteDark("dunkel.fts", 40, 30, 0);
+  const std::string broken = ProgramFile("kaputt.fts");
+  FILE* f = std::fopen(broken.c_str(), "wb");
+  std::fputs("SIMPLE  = kein FITS", f);
+  std::fclose(f);
+  gProgramState.Method = 0;
+  ChooserScript choosers;
+  choosers.Choose(dark).Choose(broken);
+  MessageBoxScript boxes;
+  DialogDriver driver;
+  driver.Then(kTitleA, [](HWND dlg) {
+    DialogDriver::Click(dlg, IDC_DARK_FETCH);
+    DialogDriver::Click(dlg, IDC_DARK_FETCH);
+    EXPECT_EQ("dunkel.fts", DialogDriver::ItemText(dlg, IDC_DARK_FILE_NAME));
+    EXPECT_TRUE(Enabled(dlg, IDC_DARK_CORRECT)) << "the dark frame before is still there";
+    DialogDriver::Click(dlg, IDC_DARK_CORRECT);
+    DialogDriver::Click(dlg, IDC_DARK_TAKE);
+  });
+  SendCommand(IDM_DARK_FRAME);
+  EXPECT_TRUE(driver.Done());
+  ASSERT_GE(boxes.Count(), 1u);
+  EXPECT_EQ("Laden des Dunkelstroms nicht möglich !", boxes.Box(boxes.Count() - 1).text);
+  EXPECT_EQ(Less(before, LoadPictureFile(dark)), Samples(1));
+}
+
 TEST_F(DarkFrameDialogTest, ADarkFrameOfAnotherKindIsRefused) {
   LoadSpread(1, 40, 30, 0);
   const std::string dark = WriteDark("bunt.fts", 40, 30, 1);

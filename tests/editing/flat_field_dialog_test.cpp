@@ -151,10 +151,11 @@ TEST_F(FlatFieldDialogTest, RefusedAndFailedLoadsKeepTheFlatFieldThatWasThere) {
     const std::vector<uint32_t> shown = Pixels(PreviewPaneOf(dlg)->bitmap);
     DialogDriver::Click(dlg, IDC_FLAT_FETCH);
     EXPECT_FALSE(Enabled(dlg, IDC_FLAT_CORRECT)) << "a flat of another size";
+    EXPECT_EQ("Keiner", DialogDriver::ItemText(dlg, IDC_FLAT_FILE_NAME));
     EXPECT_EQ(shown, Pixels(PreviewPaneOf(dlg)->bitmap)) << "the preview keeps its picture";
     DialogDriver::Click(dlg, IDC_FLAT_FETCH);
     DialogDriver::Click(dlg, IDC_FLAT_FETCH);
-    EXPECT_EQ("kaputt.fts", DialogDriver::ItemText(dlg, IDC_FLAT_FILE_NAME));
+    EXPECT_EQ("gut.fts", DialogDriver::ItemText(dlg, IDC_FLAT_FILE_NAME)) << "the name of the flat field in use";
     EXPECT_TRUE(Enabled(dlg, IDC_FLAT_CORRECT)) << "the flat field before is still there";
     DialogDriver::Click(dlg, IDC_FLAT_CORRECT);
     DialogDriver::Click(dlg, IDC_FLAT_GOOD);

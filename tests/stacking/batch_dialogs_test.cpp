@@ -303,10 +303,9 @@ TEST_F(BatchDialogTest, AJobWithoutItsResultIsCountedAsFailed) {
   EXPECT_TRUE(driver.Done());
   EXPECT_TRUE(fs::exists(Result("a_")));
   EXPECT_TRUE(fs::exists(Result("c_")));
-  // The writer's own box, then the saver's.
-  ASSERT_EQ(2u, boxes.Count());
-  EXPECT_EQ("PNG-Datei kann nicht geschrieben werden !", boxes.Box(0).text);
-  EXPECT_EQ("Bild " + Result("b_") + "\n im PNG-Format nicht zu speichern !", boxes.Box(1).text);
+  // One box for the failed save, the saver's.
+  ASSERT_EQ(1u, boxes.Count());
+  EXPECT_EQ("Bild " + Result("b_") + "\n im PNG-Format nicht zu speichern !", boxes.Box(0).text);
 }
 
 TEST_F(BatchDialogTest, BrokenBatchFilesAreRefused) {

@@ -475,4 +475,42 @@ TEST_F(CaptureDialogTest, FullScreenAndBack) {
   EXPECT_EQ(0, gProgramState.CaptureFullScreen);
 }
 
+// A box of the dialog leaves it in front and the frame disabled, the menu
+// opens no second capture dialog meanwhile, and "Abbruch" still ends it.
+TEST_F(CaptureDialogTest, AfterABoxTheDialogStaysInFrontAndAlone) {
+  std::snprintf(gProgramState.GrabbFile, kPathSize, "%sfehlt\\video.avi", Dir().c_str());
+  HWND dialog = nullptr;
+  int boxes = 0, seconds = 0;
+  bool checked = false;
+  DialogDriver driver;
+  RunCaptureDialog(driver, [&](DialogDriver& d) {
+    d.Then(kCaptureTitle, [&](HWND dlg) {
+      dialog = dlg;
+      DialogDriver::Click(dlg, IDC_CAPTURE_START);   // the real box, answered below
+    });
+    d.Then("Fehlermeldung", [&](HWND box) {
+      ++boxes;
+      DialogDriver::Click(box, IDOK);
+    });
+    d.Then(kCaptureTitle, [&](HWND dlg) {
+      EXPECT_EQ(dialog, dlg);
+      EXPECT_EQ(dialog, GetActiveWindow());
+      EXPECT_FALSE(IsWindowEnabled(Frame()));
+      SendCommand(IDM_CAPTURE);
+      checked = true;
+    });
+    d.Until(kCaptureTitle, [&](HWND dlg) {
+      if (!checked) return false;
+      DialogDriver::Click(dlg, IDC_CAPTURE_CANCEL);
+      if (dlg == dialog) return true;
+      ++seconds;
+      return false;
+    });
+  });
+  EXPECT_EQ(1, boxes);
+  EXPECT_EQ(0, seconds) << "the menu opened the dialog a second time";
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_TRUE(IsWindowEnabled(Frame()));
+}
+
 }  // namespace
