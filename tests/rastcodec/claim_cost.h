@@ -1,7 +1,8 @@
 // What reading a crafted file costs: processor time, and the most memory the
 // process held at once while a PeakMemory lived, above what it held when it
 // began (resident pages as the system counts them, so the figure holds in a
-// plain build and under Wine as under a sanitizer).
+// plain build and under Wine as under a sanitizer). Under Wine the mark
+// cannot be lowered: a costly read also shows in the ones after it.
 #pragma once
 
 #include <cstddef>
