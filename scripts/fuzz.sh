@@ -33,7 +33,6 @@ fi
 # (the whole RSS limit) lets pass unnoticed. Later arguments override these.
 # The codec targets run with the library's own limit; what their inputs of at
 # most 4 KB may rightly give (a DIB, its 24-bit copy) bounds them.
-rss_mb=2048
 case "$name" in
   fits_picture_fuzz) malloc_mb=128 ;;
   png_picture_fuzz) malloc_mb=1024 ;;   # 13 KB of PNG may rightly unpack to 640 MB
@@ -41,12 +40,14 @@ case "$name" in
   gif_fuzz) malloc_mb=64 ;;    # 2731 LZW-coded pixels a byte: 11 M pixels, 34 MB in colour
   jpeg_fuzz) malloc_mb=32 ;;   # a block of 64 pixels a bit: 2 M pixels, 6 MB in colour
   pcx_fuzz | bmp_fuzz) malloc_mb=16 ;;   # 31.5 bytes a byte (PCX), 1 (BMP): 1 M one-bit pixels
-  # A row of a fax-coded (CCITT) strip may take one bit: 4 KB can rightly
-  # claim the library's whole limit of 1 GiB, and its turned copy another.
-  tiff_fuzz) malloc_mb=1100 rss_mb=3072 ;;
+  # A row of a fax-coded (CCITT) strip may take one bit: 4 KB could rightly
+  # claim the library's whole limit of 1 GiB, so TIFF inputs stay within
+  # 512 bytes, which may give 4096 rows of 65535 pixels (268 MB).
+  tiff_fuzz) malloc_mb=320 ;;
   *) malloc_mb=256 ;;
 esac
 case "$name" in
-  gif_fuzz | jpeg_fuzz | pcx_fuzz | bmp_fuzz | tiff_fuzz) set -- -max_len=4096 "$@" ;;
+  gif_fuzz | jpeg_fuzz | pcx_fuzz | bmp_fuzz) set -- -max_len=4096 "$@" ;;
+  tiff_fuzz) set -- -max_len=512 "$@" ;;
 esac
-"$root/build/fuzz/tests/fuzz/$name" -malloc_limit_mb="$malloc_mb" -rss_limit_mb="$rss_mb" -timeout=10 "$corpus" "$@"
+"$root/build/fuzz/tests/fuzz/$name" -malloc_limit_mb="$malloc_mb" -rss_limit_mb=2048 -timeout=10 "$corpus" "$@"
