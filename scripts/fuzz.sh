@@ -37,9 +37,10 @@ case "$name" in
   fits_picture_fuzz) malloc_mb=128 ;;
   png_picture_fuzz) malloc_mb=1024 ;;   # 13 KB of PNG may rightly unpack to 640 MB
   record_file_fuzz | batch_file_fuzz) malloc_mb=64 ;;
-  gif_fuzz) malloc_mb=64 ;;    # 2731 LZW-coded pixels a byte: 11 M pixels, 34 MB in colour
-  jpeg_fuzz) malloc_mb=32 ;;   # a block of 64 pixels a bit: 2 M pixels, 6 MB in colour
-  pcx_fuzz | bmp_fuzz) malloc_mb=16 ;;   # 31.5 bytes a byte (PCX), 1 (BMP): 1 M one-bit pixels
+  # GIF: 2731 LZW-coded pixels a byte, 11 MB; JPEG: a block of 64 pixels a
+  # bit, 6 MB in colour; PCX: 31.5 bytes a byte, BMP: 1, 1 MB of one-bit
+  # pixels; the round trip's colour copies of at most 4 M pixels, 12 MB.
+  gif_fuzz | jpeg_fuzz | pcx_fuzz | bmp_fuzz) malloc_mb=16 ;;
   # A row of a fax-coded (CCITT) strip may take one bit: 4 KB could rightly
   # claim the library's whole limit of 1 GiB, so TIFF inputs stay within
   # 512 bytes, which may give 4096 rows of 65535 pixels (268 MB).
