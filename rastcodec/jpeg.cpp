@@ -13,6 +13,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace rastcodec {
 
@@ -25,9 +26,11 @@ struct ErrorTrap {
 
 [[noreturn]] void ErrorExit(j_common_ptr c) { std::longjmp(reinterpret_cast<ErrorTrap*>(c->err)->jump, 1); }
 
-// Silent; a file cut short counts as broken, not as a grey lower part.
+// Silent; a file cut short counts as broken, not as a grey lower part (a
+// restart marker missing where one is due means the same).
 void EmitMessage(j_common_ptr c, int level) {
-  if (level < 0 && (c->err->msg_code == JWRN_JPEG_EOF || c->err->msg_code == JWRN_HIT_MARKER)) ErrorExit(c);
+  const int code = c->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC)) ErrorExit(c);
 }
 
 void OutputMessage(j_common_ptr) {}
@@ -37,6 +40,169 @@ void InstallTrap(ErrorTrap* trap) {
   trap->mgr.error_exit = ErrorExit;
   trap->mgr.emit_message = EmitMessage;
   trap->mgr.output_message = OutputMessage;
+}
+
+// No camera or program writes more than a few dozen scans; a file of
+// thousands costs a full decoding pass each.
+constexpr int kMostScans = 100;
+
+// An arithmetic decoder that runs into a marker goes on with zero bits, as
+// the coding allows: writers leave out the zero bytes at the end of a scan.
+// A file cut short would go on the same way, so the source puts this many
+// zero bytes before every marker that ends arithmetic-coded data; a decoder
+// that wants more than that and reaches the marker took a cut file.
+constexpr size_t kArithmeticSlack = 64;
+const uint8_t kZeros[kArithmeticSlack] = {};
+
+struct Chunk {
+  const uint8_t* data;
+  size_t size;
+};
+
+// The file as libjpeg reads it, and for each scan whether its end is guarded.
+struct SourcePlan {
+  std::vector<Chunk> chunks;
+  std::vector<bool> guarded;   // by scan, in file order
+};
+
+// The file in pieces: as it is, but for arithmetic-coded files with the
+// slack of zeros before each marker that closes a scan's data or a restart
+// interval (but those of refinement scans).
+SourcePlan PlanSource(const uint8_t* f, size_t size) {
+  SourcePlan plan;
+  bool arithmetic = false;
+  std::vector<size_t> ends;   // where a marker closes coded data
+  size_t pos = 2;             // behind SOI
+  while (pos + 4 <= size && f[pos] == 0xFF) {
+    const uint8_t m = f[pos + 1];
+    if (m == 0xFF || (m >= 0xD0 && m <= 0xD7) || m == 0x01) {   // fill byte, or a marker without length
+      pos += m == 0xFF ? 1 : 2;
+      continue;
+    }
+    if (m == 0xD9) break;   // EOI
+    if (m == 0xC9 || m == 0xCA || m == 0xCB || m == 0xCD || m == 0xCE || m == 0xCF) arithmetic = true;
+    const size_t length = size_t(f[pos + 2]) << 8 | f[pos + 3];
+    // A refinement scan of a progressive file is mostly zero bits, which its
+    // writer leaves out; its cut shows as missing later scans instead.
+    const size_t approximation = pos + 4 < size ? pos + 4 + 1 + 2 * size_t(f[pos + 4]) + 2 : size;
+    const bool refinement = m == 0xDA && approximation < size && (f[approximation] >> 4) != 0;
+    pos += 2 + length;
+    if (m != 0xDA) continue;
+    plan.guarded.push_back(!refinement);
+    // Coded data up to the first marker other than a restart marker; 0xFF 0x00 is a data byte.
+    while (pos < size) {
+      if (f[pos] != 0xFF) {
+        ++pos;
+        continue;
+      }
+      size_t code = pos + 1;
+      while (code < size && f[code] == 0xFF) ++code;
+      if (code < size && f[code] == 0) {
+        pos = code + 1;
+        continue;
+      }
+      if (!refinement) ends.push_back(pos);
+      if (code < size && f[code] >= 0xD0 && f[code] <= 0xD7) {
+        pos = code + 1;
+        continue;
+      }
+      break;
+    }
+  }
+  size_t from = 0;
+  for (size_t end : arithmetic ? ends : std::vector<size_t>()) {
+    plan.chunks.push_back({f + from, end - from});
+    plan.chunks.push_back({kZeros, kArithmeticSlack});
+    from = end;
+  }
+  plan.chunks.push_back({f + from, size - from});
+  return plan;
+}
+
+struct ChunkSource {
+  jpeg_source_mgr pub;
+  const SourcePlan* plan;
+  size_t next;
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr c) {
+  auto* src = reinterpret_cast<ChunkSource*>(c->src);
+  if (src->next < src->plan->chunks.size()) {
+    const Chunk& chunk = src->plan->chunks[src->next++];
+    src->pub.next_input_byte = chunk.data;
+    src->pub.bytes_in_buffer = chunk.size;
+    return TRUE;
+  }
+  // As libjpeg's own memory source: an end marker after a warning.
+  static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+  WARNMS(c, JWRN_JPEG_EOF);
+  src->pub.next_input_byte = kEnd;
+  src->pub.bytes_in_buffer = 2;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr c, long n) {
+  auto* src = reinterpret_cast<ChunkSource*>(c->src);
+  while (n > 0) {
+    if (src->pub.bytes_in_buffer == 0) FillInput(c);
+    const size_t step = std::min(size_t(n), src->pub.bytes_in_buffer);
+    src->pub.next_input_byte += step;
+    src->pub.bytes_in_buffer -= step;
+    n -= long(step);
+  }
+}
+
+void InstallSource(j_decompress_ptr c, ChunkSource* src, const SourcePlan* plan) {
+  src->pub.init_source = InitSource;
+  src->pub.fill_input_buffer = FillInput;
+  src->pub.skip_input_data = SkipInput;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = TermSource;
+  src->pub.bytes_in_buffer = 0;
+  src->pub.next_input_byte = nullptr;
+  src->plan = plan;
+  src->next = 0;
+  c->src = &src->pub;
+}
+
+// An arithmetic decoder that has met a marker while a guarded scan is still
+// being read has used up the slack: the file was cut.
+bool CutShort(j_decompress_ptr c) {
+  const std::vector<bool>& guarded = reinterpret_cast<ChunkSource*>(c->src)->plan->guarded;
+  const size_t scan = size_t(c->input_scan_number);
+  return c->arith_code && c->unread_marker != 0 && scan >= 1 && scan <= guarded.size() && guarded[scan - 1];
+}
+
+// Between scans and rows of the input: too many scans, or a cut file, end it.
+void WatchInput(j_common_ptr c) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(c);
+  if (d->input_scan_number > kMostScans || CutShort(d)) ErrorExit(c);
+}
+
+// A progressive file, read whole, has given every coefficient its last bit:
+// one cut after a scan (and closed with an end marker) lacks the later ones.
+bool AllScansRead(j_decompress_ptr c) {
+  if (!c->progressive_mode) return true;
+  for (int i = 0; i < c->num_components; ++i) {
+    for (int k = 0; k < DCTSIZE2; ++k) {
+      if (c->coef_bits[i][k] != 0) return false;
+    }
+  }
+  return true;
+}
+
+// Every block of every component takes at least one bit in a Huffman-coded
+// file; arithmetic coding may take less for a flat block, but a picture that
+// flat and that large is no real picture either.
+bool BlocksFitFile(j_decompress_ptr c, size_t size) {
+  uint64_t blocks = 0;
+  for (int i = 0; i < c->num_components; ++i) {
+    blocks += uint64_t(c->comp_info[i].width_in_blocks) * c->comp_info[i].height_in_blocks;
+  }
+  return blocks <= uint64_t(size) * 8;
 }
 
 // Adobe writes CMYK inverted, everybody else plainly.
@@ -50,9 +216,14 @@ void CmykToBgr(const uint8_t* cmyk, int32_t width, bool inverted, uint8_t* bgr) 
   }
 }
 
-bool Decompress(const uint8_t* file, size_t size, DibImage* img) {
+// The plan lives in the caller, which holds no C++ object
+// made after setjmp.
+bool Decompress(size_t size, const SourcePlan* plan, DibImage* img) {
   jpeg_decompress_struct cinfo;
   ErrorTrap trap;
+  ChunkSource source;
+  jpeg_progress_mgr progress;
+  progress.progress_monitor = WatchInput;
   cinfo.err = &trap.mgr;
   InstallTrap(&trap);
   if (setjmp(trap.jump)) {
@@ -60,29 +231,30 @@ bool Decompress(const uint8_t* file, size_t size, DibImage* img) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, file, static_cast<unsigned long>(size));
+  InstallSource(&cinfo, &source, plan);
+  cinfo.progress = &progress;
   jpeg_read_header(&cinfo, TRUE);
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
-  const uint64_t pixels = uint64_t(cinfo.image_width) * cinfo.image_height;
-  // Every block of a Huffman-coded scan takes at least one bit: a header
-  // promising far more pixels than the data can hold is broken.
-  const bool plausible = cinfo.arith_code || pixels <= uint64_t(size) * 8 * 64 * 16;
   cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(DibByteLimit() * 2, LONG_MAX));
-  if (!plausible || cinfo.image_width > uint32_t(kMaxSide) || cinfo.image_height > uint32_t(kMaxSide) ||
+  if (!BlocksFitFile(&cinfo, size) || cinfo.image_width > uint32_t(kMaxSide) ||
+      cinfo.image_height > uint32_t(kMaxSide) ||
       !img->Create(int32_t(cinfo.image_width), int32_t(cinfo.image_height), grey ? 8 : 24)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
   jpeg_start_decompress(&cinfo);
+  if (!AllScansRead(&cinfo)) ErrorExit(reinterpret_cast<j_common_ptr>(&cinfo));
   JSAMPARRAY cmykRow =
       cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * 4, 1)
            : nullptr;
   while (cinfo.output_scanline < cinfo.output_height) {
     uint8_t* row = img->Row(int32_t(cinfo.output_scanline));
     JSAMPROW target = cmyk ? cmykRow[0] : row;
-    if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) ErrorExit(reinterpret_cast<j_common_ptr>(&cinfo));
+    if (jpeg_read_scanlines(&cinfo, &target, 1) != 1 || CutShort(&cinfo)) {
+      ErrorExit(reinterpret_cast<j_common_ptr>(&cinfo));
+    }
     if (cmyk) CmykToBgr(cmykRow[0], img->width, cinfo.saw_Adobe_marker, row);
   }
   jpeg_finish_decompress(&cinfo);
@@ -147,7 +319,8 @@ bool IsJpeg(const uint8_t* head, size_t size) {
 bool DecodeJpeg(const uint8_t* file, size_t size, Bytes* dib) {
   if (!IsJpeg(file, size) || size > ULONG_MAX) return false;
   DibImage img;
-  if (!Decompress(file, size, &img)) return false;
+  const SourcePlan plan = PlanSource(file, size);
+  if (!Decompress(size, &plan, &img)) return false;
   *dib = std::move(img.data);
   return true;
 }

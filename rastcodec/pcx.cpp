@@ -104,7 +104,8 @@ bool DecodePcx(const uint8_t* file, size_t size, Bytes* dib) {
   const size_t lineBytes = size_t(planes) * bytesPerLine;
   const uint64_t total = uint64_t(lineBytes) * uint64_t(height);
   const uint64_t data = size - kHeaderSize;
-  if (rle ? total > data * 63 : total > data) return false;   // the file cannot hold that many lines
+  // The file cannot hold that many lines: a run of at most 63 takes two bytes.
+  if (rle ? total > data / 2 * 63 + data % 2 : total > data) return false;
 
   DibImage img;
   if (!img.Create(width, height, colour ? 24 : 8)) return false;

@@ -194,6 +194,48 @@ bool DirectoryInsideFile(const uint8_t* file, uint64_t size, uint64_t dir, bool 
   return true;
 }
 
+// The most bytes a strip or tile of n coded bytes can unpack to, by its
+// compression; 0 for a coding whose output we cannot bound (not read).
+uint64_t MostUnpackedBytes(uint16_t compression, uint64_t n, uint64_t scanline) {
+  switch (compression) {
+    case COMPRESSION_NONE: return n;
+    case COMPRESSION_PACKBITS: return n / 2 * 128 + n % 2;   // a run of 128 in two bytes
+    // A code gives at most 4096 bytes once the table is full and codes take
+    // 12 bits; the shorter codes before that give less.
+    case COMPRESSION_LZW: return (n * 8 / 12 + 1) * 4096;
+    case COMPRESSION_DEFLATE: case COMPRESSION_ADOBE_DEFLATE: case COMPRESSION_PIXARLOG:
+      return n * 1032;   // deflate's best: 258 bytes in two bits
+    case COMPRESSION_CCITTRLE: case COMPRESSION_CCITTRLEW: case COMPRESSION_CCITTFAX3: case COMPRESSION_CCITTFAX4:
+      return n * 8 * scanline;   // a row like the one above takes one bit
+    case COMPRESSION_NEXT: return n * 16;          // 63 two-bit pixels in a byte
+    case COMPRESSION_THUNDERSCAN: return n * 32;   // 63 four-bit pixels in a byte
+    case COMPRESSION_JPEG: case COMPRESSION_OJPEG:
+      return n * 8 * 64 * 16 * 2;   // a block of up to 16 x 64 samples of 2 bytes in a bit
+    default: return 0;
+  }
+}
+
+// Whether the strips (or tiles) the file holds can give the picture at all:
+// each unpacks to no more than its codec allows for the bytes it has inside
+// the file. Checked before anything of the picture's size is allocated.
+bool StripsCanHold(TIFF* tif, uint64_t fileSize, uint32_t height, uint16_t samples, bool separate) {
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  const uint64_t scanline = TIFFScanlineSize64(tif);
+  if (scanline == 0 || scanline > UINT64_MAX / height / samples) return false;
+  const uint64_t needed = scanline * height * (separate ? samples : 1);
+  const uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  uint64_t given = 0;
+  for (uint32_t i = 0; i < pieces && given < needed; ++i) {
+    const uint64_t offset = TIFFGetStrileOffset(tif, i), count = TIFFGetStrileByteCount(tif, i);
+    const uint64_t inside = offset < fileSize ? std::min(count, fileSize - offset) : 0;
+    const uint64_t most = MostUnpackedBytes(compression, inside, scanline);
+    if (most == 0 && inside != 0) return false;
+    given += std::min(most, needed);
+  }
+  return given >= needed;
+}
+
 enum class Kind { Grey, Palette, Rgb, Other };
 
 bool ReadDirect(TIFF* tif, Kind kind, uint32_t width, uint32_t height, int bits, int samples, bool separate,
@@ -249,7 +291,7 @@ bool ReadDirect(TIFF* tif, Kind kind, uint32_t width, uint32_t height, int bits,
 bool ReadViaRgba(TIFF* tif, uint32_t width, uint32_t height, uint16_t orientation, DibImage* img) {
   char message[1024];
   if (!TIFFRGBAImageOK(tif, message)) return false;
-  if (!img->Create(int32_t(width), int32_t(height), 24)) return false;
+  if (uint64_t(width) * height * 4 > DibByteLimit() || !img->Create(int32_t(width), int32_t(height), 24)) return false;
   std::vector<uint32_t> raster(size_t(width) * height);
   if (!TIFFReadRGBAImageOriented(tif, width, height, raster.data(), orientation, 0)) return false;
   for (uint32_t y = 0; y < height; ++y) {
@@ -304,7 +346,7 @@ bool ApplyOrientation(uint16_t orientation, DibImage* img) {
   return true;
 }
 
-bool ReadTiff(TIFF* tif, DibImage* img) {
+bool ReadTiff(TIFF* tif, uint64_t fileSize, DibImage* img) {
   uint32_t width = 0, height = 0;
   uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT, photometric;
   if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height)) return false;
@@ -318,6 +360,7 @@ bool ReadTiff(TIFF* tif, DibImage* img) {
   }
   uint16_t orientation = ORIENTATION_TOPLEFT;
   TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+  if (samples == 0 || !StripsCanHold(tif, fileSize, height, samples, planar == PLANARCONFIG_SEPARATE)) return false;
 
   Kind kind = Kind::Other;
   const bool lowBits = bits == 1 || bits == 2 || bits == 4 || bits == 8;
@@ -453,7 +496,7 @@ bool DecodeTiff(const uint8_t* file, size_t size, Bytes* dib) {
   bool ok;
   try {
     ok = !errorSeen && DirectoryInsideFile(file, size, TIFFCurrentDirOffset(tif), TIFFIsBigTIFF(tif)) &&
-         ReadTiff(tif, &img) && !errorSeen;
+         ReadTiff(tif, size, &img) && !errorSeen;
   } catch (const std::exception&) {
     ok = false;
   }

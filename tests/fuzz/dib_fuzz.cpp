@@ -4,7 +4,6 @@
 #include "codec_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  codecfuzz::Limit();
   using codecfuzz::Check;
   rastcodec::Bytes out, back;
   rastcodec::ConvertDibDepth(data, size, 8, &out);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "claim_cost.h"
+#include "crafted.h"
 #include "fixtures.h"
 
 namespace {
@@ -306,6 +308,39 @@ TEST(RastcodecDll, BadInputGivesZeroAndLeavesNoFile) {
   EXPECT_EQ(0, GetDIBBitPerPixel(nullptr));
   EXPECT_EQ(nullptr, DIB1To8(nullptr));
   EXPECT_EQ(nullptr, GetDIBBits(nullptr));
+}
+
+// Tiny files claiming gigabytes, and an arithmetic-coded JPEG cut in half
+// and closed: refused through the library's calls as the program makes them.
+TEST(RastcodecDll, ClaimsBeyondTheFileAreRefusedAtOnce) {
+  std::vector<crafted::Claim> claims = crafted::Claims();
+  auto smooth = [](int x, int y) { return rastcodec::Bgr{uint8_t(2 * x), uint8_t(3 * y), uint8_t(x + y)}; };
+  Bytes cut = crafted::Jpeg(96, 80, true, false, 0, smooth);
+  cut.resize(cut.size() / 2);
+  cut.insert(cut.end(), {0xFF, 0xD9});
+  claims.push_back({"JPEG arithmetic cut in half", rastcodec::DecodeJpeg, "jpg", cut});
+  for (const crafted::Claim& c : claims) {
+    SCOPED_TRACE(c.name);
+    const TempFile file(std::string("claim.") + c.extension);
+    ASSERT_TRUE(rastcodec::WriteFileBytes(file.c_str(), c.file));
+    const std::string extension = c.extension;
+    HGLOBAL (*read)(LPCSTR) = extension == "tif" ? ConvertTIFtoDIB
+                              : extension == "jpg" ? ConvertJPGtoDIB
+                              : extension == "gif" ? ConvertGIFtoDIB
+                                                   : ConvertPCXtoDIB;
+    HGLOBAL dib;
+    size_t peak;
+    const double start = ProcessSeconds();
+    {
+      const PeakMemory memory;
+      dib = read(file.c_str());
+      peak = memory.bytes();
+    }
+    EXPECT_EQ(nullptr, dib);
+    if (dib != nullptr) GlobalFree(dib);
+    EXPECT_LT(ProcessSeconds() - start, 1.0);
+    EXPECT_LT(peak, size_t(150) << 20);
+  }
 }
 
 }  // namespace

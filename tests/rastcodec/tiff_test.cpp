@@ -206,6 +206,44 @@ TEST(TiffForeign, LayoutsOfOtherWriters) {
 
 // The DIB block itself: wide rows lie top row first without padding, 8-bit
 // ones bottom row first with padding.
+// Flat pictures pack as tightly as each coding can: the bound on what a
+// strip may unpack to must still let them through.
+TEST(TiffForeign, FlatPicturesOfEveryCodingRead) {
+  const struct {
+    const char* name;
+    uint16_t compression, bits;
+    uint32_t side;
+  } cases[] = {
+      {"none", COMPRESSION_NONE, 8, 512},          {"PackBits", COMPRESSION_PACKBITS, 8, 2048},
+      {"LZW", COMPRESSION_LZW, 8, 2048},           {"deflate", COMPRESSION_ADOBE_DEFLATE, 8, 2048},
+      {"fax group 4", COMPRESSION_CCITTFAX4, 1, 4096}, {"fax group 3", COMPRESSION_CCITTFAX3, 1, 4096},
+      {"fax run lengths", COMPRESSION_CCITTRLE, 1, 4096},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFile file("flat.tif");
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(nullptr, tif);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, c.side);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, c.side);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, c.side);
+    Bytes row(size_t(c.side) * c.bits / 8, 0);
+    for (uint32_t y = 0; y < c.side; ++y) ASSERT_EQ(1, TIFFWriteScanline(tif, row.data(), y, 0));
+    TIFFClose(tif);
+    Bytes bytes, dib;
+    ASSERT_TRUE(rastcodec::ReadFileBytes(file.c_str(), &bytes));
+    ASSERT_TRUE(rastcodec::DecodeTiff(bytes.data(), bytes.size(), &dib)) << bytes.size() << " bytes";
+    const rastcodec::DibView v = View(dib);
+    EXPECT_EQ(int32_t(c.side), v.width);
+    EXPECT_EQ(int32_t(c.side), v.height);
+    EXPECT_EQ(255, v.Row(int32_t(c.side) - 1)[c.side - 1]);   // white is zero
+  }
+}
+
 TEST(TiffForeign, RowOrderInTheBlock) {
   const uint32_t w = 3, h = 2;
   for (uint16_t bits : {uint16_t(8), uint16_t(16)}) {

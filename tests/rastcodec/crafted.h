@@ -1,0 +1,186 @@
+// Tiny files whose headers claim pictures far beyond what their bytes can
+// give, built here byte by byte (JPEG from libjpeg's own small files with
+// the frame size raised). Each must be refused before it costs much.
+#pragma once
+
+#include <cstdio>   // jpeglib.h needs FILE
+#include <jpeglib.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rastcodec/codecs.h"
+
+namespace crafted {
+
+using rastcodec::Bytes;
+using rastcodec::Put16;
+using rastcodec::Put32;
+
+// One strip of 64 bytes; compression 1 none, 4 fax group 4, 5 LZW, 8 deflate.
+inline Bytes Tiff(uint32_t w, uint32_t h, uint16_t bits, uint16_t samples, uint16_t photometric,
+                  uint16_t compression) {
+  const uint32_t tags[9][3] = {{256, 4, w},   {257, 4, h},         {258, 3, bits},    {259, 3, compression},
+                               {262, 3, photometric}, {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, samples},
+                               {278, 4, h},   {279, 4, 64}};
+  Bytes t(8 + 2 + 9 * 12 + 4 + 64, 0x5A);
+  t[0] = 'I'; t[1] = 'I'; Put16(&t[2], 42);
+  Put32(&t[4], 8);
+  Put16(&t[8], 9);
+  for (int i = 0; i < 9; ++i) {
+    uint8_t* e = &t[10 + 12 * i];
+    Put16(e, tags[i][0]);
+    Put16(e + 2, tags[i][1]);
+    Put32(e + 4, 1);
+    Put32(e + 8, 0);
+    if (tags[i][1] == 3) Put16(e + 8, tags[i][2]); else Put32(e + 8, tags[i][2]);
+  }
+  Put32(&t[10 + 9 * 12], 0);
+  return t;
+}
+
+// A JPEG of a picture by libjpeg; arithmetic or Huffman coding, progressive
+// or sequential, restart markers every `restart` MCUs (0: none).
+inline Bytes Jpeg(int w, int h, bool arithmetic, bool progressive, int restart,
+                  const std::function<rastcodec::Bgr(int, int)>& colour) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr e;
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = JDIMENSION(w);
+  c.image_height = JDIMENSION(h);
+  c.input_components = 3;
+  c.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  c.arith_code = arithmetic ? TRUE : FALSE;
+  c.restart_interval = static_cast<unsigned>(restart);
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(size_t(w) * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const rastcodec::Bgr p = colour(x, y);
+      row[3 * x] = p.b; row[3 * x + 1] = p.g; row[3 * x + 2] = p.r;
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes file(buffer, buffer + size);
+  std::free(buffer);
+  return file;
+}
+
+// The file with its frame header claiming w x h.
+inline Bytes WithFrameSize(Bytes jpeg, uint16_t w, uint16_t h) {
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xC0 && jpeg[i + 1] <= 0xCF && jpeg[i + 1] != 0xC4 && jpeg[i + 1] != 0xC8 &&
+        jpeg[i + 1] != 0xCC) {
+      jpeg[i + 5] = uint8_t(h >> 8); jpeg[i + 6] = uint8_t(h);
+      jpeg[i + 7] = uint8_t(w >> 8); jpeg[i + 8] = uint8_t(w);
+      break;
+    }
+  }
+  return jpeg;
+}
+
+// A grey progressive picture of 1208 x 3472 (151 x 434 = 2 x 32767 blocks):
+// its DC scan, then `scans` AC scans of two end-of-band runs each.
+inline Bytes JpegManyScans(int scans) {
+  Bytes f = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
+  f.insert(f.end(), 64, 1);
+  const uint8_t frame[] = {0xFF, 0xC2, 0, 11, 8, 3472 >> 8, 3472 & 0xFF, 1208 >> 8, 1208 & 0xFF, 1, 1, 0x11, 0};
+  f.insert(f.end(), std::begin(frame), std::end(frame));
+  // DC table: difference 0 as "0"; AC table: end-of-band run 2^14 + 14 bits as "0".
+  Bytes tables = {0xFF, 0xC4, 0, 2 + 2 * 18, 0x00, 1};
+  tables.insert(tables.end(), 15, 0);
+  tables.push_back(0x00);
+  tables.push_back(0x10);
+  tables.push_back(1);
+  tables.insert(tables.end(), 15, 0);
+  tables.push_back(0xE0);
+  f.insert(f.end(), tables.begin(), tables.end());
+  const uint8_t dcScan[] = {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0};
+  f.insert(f.end(), std::begin(dcScan), std::end(dcScan));
+  f.insert(f.end(), 65534 / 8, 0x00);   // a "0" bit for each block
+  f.push_back(0x03);                    // the last six, padded with ones
+  const uint8_t acScan[] = {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 1, 63, 0};
+  // "0" + 14 ones, twice, padded with ones (0xFF stuffed with 0x00).
+  const uint8_t runs[] = {0x7F, 0xFE, 0xFF, 0x00, 0xFF, 0x00};
+  for (int i = 0; i < scans; ++i) {
+    f.insert(f.end(), std::begin(acScan), std::end(acScan));
+    f.insert(f.end(), std::begin(runs), std::end(runs));
+  }
+  f.push_back(0xFF);
+  f.push_back(0xD9);
+  return f;
+}
+
+// A screen of 65535 x 16384 holding one pixel, the file made up to 66 KB
+// by a comment.
+inline Bytes GifWideScreen() {
+  Bytes g = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0x00, 0x40, 0x80, 1, 0, 0, 0, 0, 255, 255, 255};
+  const size_t comment = 66 * 1024;
+  g.insert(g.end(), {'!', 0xFE});
+  for (size_t n = 0; n < comment; n += 255) {
+    g.push_back(255);
+    g.insert(g.end(), 255, 'x');
+  }
+  g.push_back(0);
+  const uint8_t image[] = {',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, ';'};
+  g.insert(g.end(), std::begin(image), std::end(image));
+  return g;
+}
+
+// A one-bit run-length PCX whose runs of 63 in two bytes give half the rows
+// its header claims: 65520 wide, 3076 rows of 8190 bytes from 400 KB.
+inline Bytes PcxTwiceItsRuns() {
+  Bytes p(128, 0);
+  p[0] = 0x0A; p[1] = 5; p[2] = 1; p[3] = 1;
+  Put16(&p[8], 65519);
+  Put16(&p[10], 3075);
+  p[65] = 1;
+  Put16(&p[66], 8190);
+  for (int i = 0; i < 200000; ++i) p.insert(p.end(), {0xFF, 0x00});
+  return p;
+}
+
+using Decoder = bool (*)(const uint8_t*, size_t, Bytes*);
+
+struct Claim {
+  std::string name;
+  Decoder decode;
+  const char* extension;
+  Bytes file;
+};
+
+inline std::vector<Claim> Claims() {
+  auto black = [](int, int) { return rastcodec::Bgr{0, 0, 0}; };
+  const Bytes arithmetic = Jpeg(16, 16, true, false, 0, black);
+  const Bytes arithmeticProgressive = Jpeg(16, 16, true, true, 0, black);
+  const Bytes progressive = Jpeg(16, 16, false, true, 0, black);
+  return {
+      {"TIFF 32000 x 32000 grey", rastcodec::DecodeTiff, "tif", Tiff(32000, 32000, 8, 1, 1, 1)},
+      {"TIFF 16000 x 16000 RGB", rastcodec::DecodeTiff, "tif", Tiff(16000, 16000, 8, 3, 2, 1)},
+      {"TIFF 20000 x 20000 LZW", rastcodec::DecodeTiff, "tif", Tiff(20000, 20000, 8, 1, 1, 5)},
+      {"TIFF 20000 x 20000 deflate", rastcodec::DecodeTiff, "tif", Tiff(20000, 20000, 8, 1, 1, 8)},
+      {"TIFF 32000 x 32000 fax", rastcodec::DecodeTiff, "tif", Tiff(32000, 32000, 1, 1, 0, 4)},
+      {"TIFF 16000 x 16000 CMYK", rastcodec::DecodeTiff, "tif", Tiff(16000, 16000, 8, 4, 5, 1)},
+      {"JPEG arithmetic 18000 x 18000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(arithmetic, 18000, 18000)},
+      {"JPEG arithmetic progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg",
+       WithFrameSize(arithmeticProgressive, 12000, 12000)},
+      {"JPEG progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(progressive, 12000, 12000)},
+      {"JPEG 2000 scans", rastcodec::DecodeJpeg, "jpg", JpegManyScans(2000)},
+      {"GIF screen 65535 x 16384", rastcodec::DecodeGif, "gif", GifWideScreen()},
+      {"PCX twice its runs", rastcodec::DecodePcx, "pcx", PcxTwiceItsRuns()},
+  };
+}
+
+}  // namespace crafted
