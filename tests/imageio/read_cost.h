@@ -15,6 +15,7 @@
 #include <string>
 
 #include "imagelib/alloc_limit.h"
+#include "tests/process_seconds.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -61,19 +62,6 @@ class LargestAllocation {
   static inline std::atomic<bool> watching_{false};
   static inline std::atomic<size_t> largest_{0};
 };
-
-// Processor time of this process in seconds: a loaded machine stretches the
-// clock on the wall, not this.
-inline double ProcessSeconds() {
-#ifdef _WIN32
-  FILETIME created, ended, kernel, user;
-  GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
-  auto seconds = [](const FILETIME& t) { return (double(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) * 1e-7; };
-  return seconds(kernel) + seconds(user);
-#else
-  return double(std::clock()) / CLOCKS_PER_SEC;
-#endif
-}
 
 struct ReadCost {
   double seconds;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "tests/process_seconds.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #include <psapi.h>
@@ -56,18 +58,5 @@ class PeakMemory {
   }
   size_t start_;
 };
-
-// Processor time of this process in seconds: a loaded machine stretches the
-// clock on the wall, not this.
-inline double ProcessSeconds() {
-#ifdef _WIN32
-  FILETIME created, ended, kernel, user;
-  GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
-  auto seconds = [](const FILETIME& t) { return (double(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) * 1e-7; };
-  return seconds(kernel) + seconds(user);
-#else
-  return double(std::clock()) / CLOCKS_PER_SEC;
-#endif
-}
 
 }  // namespace fixtures
