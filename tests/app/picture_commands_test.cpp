@@ -54,6 +54,25 @@ void Pattern(int frame, int x, int y, BYTE* bgr) {
   bgr[2] = BYTE(250 - 3 * x - y);
 }
 
+// The picture a split wrote holds frame i of the video, its bytes x 128.
+void ExpectFrame(const std::string& picture, const char* format, int frame) {
+  SCOPED_TRACE(picture);
+  int16_t* samples = nullptr;
+  ImageHeader h;
+  ImageMetadata md;
+  ASSERT_EQ(1, LoadImageFile(picture.c_str(), format, 0, &samples, &h, &md));
+  ASSERT_EQ(6, h.width);
+  ASSERT_EQ(4, h.height);
+  for (int r = 0; r < 4; ++r) {
+    for (int x = 0; x < 6; ++x) {
+      BYTE bgr[3];
+      Pattern(frame, x, 3 - r, bgr);
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(bgr[k] * 128, samples[(r * 6 + x) * 3 + k]) << x << "," << r;
+    }
+  }
+  FreeMem(&samples);
+}
+
 // Opens the real dialogs itself, to see what they end with.
 struct Results {
   std::vector<INT_PTR> values;
@@ -149,23 +168,7 @@ TEST_F(PictureCommandTest, SplitWritesEveryFrameInTheChosenFormat) {
     EXPECT_EQ((std::vector<std::string>{"Windows BMP", "*.BMP", "Alle Dateien", "*.*"}), choosers.Chooser(1).filter);
     EXPECT_EQ(0, choosers.Chooser(1).okMode);
   }
-  // The PNG pictures hold the video's bytes x 128.
-  for (int i = 0; i < 5; ++i) {
-    int16_t* samples = nullptr;
-    ImageHeader h;
-    ImageMetadata md;
-    ASSERT_EQ(1, LoadImageFile(Picture("mond", i, ".png").c_str(), "png", 0, &samples, &h, &md));
-    ASSERT_EQ(6, h.width);
-    ASSERT_EQ(4, h.height);
-    for (int r = 0; r < 4; ++r) {
-      for (int x = 0; x < 6; ++x) {
-        BYTE bgr[3];
-        Pattern(i, x, 3 - r, bgr);
-        for (int k = 0; k < 3; ++k) ASSERT_EQ(bgr[k] * 128, samples[(r * 6 + x) * 3 + k]) << i << ":" << x << "," << r;
-      }
-    }
-    FreeMem(&samples);
-  }
+  for (int i = 0; i < 5; ++i) ExpectFrame(Picture("mond", i, ".png"), "png", i);
 }
 
 std::vector<std::string> FilesIn(const fs::path& folder) {
@@ -221,22 +224,7 @@ TEST_F(PictureCommandTest, StoppingTheSplitKeepsThePicturesSoFar) {
     // temporary file of one.
     EXPECT_EQ((std::vector<std::string>{"lang.avi", "lang_pic0000.bmp", "lang_pic0001.bmp", "lang_pic0002.bmp"}),
               FilesIn(folder_.path()));
-    for (int i = 0; i < 3; ++i) {
-      int16_t* samples = nullptr;
-      ImageHeader h;
-      ImageMetadata md;
-      ASSERT_EQ(1, LoadImageFile(Picture("lang", i, ".bmp").c_str(), "bmp", 0, &samples, &h, &md)) << i;
-      ASSERT_EQ(6, h.width);
-      ASSERT_EQ(4, h.height);
-      for (int r = 0; r < 4; ++r) {
-        for (int x = 0; x < 6; ++x) {
-          BYTE bgr[3];
-          Pattern(i, x, 3 - r, bgr);
-          for (int k = 0; k < 3; ++k) EXPECT_EQ(bgr[k] * 128, samples[(r * 6 + x) * 3 + k]) << i << ":" << x << "," << r;
-        }
-      }
-      FreeMem(&samples);
-    }
+    for (int i = 0; i < 3; ++i) ExpectFrame(Picture("lang", i, ".bmp"), "bmp", i);
     EXPECT_EQ(blocks, LiveMemBlocks()) << "the picture buffer went with the dialog";
     // The decoder was closed and serves the next video.
     int32_t count = 0;
