@@ -7,12 +7,14 @@
 #include "app/program_main.h"
 #include "directx/tyvcap/tyvcap.h"
 #include "imageio/picture_files.h"
+#include "imagelib/file_replace.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/menu_ids.h"
 #include "shell/message_box.h"
 #include "shell/program_state.h"
 #include "shell/workers.h"
+#include "stacking/work_files.h"
 
 HINSTANCE gInstance;
 HMENU gMainMenu;
@@ -140,8 +142,7 @@ void ArrangeBufferWindows(HWND frame, bool cascade) {
 
 int ProgramFileExists(const char* name) {
   char path[kPathSize + 64];
-  const int n = std::snprintf(path, sizeof path, "%s\\%s", gProgramState.ProgramDirectory, name);
-  if (n < 0 || n >= int(sizeof path)) return 0;
+  WorkFilePath(path, sizeof path, gProgramState.ProgramDirectory, name);
   return FileExists(path);
 }
 
@@ -175,8 +176,8 @@ void RunStartupChecks(HWND frame) {
     EnableMenuItem(gMainMenu, IDM_AVI_SPLIT, MF_BYCOMMAND | MF_GRAYED);
   }
   if (!gCaptureAvailable) EnableMenuItem(gMainMenu, IDM_CAPTURE, MF_BYCOMMAND | MF_GRAYED);
-  EnableCommandItem(gMainMenu, IDM_RESTACK, ProgramFileExists("recenter.tmp"));
-  EnableCommandItem(gMainMenu, IDM_BATCH_RESUME, ProgramFileExists("batch.tmp"));
+  EnableCommandItem(gMainMenu, IDM_RESTACK, ProgramFileExists(kRecordFileName));
+  EnableCommandItem(gMainMenu, IDM_BATCH_RESUME, ProgramFileExists(kBatchFileName));
   UpdateActiveBufferItems(gMainMenu);
   DrawMenuBar(frame);
   SYSTEM_INFO info;

@@ -38,6 +38,7 @@
 #include "stacking/timelapse/time_lapse_dialog.h"
 #include "stacking/win32/hot_pixel_commands.h"
 #include "stacking/win32/hot_pixel_dialog.h"
+#include "stacking/work_files.h"
 
 namespace {
 
@@ -273,11 +274,11 @@ int CountCaptureDevices() {
 // The checks and settings before the dialog; false ends the command.
 bool Prepare(HWND frame, const MenuCommand& c) {
   ProgramState* ps = &gProgramState;
-  if ((c.needs & kNeedsRecenterFile) && !ProgramFileExists("recenter.tmp")) {
+  if ((c.needs & kNeedsRecenterFile) && !ProgramFileExists(kRecordFileName)) {
     EnableMenuItem(gMainMenu, c.id, MF_BYCOMMAND | MF_GRAYED);
     return false;
   }
-  if ((c.needs & kNeedsBatchFile) && !ProgramFileExists("batch.tmp")) {
+  if ((c.needs & kNeedsBatchFile) && !ProgramFileExists(kBatchFileName)) {
     EnableMenuItem(gMainMenu, c.id, MF_BYCOMMAND | MF_GRAYED);
     return false;
   }

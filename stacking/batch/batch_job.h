@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "imagelib/image.h"
+#include "stacking/work_files.h"
 
 constexpr size_t kBatchJobBytes = 5340;
 constexpr size_t kBatchFileHeadBytes = 8;
 constexpr int32_t kMaxBatchJobs = 50;
-constexpr char kBatchFileName[] = "batch.tmp";
 constexpr int kBatchTextSize = 1024;
 
 // Every field but source and target copies the ProgramState field of the

@@ -10,6 +10,7 @@
 #include "stacking/setup/setting_bars.h"
 #include "stacking/stack_settings.h"
 #include "stacking/win32/run_stacking.h"
+#include "stacking/work_files.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool BarsOn(const ProgramState* ps) { return ps->CheckMethod == kCheckAutomatic;
 // The series name the last full run recorded.
 void ShowRecordedSeries(HWND dialog, const ProgramState* ps) {
   char path[kPathSize + 32];
-  WorkFilePath(path, sizeof path, ps->ProgramDirectory, "recenter.tmp");
+  WorkFilePath(path, sizeof path, ps->ProgramDirectory, kRecordFileName);
   FILE* f = std::fopen(path, "rb");
   if (!f) return;
   char name[kPathSize] = "";

@@ -23,10 +23,10 @@
 
 #include "imagelib/image.h"
 #include "stacking/frame/frame_record.h"
+#include "stacking/work_files.h"
 
 constexpr size_t kFrameRecordBytes = 1152;
 constexpr size_t kRecordFileHeadBytes = 1516;
-constexpr char kRecordFileName[] = "recenter.tmp";
 // Spare records behind the R records of a run's block.
 constexpr int32_t kSpareRecords = 32;
 
