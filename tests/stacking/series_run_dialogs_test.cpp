@@ -166,15 +166,16 @@ TEST_F(SeriesRunDialogTest, RecentringWritesEveryFrameOnTheReferencePointHolding
     EXPECT_FALSE(Enabled(dlg, IDC_SR_DARK_FILE));
     EXPECT_FALSE(Enabled(dlg, IDC_SR_NTH)) << "every n-th frame is for videos";
     PauseForAShot();
-    DialogDriver::Click(dlg, IDC_SR_NEXT);
-  });
-  driver.Until(kRecenterTitle, [&](HWND dlg) {
-    if (DialogDriver::ItemText(dlg, IDC_SR_STATUS).find("Rezentrierung von Bild") != 0) return false;
-    sawRun = true;
-    for (int id : {IDC_SR_NEXT, IDC_SR_CLOSE, IDC_SR_HOT, IDC_SR_HOT_LIST, IDC_SR_PATH, IDC_SR_FORMAT})
-      EXPECT_FALSE(Enabled(dlg, id)) << id;
-    EXPECT_TRUE(Enabled(dlg, IDC_SR_CANCEL));
-    return true;
+    // Seen from inside the run at a frame it names: a fast run may end
+    // before the driver's next tick.
+    const TextWatch watch(GetDlgItem(dlg, IDC_SR_STATUS), [&](const std::string& text) {
+      if (sawRun || text.find("Rezentrierung von Bild") != 0) return;
+      sawRun = true;
+      for (int id : {IDC_SR_NEXT, IDC_SR_CLOSE, IDC_SR_HOT, IDC_SR_HOT_LIST, IDC_SR_PATH, IDC_SR_FORMAT})
+        EXPECT_FALSE(Enabled(dlg, id)) << id;
+      EXPECT_TRUE(Enabled(dlg, IDC_SR_CANCEL));
+    });
+    DialogDriver::Click(dlg, IDC_SR_NEXT);   // returns once the run has ended
   });
   driver.Until(kRecenterTitle, [](HWND dlg) {
     if (DialogDriver::ItemText(dlg, IDC_SR_STATUS) != "Fertig !") return false;
