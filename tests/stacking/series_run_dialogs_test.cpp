@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "imageio/picture_files.h"
 #include "shell/buffers/buffer_slots.h"
@@ -165,15 +166,16 @@ TEST_F(SeriesRunDialogTest, RecentringWritesEveryFrameOnTheReferencePointHolding
     EXPECT_FALSE(Enabled(dlg, IDC_SR_DARK_FILE));
     EXPECT_FALSE(Enabled(dlg, IDC_SR_NTH)) << "every n-th frame is for videos";
     PauseForAShot();
-    DialogDriver::Click(dlg, IDC_SR_NEXT);
-  });
-  driver.Until(kRecenterTitle, [&](HWND dlg) {
-    if (DialogDriver::ItemText(dlg, IDC_SR_STATUS).find("Rezentrierung von Bild") != 0) return false;
-    sawRun = true;
-    for (int id : {IDC_SR_NEXT, IDC_SR_CLOSE, IDC_SR_HOT, IDC_SR_HOT_LIST, IDC_SR_PATH, IDC_SR_FORMAT})
-      EXPECT_FALSE(Enabled(dlg, id)) << id;
-    EXPECT_TRUE(Enabled(dlg, IDC_SR_CANCEL));
-    return true;
+    // Seen from inside the run at a frame it names: a fast run may end
+    // before the driver's next tick.
+    const TextWatch watch(GetDlgItem(dlg, IDC_SR_STATUS), [&](const std::string& text) {
+      if (sawRun || text.find("Rezentrierung von Bild") != 0) return;
+      sawRun = true;
+      for (int id : {IDC_SR_NEXT, IDC_SR_CLOSE, IDC_SR_HOT, IDC_SR_HOT_LIST, IDC_SR_PATH, IDC_SR_FORMAT})
+        EXPECT_FALSE(Enabled(dlg, id)) << id;
+      EXPECT_TRUE(Enabled(dlg, IDC_SR_CANCEL));
+    });
+    DialogDriver::Click(dlg, IDC_SR_NEXT);   // returns once the run has ended
   });
   driver.Until(kRecenterTitle, [](HWND dlg) {
     if (DialogDriver::ItemText(dlg, IDC_SR_STATUS) != "Fertig !") return false;
@@ -369,20 +371,28 @@ TEST_F(SeriesRunDialogTest, AbortWhilePausedEndsTheRestack) {
   ASSERT_EQ(1, RunStackingSingle(nullptr, series, nullptr, &ps, 1));
   ClearSlot(1, &ps);
   DialogDriver driver(60000);
-  driver.Then(kRestackTitle, [](HWND dlg) { DialogDriver::Click(dlg, IDC_SR_NEXT); });
-  driver.Until(kRestackTitle, [](HWND dlg) {
-    if (DialogDriver::ItemText(dlg, IDC_SR_STATUS).find("Bild") == std::string::npos) return false;
-    DialogDriver::Click(dlg, IDC_SR_CLOSE);
-    EXPECT_EQ("&Weitermachen", DialogDriver::ItemText(dlg, IDC_SR_CLOSE));
-    EXPECT_EQ(1, gProgramState.PauseRequested);
-    return true;
+  bool paused = false;
+  driver.Then(kRestackTitle, [&](HWND dlg) {
+    // The pause goes in at the first status that names a frame, from inside
+    // the run: a fast run has no tick of the driver before its end.
+    const TextWatch watch(GetDlgItem(dlg, IDC_SR_STATUS), [&](const std::string& text) {
+      if (paused || text.find("Bild") == std::string::npos) return;
+      paused = true;
+      DialogDriver::Click(dlg, IDC_SR_CLOSE);
+      EXPECT_EQ("&Weitermachen", DialogDriver::ItemText(dlg, IDC_SR_CLOSE));
+      EXPECT_EQ(1, gProgramState.PauseRequested);
+    });
+    DialogDriver::Click(dlg, IDC_SR_NEXT);   // returns once the run has ended
   });
-  driver.Until(kRestackTitle, [](HWND dlg) {
+  // The held run pumps the driver's ticks.
+  driver.Until(kRestackTitle, [&](HWND dlg) {
+    if (!paused) return false;
     DialogDriver::Click(dlg, IDC_SR_CANCEL);
     return true;
   });
   SendCommand(IDM_RESTACK);
   EXPECT_TRUE(driver.Done());
+  EXPECT_TRUE(paused);
   EXPECT_EQ(0, DialogDriver::CountWindows(kRestackTitle));
   EXPECT_EQ(0, IsSlotLoaded(1, &ps));
   EXPECT_EQ(0, ps.PauseRequested);

@@ -107,7 +107,7 @@ TEST_F(TimeLapseDialogTest, ChoosingSourceAndTargetEnablesGutWhichWritesTheSerie
   choosers.ChooseDirectory(dir_ + "film");
   bool sawRun = false;
   DialogDriver driver;
-  driver.Then(kTitle, [](HWND dlg) {
+  driver.Then(kTitle, [&sawRun](HWND dlg) {
     EXPECT_EQ(2, gProgramState.SourceBuffer);
     EXPECT_EQ(2, gProgramState.TargetBuffer);
     EXPECT_FALSE(Checked(dlg, IDC_TL_PREPROCESS));
@@ -131,15 +131,16 @@ TEST_F(TimeLapseDialogTest, ChoosingSourceAndTargetEnablesGutWhichWritesTheSerie
     EXPECT_EQ("1", DialogDriver::ItemText(dlg, IDC_TL_RESIZE_TEXT));
     Scroll(dlg, IDC_TL_RESIZE, SB_LINERIGHT);
     PauseForAShot();
-    DialogDriver::Click(dlg, IDC_TL_OK);
-  });
-  // Inside the run's message pump: nothing that could change it is enabled.
-  driver.Until(kTitle, [&sawRun](HWND dlg) {
-    if (DialogDriver::ItemText(dlg, IDC_TL_STATUS).find("pic_") == std::string::npos) return false;
-    sawRun = true;
-    for (int id : {IDC_TL_OK, IDC_TL_SOURCE, IDC_TL_TARGET, IDC_TL_PREPROCESS, IDC_TL_INTPICT, IDC_TL_RESIZE})
-      EXPECT_FALSE(Enabled(dlg, id)) << id;
-    return true;
+    // Inside the run, at a picture it names: nothing that could change the
+    // run is enabled. Seen from the run itself, as a fast run may end before
+    // the driver's next tick.
+    const TextWatch watch(GetDlgItem(dlg, IDC_TL_STATUS), [&](const std::string& text) {
+      if (sawRun || text.find("pic_") == std::string::npos) return;
+      sawRun = true;
+      for (int id : {IDC_TL_OK, IDC_TL_SOURCE, IDC_TL_TARGET, IDC_TL_PREPROCESS, IDC_TL_INTPICT, IDC_TL_RESIZE})
+        EXPECT_FALSE(Enabled(dlg, id)) << id;
+    });
+    DialogDriver::Click(dlg, IDC_TL_OK);   // returns once the series is written
   });
   MessageBoxScript boxes;
   SendCommand(IDM_TIME_LAPSE);
