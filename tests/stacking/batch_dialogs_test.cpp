@@ -177,17 +177,18 @@ TEST_F(BatchDialogTest, ABatchRunsToTheEndAndAPausedOneResumesToTheSameResults) 
     ChooserScript choosers;
     DialogDriver driver(120000);
     DefineThree(&driver, &choosers);
-    driver.Then(kBatchTitle, [&](HWND dlg) {
-      DialogDriver::Click(dlg, IDC_BATCH_SHUTDOWN);
-      DialogDriver::Click(dlg, IDC_BATCH_RUN);
-    });
-    // The first result is there: job 2 is running.
+    // Paused as job 2 starts, from inside the batch: a timer tick may come
+    // only after the last job.
     HWND batch = nullptr;
-    driver.Until(kBatchTitle, [&](HWND dlg) {
-      if (!fs::exists(Result("a_"))) return false;
+    driver.Then(kBatchTitle, [&](HWND dlg) {
       batch = dlg;
-      DialogDriver::Click(dlg, IDC_BATCH_PAUSE);
-      return true;
+      DialogDriver::Click(dlg, IDC_BATCH_SHUTDOWN);
+      const TextWatch watch(GetDlgItem(dlg, IDC_BATCH_TARGET), [&](const std::string& target) {
+        if (target != Result("b_")) return;
+        EXPECT_TRUE(fs::exists(Result("a_")));
+        DialogDriver::Click(dlg, IDC_BATCH_PAUSE);
+      });
+      DialogDriver::Click(dlg, IDC_BATCH_RUN);
     });
     SendCommand(IDM_BATCH);
     EXPECT_TRUE(driver.Done());
@@ -261,15 +262,16 @@ TEST_F(BatchDialogTest, AbbruchStartsNoFurtherJobAndNeverShutsDown) {
   ChooserScript choosers;
   DialogDriver driver(120000);
   DefineThree(&driver, &choosers);
-  driver.Then(kBatchTitle, [](HWND dlg) {
+  driver.Then(kBatchTitle, [&](HWND dlg) {
     DialogDriver::Click(dlg, IDC_BATCH_SHUTDOWN);
+    // Stopped as job 2 starts, from inside the batch.
+    const TextWatch watch(GetDlgItem(dlg, IDC_BATCH_TARGET), [&](const std::string& target) {
+      if (target != Result("b_")) return;
+      EXPECT_TRUE(fs::exists(Result("a_")));
+      DialogDriver::Click(dlg, IDC_BATCH_CANCEL);
+      EXPECT_TRUE(IsWindow(dlg)) << "open until the running job has stopped";
+    });
     DialogDriver::Click(dlg, IDC_BATCH_RUN);
-  });
-  driver.Until(kBatchTitle, [&](HWND dlg) {
-    if (!fs::exists(Result("a_"))) return false;
-    DialogDriver::Click(dlg, IDC_BATCH_CANCEL);
-    EXPECT_TRUE(IsWindow(dlg)) << "open until the running job has stopped";
-    return true;
   });
   SendCommand(IDM_BATCH);
   EXPECT_TRUE(driver.Done());
