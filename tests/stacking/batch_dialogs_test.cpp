@@ -136,6 +136,10 @@ TEST_F(BatchDialogTest, TemplatesHoldTheirControls) {
   EXPECT_NE(resumeLabels.end(), std::find(resumeLabels.begin(), resumeLabels.end(), "Verbleibende Batchliste"));
 }
 
+// What a paused batch says before its dialog closes.
+constexpr const char* kPausedNote =
+    "Der Batch ist angehalten.\n\"Batch wiederaufnehmen\" im Menü \"Bildüberlagern\" setzt ihn fort.";
+
 // Three jobs to the end, then the same batch paused after its first job and
 // resumed: the resumed jobs give the same pictures.
 TEST_F(BatchDialogTest, ABatchRunsToTheEndAndAPausedOneResumesToTheSameResults) {
@@ -195,8 +199,7 @@ TEST_F(BatchDialogTest, ABatchRunsToTheEndAndAPausedOneResumesToTheSameResults) 
     EXPECT_EQ(0, DialogDriver::CountWindows(kBatchTitle));
     // Before it closed, the dialog said how the batch goes on.
     ASSERT_EQ(1u, boxes.Count());
-    EXPECT_EQ("Der Batch ist angehalten.\n\"Batch wiederaufnehmen\" im Menü \"Bildüberlagern\" setzt ihn fort.",
-              boxes.Box(0).text);
+    EXPECT_EQ(kPausedNote, boxes.Box(0).text);
     EXPECT_EQ("Programmhinweis", boxes.Box(0).title);
     EXPECT_EQ(batch, boxes.Box(0).owner);
   }
@@ -248,8 +251,7 @@ TEST_F(BatchDialogTest, APauseBeforeTheRunSaysHowTheBatchGoesOn) {
   EXPECT_TRUE(driver.Done());
   EXPECT_EQ(0, DialogDriver::CountWindows(kBatchTitle));
   ASSERT_EQ(1u, boxes.Count());
-  EXPECT_EQ("Der Batch ist angehalten.\n\"Batch wiederaufnehmen\" im Menü \"Bildüberlagern\" setzt ihn fort.",
-            boxes.Box(0).text);
+  EXPECT_EQ(kPausedNote, boxes.Box(0).text);
   EXPECT_EQ(batch, boxes.Box(0).owner);
   const auto file = FileBytes(BatchFile());
   ASSERT_EQ(8 + 3 * kBatchJobBytes, file.size());
