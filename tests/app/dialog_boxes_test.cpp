@@ -118,6 +118,9 @@ TEST_F(DialogBoxTest, AfterABoxTheDialogStaysInFrontAndAlone) {
         return false;
       }
       if (dlg != dialog || !provoked) return false;
+      // Under Wine the activation after a box comes through the X server:
+      // for a moment no window is in front.
+      if (!GetForegroundWindow()) return false;
       EXPECT_LT(0, boxes) << "no box was provoked";
       EXPECT_EQ(dialog, GetForegroundWindow());
       EXPECT_FALSE(IsWindowEnabled(Frame()));

@@ -492,12 +492,16 @@ TEST_F(CaptureDialogTest, AfterABoxTheDialogStaysInFrontAndAlone) {
       ++boxes;
       DialogDriver::Click(box, IDOK);
     });
-    d.Then(kCaptureTitle, [&](HWND dlg) {
+    // Under Wine the activation after a box comes through the X server: no
+    // window is active for a moment, so the check waits for one.
+    d.Until(kCaptureTitle, [&](HWND dlg) {
+      if (!GetActiveWindow()) return false;
       EXPECT_EQ(dialog, dlg);
       EXPECT_EQ(dialog, GetActiveWindow());
       EXPECT_FALSE(IsWindowEnabled(Frame()));
       SendCommand(IDM_CAPTURE);
       checked = true;
+      return true;
     });
     d.Until(kCaptureTitle, [&](HWND dlg) {
       if (!checked) return false;
