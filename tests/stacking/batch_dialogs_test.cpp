@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "shell/menu_ids.h"
@@ -94,6 +95,19 @@ class BatchDialogTest : public AppTest {
   std::string Series(const char* prefix) const { return dir_ / (std::string(prefix) + "001.fts"); }
   std::string Result(const char* prefix) const { return dir_ / (std::string(prefix) + "001.png"); }
   std::string BatchFile() const { return std::string(gProgramState.ProgramDirectory) + "\\batch.tmp"; }
+
+  // Runs the batch with shutdown ticked, calling `atJobTwo` from inside it as
+  // job 2 starts (job 1's result written): a timer tick may come only after
+  // the last job.
+  void RunStoppingAtJobTwo(HWND dlg, const std::function<void()>& atJobTwo) {
+    DialogDriver::Click(dlg, IDC_BATCH_SHUTDOWN);
+    const TextWatch watch(GetDlgItem(dlg, IDC_BATCH_TARGET), [&](const std::string& target) {
+      if (target != Result("b_")) return;
+      EXPECT_TRUE(fs::exists(Result("a_")));
+      atJobTwo();
+    });
+    DialogDriver::Click(dlg, IDC_BATCH_RUN);
+  }
 
   // "&Job definieren ..." for the three series, the one-page dialog confirmed.
   void DefineThree(DialogDriver* driver, ChooserScript* choosers) {
@@ -181,18 +195,10 @@ TEST_F(BatchDialogTest, ABatchRunsToTheEndAndAPausedOneResumesToTheSameResults) 
     ChooserScript choosers;
     DialogDriver driver(120000);
     DefineThree(&driver, &choosers);
-    // Paused as job 2 starts, from inside the batch: a timer tick may come
-    // only after the last job.
     HWND batch = nullptr;
     driver.Then(kBatchTitle, [&](HWND dlg) {
       batch = dlg;
-      DialogDriver::Click(dlg, IDC_BATCH_SHUTDOWN);
-      const TextWatch watch(GetDlgItem(dlg, IDC_BATCH_TARGET), [&](const std::string& target) {
-        if (target != Result("b_")) return;
-        EXPECT_TRUE(fs::exists(Result("a_")));
-        DialogDriver::Click(dlg, IDC_BATCH_PAUSE);
-      });
-      DialogDriver::Click(dlg, IDC_BATCH_RUN);
+      RunStoppingAtJobTwo(dlg, [&] { DialogDriver::Click(dlg, IDC_BATCH_PAUSE); });
     });
     SendCommand(IDM_BATCH);
     EXPECT_TRUE(driver.Done());
@@ -265,15 +271,10 @@ TEST_F(BatchDialogTest, AbbruchStartsNoFurtherJobAndNeverShutsDown) {
   DialogDriver driver(120000);
   DefineThree(&driver, &choosers);
   driver.Then(kBatchTitle, [&](HWND dlg) {
-    DialogDriver::Click(dlg, IDC_BATCH_SHUTDOWN);
-    // Stopped as job 2 starts, from inside the batch.
-    const TextWatch watch(GetDlgItem(dlg, IDC_BATCH_TARGET), [&](const std::string& target) {
-      if (target != Result("b_")) return;
-      EXPECT_TRUE(fs::exists(Result("a_")));
+    RunStoppingAtJobTwo(dlg, [&] {
       DialogDriver::Click(dlg, IDC_BATCH_CANCEL);
       EXPECT_TRUE(IsWindow(dlg)) << "open until the running job has stopped";
     });
-    DialogDriver::Click(dlg, IDC_BATCH_RUN);
   });
   SendCommand(IDM_BATCH);
   EXPECT_TRUE(driver.Done());
