@@ -7,6 +7,7 @@
 #include "editing/calibration/calibration_ids.h"
 #include "editing/calibration/calibration_steps.h"
 #include "imageio/picture_files.h"
+#include "imageio/picture_open_dialog.h"
 #include "imagelib/fft_filters.h"
 #include "imagelib/flat_dark.h"
 #include "imagelib/statistics.h"
@@ -151,7 +152,11 @@ void SaveBackground() {
 // "&Holen": a dark frame of the picture's size and kind, or none.
 void FetchDark() {
   HWND dialog = gView.frame.dialog;
-  if (!ChoosePictureFile(dialog, "Dunkelstromaufnahme aus Datei laden ...")) {
+  ChosenPicture picture;
+  const PictureChoice chosen = ChooseAndLoadPicture(
+      dialog, {"Dunkelstromaufnahme aus Datei laden ...", "Laden des Dunkelstroms nicht möglich !"}, &gProgramState,
+      &picture);
+  if (chosen == PictureChoice::kNone) {
     SetDlgItemTextA(dialog, IDC_DARK_FILE_NAME, "Keiner");
     Enable(IDC_DARK_CORRECT, false);
     Enable(IDC_DARK_SAVE, false);
@@ -161,12 +166,9 @@ void FetchDark() {
   }
   // The name shown is that of the dark frame in use: a file that fails to
   // load changes nothing, one that does not fit leaves none.
-  ImageHeader header;
-  int16_t* loaded = LoadChosenPicture(1, &header);
-  if (!loaded) {
-    ShowMessageBox(dialog, "Laden des Dunkelstroms nicht möglich !", kTitleError, MB_OK | MB_ICONSTOP);
-    return;
-  }
+  if (chosen == PictureChoice::kFailed) return;
+  int16_t* loaded = picture.samples;
+  const ImageHeader& header = picture.header;
   if (!CheckHeadersMatch(&gView.light.header, &header, 1, "Dunkelstrom paßt nicht zum Bild !", dialog)) {
     FreeMem(&loaded);
     SetDlgItemTextA(dialog, IDC_DARK_FILE_NAME, "Keiner");

@@ -3,6 +3,7 @@
 #include "editing/calibration/calibration_ids.h"
 #include "editing/calibration/calibration_steps.h"
 #include "imageio/picture_files.h"
+#include "imageio/picture_open_dialog.h"
 #include "imagelib/colour_channels.h"
 #include "imagelib/fft_filters.h"
 #include "imagelib/flat_dark.h"
@@ -88,7 +89,11 @@ int16_t* FitFlat(int16_t* loaded, const ImageHeader* loadedHeader) {
 // "&Holen": the blocks change only when a fitting flat field was loaded.
 void FetchFlat() {
   HWND dialog = gView.frame.dialog;
-  if (!ChoosePictureFile(dialog, "Flatfield aus Datei laden ...")) {
+  ChosenPicture picture;
+  PictureRequest request("Flatfield aus Datei laden ...", "Laden des Flatfields nicht möglich !");
+  request.showLoadErrors = 0;
+  const PictureChoice chosen = ChooseAndLoadPicture(dialog, request, &gProgramState, &picture);
+  if (chosen == PictureChoice::kNone) {
     SetDlgItemTextA(dialog, IDC_FLAT_FILE_NAME, "Keiner");
     Enable(IDC_FLAT_GOOD, false);
     Enable(IDC_FLAT_CORRECT, false);
@@ -96,12 +101,9 @@ void FetchFlat() {
   }
   // The name shown is that of the flat field in use: a file that fails to
   // load changes nothing, one that does not fit leaves none to correct with.
-  ImageHeader header;
-  int16_t* loaded = LoadChosenPicture(0, &header);
-  if (!loaded) {
-    ShowMessageBox(dialog, "Laden des Flatfields nicht möglich !", kTitleError, MB_OK | MB_ICONSTOP);
-    return;
-  }
+  if (chosen == PictureChoice::kFailed) return;
+  int16_t* loaded = picture.samples;
+  ImageHeader& header = picture.header;
   if (!CheckHeadersMatch(&header, &gView.light.header, 2, "Flatfield paßt nicht zum Bild !", dialog)) {
     FreeMem(&loaded);
     SetDlgItemTextA(dialog, IDC_FLAT_FILE_NAME, "Keiner");
