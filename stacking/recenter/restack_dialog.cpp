@@ -1,6 +1,5 @@
 #include "stacking/recenter/restack_dialog.h"
 
-
 #include "imagelib/file_replace.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
