@@ -126,7 +126,7 @@ TEST(Ranking, EightFramesRankAsWorkedOut) {
   pictures::ScratchDir dir;
   const std::string log = dir / "Protokoll.log";
   ASSERT_EQ(1, WriteProtocol(log.c_str(), records.data(), int32_t(records.size())));
-  std::ifstream in(log, std::ios::binary);
+  std::ifstream in(log);   // a text file: lines end as the system ends them
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ("Bild 0000: Sortvalue: 0.1250 X:  161 Y:  120\n"
