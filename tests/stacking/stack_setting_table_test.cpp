@@ -1,12 +1,13 @@
 // The table of the stacking settings without the platform: its rows cover
-// every field of the engine's settings and of a batch job, and the engine
-// starts from the defaults the hand-written file of a fresh start lists for
-// the keys its rows name.
+// every field of the engine's settings and of a batch job, it marks what a
+// run gives back, and the engine starts from the defaults the hand-written
+// file of a fresh start lists for the keys its rows name.
 #include "stacking/stack_setting_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,20 @@ TEST(StackSettingTable, CoversBothRecords) {
   STACK_SETTINGS(STACK_SETTING_SKIPPED, JOB, JOB)
 #undef JOB
   EXPECT_EQ(jobBytes, kBatchJobBytes);
+}
+
+// What a run changes and its caller keeps: the quality mode, CheckMethod and
+// Qualitycheck, the six settings a re-stack takes from "recenter.tmp", and
+// the dark and flat switches; no other setting.
+TEST(StackSettingTable, TheRunGivesBackWhatItChanges) {
+  std::set<std::string> givenBack;
+#define GIVEN_BACK(field, job, back) \
+  if (back == kGivenBack) givenBack.insert(#field);
+  STACK_SETTINGS(STACK_SETTING_SKIPPED, GIVEN_BACK, STACK_SETTING_SKIPPED)
+#undef GIVEN_BACK
+  EXPECT_EQ(givenBack, (std::set<std::string>{"CheckSharpness", "CheckDistortion", "CheckMethod", "Qualitycheck",
+                                              "Interlace", "Superres", "Subpixelfactor", "SubpixPart",
+                                              "SubpixOrigsize", "ExcludeBorder", "IsDarkcurrent", "IsFlatfield"}));
 }
 
 // A field against the value the file lists for its key; the program
