@@ -1,6 +1,7 @@
 // Keys typed into the real dialogs as a user types them, with the keyboard
 // hook of start-up, on a desktop of the test's own: Enter presses only what
-// the dialog shows, and a control a dialog hides is disabled with it.
+// the dialog shows, a control a dialog hides is disabled with it, and Escape
+// on an open drop-down list closes the list, not its dialog.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "editing/geometry/geometry_ids.h"
+#include "imageio/capture/capture_ids.h"
+#include "imageio/picture_dialog_ids.h"
 #include "shell/keyboard_hook.h"
 #include "shell/menu_ids.h"
 #include "stacking/batch/batch_ids.h"
 #include "stacking/pattern/pattern_dialogs.h"
 #include "stacking/pattern/pattern_ids.h"
+#include "stacking/recenter/series_run_ids.h"
 #include "stacking/rgb_alignment_ids.h"
 #include "stacking/setup/classic_stack_dialog.h"
 #include "stacking/setup/setup_ids.h"
@@ -22,6 +27,7 @@
 #include "stacking/setup/stack_wizard_dialog.h"
 #include "stacking/win32/hot_pixel_ids.h"
 #include "tests/app/app_fixture.h"
+#include "tests/imageio/capture/capture_fixture.h"
 #include "tests/shell/testkit/chooser_script.h"
 #include "tests/shell/testkit/dialog_driver.h"
 #include "tests/shell/testkit/dialog_resource.h"
@@ -81,6 +87,43 @@ std::vector<int> HiddenControls(HWND dialog, bool enabledOnly) {
   return ids;
 }
 
+// What a dialog showed around an Escape typed into its open drop-down list.
+struct EscapeSeen {
+  std::string before, after;   // what the dialog holds
+  bool dropped = false;        // the list opened
+  bool stayed = false;         // the dialog was still there when the list had closed
+};
+
+// Queues on the driver: the list opened as a user opens it (the focus on
+// it, F4), Escape typed into it, and once the list has closed Escape typed
+// again, into the dialog alone.
+void QueueEscapeOnTheList(DialogDriver& driver, const char* title, int combo,
+                          const std::function<std::string(HWND)>& state, EscapeSeen* seen) {
+  driver.Until(title, TypeInFront(VK_F4, [=](HWND dlg) {
+    seen->before = state(dlg);
+    SetFocus(GetDlgItem(dlg, combo));
+  }));
+  driver.Until(title, [=](HWND dlg) {
+    if (!SendDlgItemMessageA(dlg, combo, CB_GETDROPPEDSTATE, 0, 0)) return false;
+    seen->dropped = true;
+    Press(VK_ESCAPE);
+    return true;
+  });
+  // The key has been taken once the list is closed; what the hook sent
+  // with it, and what that posted, came before the next tick.
+  driver.Until(title, [=](HWND dlg) {
+    if (SendDlgItemMessageA(dlg, combo, CB_GETDROPPEDSTATE, 0, 0)) return false;
+    seen->stayed = IsWindowVisible(dlg) != 0;
+    seen->after = state(dlg);
+    return true;
+  });
+  driver.Until(title, TypeInFront(VK_ESCAPE));
+}
+
+std::function<std::string(HWND)> Selection(int combo) {
+  return [combo](HWND dlg) { return "selected " + std::to_string(SendDlgItemMessageA(dlg, combo, CB_GETCURSEL, 0, 0)); };
+}
+
 class DialogKeysTest : public ShownAppTest {
  protected:
   void SetUp() override {
@@ -107,6 +150,19 @@ class DialogKeysTest : public ShownAppTest {
   std::string At(const char* name) const { return dir_ + "\\" + name; }
 
   std::string dir_;
+};
+
+// The capture dialog on the test camera, with the hook.
+class CaptureKeysTest : public CaptureTest {
+ protected:
+  void SetUp() override {
+    CaptureTest::SetUp();
+    ASSERT_TRUE(InstallKeyboardHook());
+  }
+  void TearDown() override {
+    RemoveKeyboardHook();
+    CaptureTest::TearDown();
+  }
 };
 
 // Enter in a batch job's set-up dialog does what its visible "Weiter ..."
@@ -254,6 +310,78 @@ TEST_F(DialogKeysTest, EveryControlATemplateHidesIsDisabled) {
     EXPECT_EQ(std::vector<int>{}, HiddenControls(probe.Dialog(), true)) << name << ": hidden and enabled";
   }
   EXPECT_GT(templatesHiding, 0) << "the templates that create controls hidden were looked at";
+}
+
+// Escape on an open drop-down list closes the list: the dialog stays open
+// with what it holds (the batch its jobs). Escape without an open list does
+// what it does in that dialog: here each one closes.
+TEST_F(DialogKeysTest, EscapeOnAnOpenListClosesTheListAndNotTheDialog) {
+  const struct {
+    const char* what;
+    UINT command;
+    const char* title;
+    int combo;
+    std::function<std::string(HWND)> state;
+  } rows[] = {
+      {"batch with two jobs", IDM_BATCH, kBatchTitle, IDC_BATCH_FORMAT,
+       [](HWND dlg) {
+         std::string lines;
+         const int n = int(SendDlgItemMessageA(dlg, IDC_BATCH_LIST, LB_GETCOUNT, 0, 0));
+         for (int i = 0; i < n; ++i) {
+           char line[2200] = "";
+           SendDlgItemMessageA(dlg, IDC_BATCH_LIST, LB_GETTEXT, WPARAM(i), LPARAM(line));
+           lines += std::string(line) + "\n";
+         }
+         return lines + Selection(IDC_BATCH_FORMAT)(dlg);
+       }},
+      {"re-centring", IDM_RECENTER, "Rezentrieren, Vorverarbeitung und Wiederabspeichern von Bildserien", IDC_SR_FORMAT,
+       Selection(IDC_SR_FORMAT)},
+      {"AVI splitting", IDM_AVI_SPLIT, "AVI-File in Einzelbilder zerlegen", IDC_AVI_FORMAT, Selection(IDC_AVI_FORMAT)},
+      {"cut-out", IDM_CUT_OUT, "Bild ausschneiden", IDC_CUT_FORMAT, Selection(IDC_CUT_FORMAT)},
+  };
+  gProgramState.Classicbatch = 1;
+  gProgramState.RecenterFormat = 6;        // the jobs' results beside their BMP series, as TIFF
+  LoadPicture(1, "mond.fts", 64, 48, 1);   // the cut-out's picture
+  gProgramState.ActiveBuffer = 1;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    ChooserScript choosers;
+    MessageBoxScript boxes;
+    DialogDriver driver;
+    const bool batch = r.command == IDM_BATCH;
+    if (batch) {
+      // Two jobs, defined as a user defines them.
+      choosers.ChooseFiles(dir_, {"mars001.bmp", "venus001.bmp"});
+      driver.Then(kBatchTitle, [](HWND dlg) { DialogDriver::Click(dlg, IDC_BATCH_MULTI); });
+      driver.Then(kClassicTitle, [](HWND dlg) { DialogDriver::Click(dlg, IDC_CL_PAUSE); });
+    }
+    EscapeSeen seen;
+    QueueEscapeOnTheList(driver, r.title, r.combo, r.state, &seen);
+    SendCommand(r.command);
+    EXPECT_TRUE(driver.Done()) << "Escape without a list closes the dialog";
+    EXPECT_TRUE(seen.dropped) << "the list opened";
+    EXPECT_TRUE(seen.stayed) << "the dialog stayed open";
+    EXPECT_EQ(seen.before, seen.after);
+    if (batch) {
+      EXPECT_NE(std::string::npos, seen.before.find("venus001.bmp")) << seen.before;
+    }
+    EXPECT_EQ(0u, boxes.Count());
+  }
+}
+
+// The capture dialog's device list: Escape closes it, and without it
+// Escape takes the settings ("&Übernehmen").
+TEST_F(CaptureKeysTest, EscapeOnTheDeviceListClosesTheListAndThenTakesTheSettings) {
+  EscapeSeen seen;
+  DialogDriver driver;
+  const INT_PTR result = RunCaptureDialog(driver, [&](DialogDriver& d) {
+    QueueEscapeOnTheList(d, kCaptureTitle, IDC_CAPTURE_DEVICE, Selection(IDC_CAPTURE_DEVICE), &seen);
+  });
+  EXPECT_TRUE(seen.dropped) << "the list opened";
+  EXPECT_TRUE(seen.stayed) << "the dialog stayed open";
+  EXPECT_EQ("selected 0", seen.before);
+  EXPECT_EQ(seen.before, seen.after);
+  EXPECT_EQ(1, result) << "Escape without the list took the settings";
 }
 
 }  // namespace
