@@ -202,7 +202,7 @@ void MeasureCentre() {
   gHistogramTop = DarkHistogramTop(levels.peakLevel);
 }
 
-BOOL Open(HWND dialog) {
+INT_PTR Open(HWND dialog) {
   ProgramState* ps = State();
   static int16_t** const kBlocks[] = {&gDark, &gBackground, &gResult, nullptr};
   const bool picture = OpenCalibrationView(&gView, &kSpec, &kPane, &gReduction, dialog, IDC_DARK_CANCEL, kBlocks);
@@ -229,7 +229,7 @@ BOOL Open(HWND dialog) {
   return TRUE;
 }
 
-BOOL Command(int id, int notification) {
+BOOL Command(HWND, int id, int notification) {
   BOOL handled;
   if (HandleViewCommand(&gView, id, notification, IDC_DARK_CANCEL, &handled)) return handled;
   if (id >= IDC_DARK_FROM_FILE && id <= IDC_DARK_FFT) {
@@ -253,12 +253,16 @@ BOOL Command(int id, int notification) {
   return FALSE;
 }
 
-void Scroll(HWND control, WPARAM request) {
+void Scroll(HWND, HWND control, WPARAM request) {
   if (HandlePreviewScroll(&gView.pane, control, request))
     RefreshView(&gView);
   else
     HandleTableScroll(gView.frame.dialog, kTable, State(), control, request);
 }
+
+// The view's commands and bars are the calibration dialogs' own.
+const EditDialog kDialog = {&gView.frame, nullptr, nullptr, 0,      nullptr, 0,      Open,
+                            nullptr,      nullptr, Command, Scroll, nullptr, nullptr};
 
 }  // namespace
 
@@ -270,18 +274,5 @@ void DarkFrameProgress(int32_t total, int32_t first) {
 int32_t DarkHistogramTop(int32_t peakLevel) { return std::clamp(4 * peakLevel, 400, 32767); }
 
 INT_PTR CALLBACK DarkFrameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return Open(dialog);
-    case WM_COMMAND:
-      return Command(LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      Scroll(reinterpret_cast<HWND>(lParam), wParam);
-      return TRUE;
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gView.frame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

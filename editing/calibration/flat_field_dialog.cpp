@@ -147,7 +147,7 @@ void SaveFlat() {
   RefreshView(&gView);
 }
 
-BOOL Open(HWND dialog) {
+INT_PTR Open(HWND dialog) {
   static int16_t** const kBlocks[] = {&gFlat, &gResult, nullptr};
   const bool picture = OpenCalibrationView(&gView, &kSpec, &kPane, &gReduction, dialog, IDC_FLAT_CANCEL, kBlocks);
   Enable(IDC_FLAT_CORRECT, false);
@@ -156,7 +156,7 @@ BOOL Open(HWND dialog) {
   return picture;
 }
 
-BOOL Command(int id, int notification) {
+BOOL Command(HWND, int id, int notification) {
   BOOL handled;
   if (HandleViewCommand(&gView, id, notification, IDC_FLAT_CANCEL, &handled)) return handled;
   switch (id) {
@@ -183,6 +183,14 @@ BOOL Command(int id, int notification) {
   return FALSE;
 }
 
+void Scroll(HWND, HWND bar, WPARAM request) {
+  if (HandlePreviewScroll(&gView.pane, bar, request)) RefreshView(&gView);
+}
+
+// The view's commands and bars are the calibration dialogs' own.
+const EditDialog kDialog = {&gView.frame, nullptr, nullptr, 0,      nullptr, 0,      Open,
+                            nullptr,      nullptr, Command, Scroll, nullptr, nullptr};
+
 }  // namespace
 
 void FlatFieldProgress(int32_t total, int32_t first) {
@@ -190,18 +198,5 @@ void FlatFieldProgress(int32_t total, int32_t first) {
 }
 
 INT_PTR CALLBACK FlatFieldDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return Open(dialog);
-    case WM_COMMAND:
-      return Command(LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (HandlePreviewScroll(&gView.pane, reinterpret_cast<HWND>(lParam), wParam)) RefreshView(&gView);
-      return TRUE;
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gView.frame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }
