@@ -167,7 +167,7 @@ DWORD WINAPI ReportWork(void*) {
     for (int k = 0; k < 8; ++k) bytes[k] = static_cast<uint8_t>(work >> (8 * k));
     DWORD written = 0;
     if (!WriteFile(out, bytes, sizeof bytes, &written, nullptr)) return 0;
-    Sleep(tyvcap::ProgressWatch::kStepMs);
+    Sleep(tyvcap::ProgressWatch::kReportMs);
   }
 }
 
