@@ -50,6 +50,10 @@ class ScratchFolder {
 };
 std::string Narrow(const std::wstring& s);
 
+// This test program once more, in a process of its own that runs only the
+// (disabled) test `test` names; its process handle, null when it did not start.
+HANDLE StartThisTest(const wchar_t* test);
+
 // Every frame of a video through the decoder, rows of width x 3 bytes; empty on failure.
 struct Video {
   int width = 0, height = 0;

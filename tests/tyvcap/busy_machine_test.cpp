@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "avi_fixture.h"
 #include "tyvcap.h"
 
 namespace {
@@ -37,15 +38,17 @@ TEST(BusyMachine, DISABLED_KeepsEveryProcessorBusy) {
 // Valid videos open however busy the machine is; each compressed one is a
 // fresh copy, so that each is opened as the first time.
 TEST(BusyMachine, ValidVideosOpenEveryTime) {
-  wchar_t self[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-  std::wstring command = L"\"" + std::wstring(self) +
-                         L"\" --gtest_also_run_disabled_tests --gtest_filter=BusyMachine.DISABLED_KeepsEveryProcessorBusy";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION busy = {};
-  ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &busy));
-  CloseHandle(busy.hThread);
+  // Ended whichever way the test ends: it would starve every test after it.
+  struct Busy {
+    HANDLE process = avifixture::StartThisTest(L"BusyMachine.DISABLED_KeepsEveryProcessorBusy");
+    ~Busy() {
+      if (!process) return;
+      TerminateProcess(process, 0);
+      WaitForSingleObject(process, INFINITE);
+      CloseHandle(process);
+    }
+  } busy;
+  ASSERT_NE(nullptr, busy.process);
   Sleep(2000);
   for (int copy = 0; copy < 4; ++copy) {
     const std::string name = copy == 3 ? "raw24_30" : "mjpeg_30";
@@ -65,9 +68,6 @@ TEST(BusyMachine, ValidVideosOpenEveryTime) {
     EXPECT_EQ(S_OK, TYVCAP_GetAVIFrame2(buffer.data(), 39));
     TYVCAP_ExitAVIDecoder2();
   }
-  TerminateProcess(busy.hProcess, 0);
-  WaitForSingleObject(busy.hProcess, INFINITE);
-  CloseHandle(busy.hProcess);
 }
 
 }  // namespace

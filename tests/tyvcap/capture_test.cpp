@@ -332,28 +332,21 @@ TEST_F(Camera, ARecordingCutByACrashOpensWithEveryWholeFrame) {
   DeleteFileA((out + "\\killed.txt").c_str());
   const std::wstring wide(file.begin(), file.end());
   ASSERT_TRUE(SetEnvironmentVariableA("TYVORN_CRASH_RECORDING", file.c_str()));
-  wchar_t self[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-  std::wstring command = L"\"" + std::wstring(self) +
-                         L"\" --gtest_also_run_disabled_tests --gtest_filter=Camera.DISABLED_RecordsUntilEnded";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION recorder = {};
-  ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &recorder));
-  CloseHandle(recorder.hThread);
+  const HANDLE recorder = avifixture::StartThisTest(L"Camera.DISABLED_RecordsUntilEnded");
+  ASSERT_NE(nullptr, recorder);
   // Ended once the file holds 40 frames, while the camera delivers more.
   int frames = 0, width = 0, height = 0, bits = 0;
   for (const DWORD t0 = GetTickCount(); frames < 40 && GetTickCount() - t0 < 60000; Sleep(20)) {
-    if (WaitForSingleObject(recorder.hProcess, 0) == WAIT_OBJECT_0) break;
+    if (WaitForSingleObject(recorder, 0) == WAIT_OBJECT_0) break;
     frames = 0;
     if (TYVCAP_InitAVIDecoder2(wide.c_str(), &frames, &width, &height, &bits) != S_OK) frames = 0;
     TYVCAP_ExitAVIDecoder2();
   }
-  TerminateProcess(recorder.hProcess, 9);
-  WaitForSingleObject(recorder.hProcess, INFINITE);
+  TerminateProcess(recorder, 9);
+  WaitForSingleObject(recorder, INFINITE);
   DWORD code = 0;
-  GetExitCodeProcess(recorder.hProcess, &code);
-  CloseHandle(recorder.hProcess);
+  GetExitCodeProcess(recorder, &code);
+  CloseHandle(recorder);
   ASSERT_EQ(9u, code) << "the recorder ended before it was killed";
   ASSERT_GE(frames, 40);
 

@@ -10,13 +10,9 @@ them whole.
 """
 import os
 import struct
-import subprocess
 import sys
 
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
+from camera_avi import check_avi, fail
 
 
 def check_whole_riff(path):
@@ -56,28 +52,10 @@ def main():
     listed = check_whole_riff(path)
     with open(os.path.join(folder, "killed.txt")) as f:
         ours = int(f.read())
-    probe = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                            "stream=nb_read_frames,width,height", "-of", "csv=p=0", path],
-                           capture_output=True, text=True)
-    if probe.returncode != 0 or probe.stderr.strip():
-        fail(f"ffprobe: {probe.stderr.strip()}")
-    width, height, frames = (int(v) for v in probe.stdout.strip().split(","))
-    if frames != ours or listed != ours:
-        fail(f"ffprobe counts {frames} frames, the frame list holds {listed}, the program read {ours}")
-    decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "bgr24", "-"],
-                             capture_output=True)
-    if decoded.returncode != 0 or decoded.stderr.strip():
-        fail(f"ffmpeg: {decoded.stderr.decode(errors='replace').strip()}")
-    size = width * height * 3
-    if len(decoded.stdout) != size * frames:
-        fail(f"ffmpeg decoded {len(decoded.stdout)} bytes for {frames} frames")
-    # Blue is the frame's number; ffmpeg's rows run from the top.
-    first = decoded.stdout[0]
-    for f in range(frames):
-        blue = decoded.stdout[f * size]
-        if blue != (first + f) & 255:
-            fail(f"frame {f} is number {blue}, not {(first + f) & 255}")
-    print(f"{frames} frames, as the program read")
+    numbers = check_avi(path, least=1)
+    if len(numbers) != ours or listed != ours:
+        fail(f"ffprobe counts {len(numbers)} frames, the frame list holds {listed}, the program read {ours}")
+    print(f"{ours} frames, as the program read")
 
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "avi_fixture.h"
 #include "tyvcap.h"
 
 namespace {
@@ -153,20 +154,13 @@ TEST(HostileVideos, DISABLED_RefusedOneAfterAnother) {
 }
 
 TEST(HostileVideos, RefusedAndTheProcessEndsCleanly) {
-  wchar_t self[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-  std::wstring command = L"\"" + std::wstring(self) +
-                         L"\" --gtest_also_run_disabled_tests --gtest_filter=HostileVideos.DISABLED_RefusedOneAfterAnother";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-  CloseHandle(process.hThread);
-  const bool ended = WaitForSingleObject(process.hProcess, 300000) == WAIT_OBJECT_0;
+  const HANDLE process = avifixture::StartThisTest(L"HostileVideos.DISABLED_RefusedOneAfterAnother");
+  ASSERT_NE(nullptr, process);
+  const bool ended = WaitForSingleObject(process, 300000) == WAIT_OBJECT_0;
   DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  if (!ended) TerminateProcess(process.hProcess, 1);
-  CloseHandle(process.hProcess);
+  GetExitCodeProcess(process, &code);
+  if (!ended) TerminateProcess(process, 1);
+  CloseHandle(process);
   ASSERT_TRUE(ended) << "the process trying the videos did not end";
   EXPECT_EQ(0u, code) << "the process trying the videos ended with " << std::hex << code;
 }
