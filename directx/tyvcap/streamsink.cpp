@@ -28,6 +28,7 @@
 
 #include "avi_cut.h"
 #include "filter_base.h"
+#include "recording_room.h"
 #include "session.h"
 
 namespace tyvcap {
@@ -35,14 +36,6 @@ namespace tyvcap {
 RecordingFiles g_files;
 
 namespace {
-
-// Space taken for the multiplexer's header and first index when the file is
-// made: they need about 64 KB for one video stream.
-constexpr DWORD kHeaderReserve = 128 * 1024;
-// Room kept ahead of the frames: the multiplexer's buffer and a few frames
-// besides, with their index entries.
-constexpr uint64_t kLeadBytes = 64 * 1024 + 1024;
-constexpr uint64_t kLeadFrames = 4;
 
 // The count at the fault is in place before the fault is: whoever sees the
 // fault reads the count that goes with it.
