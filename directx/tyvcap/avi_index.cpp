@@ -243,7 +243,8 @@ bool ForgetChunksOutside(uint64_t fileSize, const std::vector<uint64_t>& offsets
 // which is no frame; whether it met one.
 bool WalkFrames(const ReadAt& read, uint64_t at, uint64_t end, int stream, std::vector<uint32_t>* sizes,
                 std::vector<uint64_t>* offsets) {
-  const size_t most = std::min<uint64_t>(kMaxFrames, end / 8);
+  // As many as an index could list: a list of empty chunks stops there.
+  const size_t most = FramesWithin(end);
   while (at <= end && end - at >= 8 && sizes->size() < most) {
     uint8_t head[12];
     if (!read(at, head, 8) || !IsChunkId(head)) return false;
@@ -345,7 +346,12 @@ AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read) {
     for (size_t i = 0; i < out.sizes.size() && i < out.offsets.size(); ++i) {
       if (out.sizes[i] == 0) continue;
       uint8_t start[2] = {};
-      out.refused = out.sizes[i] < 2 || !read(out.offsets[i], start, 2) || start[0] != 0xFF || start[1] != 0xD8;
+      if (out.sizes[i] < 2 || !read(out.offsets[i], start, 2) || start[0] != 0xFF || start[1] != 0xD8) {
+        AviFrameChunks none;
+        none.format = video.format;
+        none.refused = true;
+        return none;
+      }
       break;
     }
   }
