@@ -106,7 +106,9 @@ Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l, std::vec
   const size_t avih = w.Open("avih");
   for (int i = 0; i < 14; ++i) w.U32(0);
   w.Close(avih);
-  auto stream = [&](const char* type) {
+  // A stream of the type; a video's format of the given sides, its super
+  // index only for the first.
+  auto stream = [&](const char* type, int32_t width, int32_t height, bool first) {
     const size_t strl = w.Open("LIST", "strl");
     const size_t strh = w.Open("strh");
     w.Tag(type);
@@ -115,16 +117,16 @@ Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l, std::vec
     if (l.strf) {
       const size_t strf = w.Open("strf");
       w.U32(40);
-      w.U32(uint32_t(l.width));
-      w.U32(uint32_t(l.height));
+      w.U32(uint32_t(width));
+      w.U32(uint32_t(height));
       w.U16(1);
       w.U16(24);
-      w.U32(l.compression);
+      w.U32(first ? l.compression : 0);
       for (int i = 0; i < 5; ++i) w.U32(0);
       w.Close(strf);
     }
     size_t superEntry = 0;
-    if (l.openDml && std::string(type) == "vids") {
+    if (l.openDml && first && std::string(type) == "vids") {
       const size_t indx = w.Open("indx");
       w.U16(4);
       w.bytes.push_back(0);
@@ -143,27 +145,9 @@ Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l, std::vec
     w.Close(strl);
     return superEntry;
   };
-  if (l.audioFirst) stream("auds");
-  const size_t superEntry = stream("vids");
-  if (l.secondVideoWidth) {
-    Layout second = l;
-    second.openDml = false;
-    second.width = second.height = l.secondVideoWidth;
-    const size_t strl = w.Open("LIST", "strl");
-    const size_t strh = w.Open("strh");
-    w.Tag("vids");
-    for (int i = 0; i < 13; ++i) w.U32(0);
-    w.Close(strh);
-    const size_t strf = w.Open("strf");
-    w.U32(40);
-    w.U32(uint32_t(second.width));
-    w.U32(uint32_t(second.height));
-    w.U16(1);
-    w.U16(24);
-    for (int i = 0; i < 6; ++i) w.U32(0);
-    w.Close(strf);
-    w.Close(strl);
-  }
+  if (l.audioFirst) stream("auds", l.width, l.height, true);
+  const size_t superEntry = stream("vids", l.width, l.height, true);
+  if (l.secondVideoWidth) stream("vids", l.secondVideoWidth, l.secondVideoWidth, false);
   w.Close(hdrl);
   const char* id = l.audioFirst ? "01db" : "00db";
   const size_t movi = w.Open("LIST", "movi");
