@@ -45,7 +45,11 @@ TEST(Claims, JpegCutShortIsRefusedInEveryCoding) {
   auto smooth = [](int x, int y) { return Bgr{uint8_t(2 * x), uint8_t(3 * y), uint8_t(x + y)}; };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes whole = crafted::Jpeg(w, h, c.arithmetic, c.progressive, c.restart, smooth);
+    crafted::JpegCoding coding;
+    coding.arithmetic = c.arithmetic;
+    coding.progressive = c.progressive;
+    coding.restart = c.restart;
+    const Bytes whole = crafted::Jpeg(w, h, coding, smooth);
     Bytes dib;
     ASSERT_TRUE(rastcodec::DecodeJpeg(whole.data(), whole.size(), &dib));
     EXPECT_LE(MaxChannelError(Colours(Dib24(w, h, smooth)), Colours(dib)), 12);
@@ -54,6 +58,60 @@ TEST(Claims, JpegCutShortIsRefusedInEveryCoding) {
     Bytes out;
     EXPECT_FALSE(rastcodec::DecodeJpeg(cut.data(), cut.size(), &out));
     EXPECT_TRUE(out.empty());
+  }
+}
+
+// Arithmetic coding takes far less than a bit for a flat block, and a dark
+// sky with a planet is mostly such blocks: read as libjpeg itself decodes it.
+TEST(Claims, ArithmeticCodedDarkSkiesRead) {
+  const struct {
+    int w, h;
+    bool grey;
+  } cases[] = {{1920, 1080, false}, {1920, 1080, true}, {4000, 3000, false}, {4000, 3000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + (c.grey ? " grey" : " colour"));
+    const double r = c.h / 10.0;
+    auto planet = [&](int x, int y) {
+      const double dx = x - 0.4 * c.w, dy = y - 0.55 * c.h;
+      return dx * dx + dy * dy < r * r ? Bgr{200, 180, 160} : Bgr{0, 0, 0};
+    };
+    crafted::JpegCoding coding;
+    coding.arithmetic = true;
+    coding.grey = c.grey;
+    coding.quality = 75;
+    const Bytes file = crafted::Jpeg(c.w, c.h, coding, planet);
+    ASSERT_LT(file.size() * 8, size_t(c.w / 8) * size_t(c.h / 8));   // not a bit for each block of one component
+    Bytes dib;
+    ASSERT_TRUE(rastcodec::DecodeJpeg(file.data(), file.size(), &dib)) << file.size() << " bytes";
+    EXPECT_EQ(0, MaxChannelError(crafted::LibjpegColours(file), Colours(dib)));
+  }
+}
+
+// The standard lets a progressive file leave out the last bits of its
+// coefficients (scan scripts of jpegtran write such files): read as far as
+// its scans go, as libjpeg decodes it.
+TEST(Claims, ProgressiveFilesReadAsFarAsTheirScansGo) {
+  const struct {
+    const char* name;
+    bool grey;
+    int scansLeftOut;
+  } cases[] = {
+      {"colour without its last refinement", false, 1},
+      {"colour without any refinement", false, 5},
+      {"grey without its last two refinements", true, 2},
+  };
+  const int w = 200, h = 120;
+  auto picture = [](int x, int y) { return Bgr{uint8_t(x + y), uint8_t(3 * x), uint8_t((x * y) % 251)}; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    crafted::JpegCoding coding;
+    coding.progressive = true;
+    coding.grey = c.grey;
+    coding.scansLeftOut = c.scansLeftOut;
+    const Bytes file = crafted::Jpeg(w, h, coding, picture);
+    Bytes dib;
+    ASSERT_TRUE(rastcodec::DecodeJpeg(file.data(), file.size(), &dib));
+    EXPECT_EQ(0, MaxChannelError(crafted::LibjpegColours(file), Colours(dib)));
   }
 }
 
