@@ -28,11 +28,12 @@ struct ErrorTrap {
 
 // Silent; a file cut short counts as broken, not as a grey lower part (a
 // restart marker missing where one is due means the same), and so does
-// coded data that makes no sense or scans in an order no writer makes.
+// arithmetic-coded data that makes no sense, after which libjpeg leaves the
+// rest of the scan empty.
 void EmitMessage(j_common_ptr c, int level) {
   const int code = c->err->msg_code;
   if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC ||
-                    code == JWRN_ARITH_BAD_CODE || code == JWRN_BOGUS_PROGRESSION)) {
+                    code == JWRN_ARITH_BAD_CODE)) {
     ErrorExit(c);
   }
 }

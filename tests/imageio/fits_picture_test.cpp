@@ -264,6 +264,23 @@ Bytes StatingSize(Bytes packed, uint32_t size) {
   return packed;
 }
 
+// The gzip file with an extra field in its header that puts its last eight
+// bytes (sum and stated size) at a multiple of 64 KB: wherever reads of a
+// power of two end, one ends right before them.
+Bytes TrailerOnABoundary(const Bytes& packed) {
+  const size_t trailer = packed.size() - 8 + 2 + 4;   // behind an empty extra field
+  const size_t fill = (65536 - trailer % 65536) % 65536;
+  EXPECT_LE(fill + 4, 65535u);
+  Bytes out(packed.begin(), packed.begin() + 10);
+  out[3] |= 4;   // FEXTRA
+  const size_t field = 4 + fill;
+  out.insert(out.end(), {uint8_t(field), uint8_t(field >> 8), 'T', 'Y', uint8_t(fill), uint8_t(fill >> 8)});
+  out.insert(out.end(), fill, 0);
+  out.insert(out.end(), packed.begin() + 10, packed.end());
+  EXPECT_EQ(0u, (out.size() - 8) % 65536);
+  return out;
+}
+
 // The library unpacks gzip and zip files into memory of the size they state.
 TEST(FitsPacked, GzipReadsAsThePlainFile) {
   ScratchDir dir;
@@ -333,27 +350,30 @@ TEST(FitsPacked, AForgedStatedSizeCostsOnlyWhatThePackedBytesGive) {
   for (double& v : noise) v = double(random() % 256);
   const Bytes packed = Gzipped(FitsFile(8, {2100, 2100}, {}, noise));
   ASSERT_GT(packed.size(), size_t(4300000));
-  pictures::WriteBytes(dir / "gross.fts", packed);
-  for (uint32_t stated : {0u, 1000u, 4000000u}) {
-    SCOPED_TRACE(stated);
-    pictures::WriteBytes(dir / "falsch.fts", StatingSize(packed, stated));
+  for (const Bytes& file : {packed, TrailerOnABoundary(packed)}) {
+    SCOPED_TRACE(file.size());
+    for (uint32_t stated : {0u, 1000u, 4000000u}) {
+      SCOPED_TRACE(stated);
+      pictures::WriteBytes(dir / "falsch.fts", StatingSize(file, stated));
+      Loaded l;
+      PictureMessage m;
+      int read = 1;
+      const pictures::ReadCost cost = pictures::MeasureRead(
+          [&] { read = ReadFitsPicture((dir / "falsch.fts").c_str(), &l.samples, &l.header, false, &m); });
+      EXPECT_EQ(0, read);
+      EXPECT_EQ(nullptr, l.samples);
+      EXPECT_STREQ("FITS-File nicht zu öffnen !", m.text);
+      EXPECT_LT(cost.seconds, 1.0);
+      EXPECT_LT(cost.largestBytes, size_t(150) << 20);
+    }
+    // Stating its true size, the same file reads.
+    pictures::WriteBytes(dir / "gross.fts", file);
     Loaded l;
     PictureMessage m;
-    int read = 1;
-    const pictures::ReadCost cost = pictures::MeasureRead(
-        [&] { read = ReadFitsPicture((dir / "falsch.fts").c_str(), &l.samples, &l.header, false, &m); });
-    EXPECT_EQ(0, read);
-    EXPECT_EQ(nullptr, l.samples);
-    EXPECT_STREQ("FITS-File nicht zu öffnen !", m.text);
-    EXPECT_LT(cost.seconds, 1.0);
-    EXPECT_LT(cost.largestBytes, size_t(150) << 20);
+    ASSERT_EQ(1, ReadFitsPicture((dir / "gross.fts").c_str(), &l.samples, &l.header, false, &m)) << m.text;
+    EXPECT_EQ(2100, l.header.width);
+    EXPECT_EQ(int16_t(noise[0] * 128), l.samples[size_t(2099) * 2100]);   // the first stored row is the bottom one
   }
-  // Stating its true size, the same file reads.
-  Loaded l;
-  PictureMessage m;
-  ASSERT_EQ(1, ReadFitsPicture((dir / "gross.fts").c_str(), &l.samples, &l.header, false, &m)) << m.text;
-  EXPECT_EQ(2100, l.header.width);
-  EXPECT_EQ(int16_t(noise[0] * 128), l.samples[size_t(2099) * 2100]);   // the first stored row is the bottom one
 }
 
 // The file packed as gzip with `zeros` zero bytes behind it, stating

@@ -61,6 +61,34 @@ TEST(Claims, JpegCutShortIsRefusedInEveryCoding) {
   }
 }
 
+// Coded data in which libjpeg meets a code that cannot be (it then leaves
+// the rest of the scan empty): refused, not read with a grey rest.
+TEST(Claims, ArithmeticCodedDataThatMakesNoSenseIsRefused) {
+  auto smooth = [](int x, int y) { return Bgr{uint8_t(2 * x), uint8_t(3 * y), uint8_t(x + y)}; };
+  for (bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "sequential");
+    crafted::JpegCoding coding;
+    coding.arithmetic = true;
+    coding.progressive = progressive;
+    const Bytes whole = crafted::Jpeg(96, 80, coding, smooth);
+    int found = 0;
+    for (size_t at = whole.size() / 3; at + 4 < whole.size() && found < 3; ++at) {
+      for (uint8_t flip : {0x5A, 0xA5, 0x0F}) {
+        Bytes broken = whole;
+        broken[at] ^= flip;
+        if (whole[at] == 0xFF || whole[at - 1] == 0xFF || broken[at] == 0xFF || !crafted::LibjpegFindsABadCode(broken)) {
+          continue;
+        }
+        ++found;
+        Bytes dib;
+        EXPECT_FALSE(rastcodec::DecodeJpeg(broken.data(), broken.size(), &dib)) << "byte " << at;
+        break;
+      }
+    }
+    EXPECT_EQ(3, found);
+  }
+}
+
 // Arithmetic coding takes far less than a bit for a flat block, and a dark
 // sky with a planet is mostly such blocks: read as libjpeg itself decodes it.
 TEST(Claims, ArithmeticCodedDarkSkiesRead) {
@@ -113,6 +141,25 @@ TEST(Claims, ProgressiveFilesReadAsFarAsTheirScansGo) {
     ASSERT_TRUE(rastcodec::DecodeJpeg(file.data(), file.size(), &dib));
     EXPECT_EQ(0, MaxChannelError(crafted::LibjpegColours(file), Colours(dib)));
   }
+
+  // But not before every component has had its DC scan: a file cut after
+  // the one of luminance (and closed) has no colour at all.
+  crafted::JpegCoding apart;
+  apart.scans = {{1, {0}, 0, 0, 0, 0}, {1, {1}, 0, 0, 0, 0}, {1, {2}, 0, 0, 0, 0},
+                 {1, {0}, 1, 63, 0, 0}, {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0}};
+  const Bytes whole = crafted::Jpeg(w, h, apart, picture);
+  Bytes dib;
+  ASSERT_TRUE(rastcodec::DecodeJpeg(whole.data(), whole.size(), &dib));
+  EXPECT_EQ(0, MaxChannelError(crafted::LibjpegColours(whole), Colours(dib)));
+  size_t second = 0;
+  for (size_t i = 2, scans = 0; i + 1 < whole.size() && second == 0; ++i) {
+    if (whole[i] == 0xFF && whole[i + 1] == 0xDA && ++scans == 2) second = i;
+  }
+  ASSERT_NE(0u, second);
+  Bytes luminanceOnly(whole.begin(), whole.begin() + long(second));
+  luminanceOnly.insert(luminanceOnly.end(), {0xFF, 0xD9});
+  Bytes out;
+  EXPECT_FALSE(rastcodec::DecodeJpeg(luminanceOnly.data(), luminanceOnly.size(), &out));
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <cstdio>   // jpeglib.h needs FILE
 #include <jpeglib.h>
+#include <jerror.h>
 #include <zlib.h>
+
+#include <csetjmp>
 
 #include <cstdlib>
 #include <functional>
@@ -116,6 +119,7 @@ struct JpegCoding {
   bool grey = false;
   int quality = 90;
   int scansLeftOut = 0;      // the last scans of the progression, not written
+  std::vector<jpeg_scan_info> scans;   // a progression of its own instead
 };
 
 // A JPEG of a picture by libjpeg.
@@ -136,7 +140,10 @@ inline Bytes Jpeg(int w, int h, const JpegCoding& coding, const std::function<ra
   jpeg_set_quality(&c, coding.quality, TRUE);
   c.arith_code = coding.arithmetic ? TRUE : FALSE;
   c.restart_interval = static_cast<unsigned>(coding.restart);
-  if (coding.progressive) {
+  if (!coding.scans.empty()) {
+    c.scan_info = coding.scans.data();
+    c.num_scans = int(coding.scans.size());
+  } else if (coding.progressive) {
     jpeg_simple_progression(&c);
     c.num_scans -= coding.scansLeftOut;
   }
@@ -155,6 +162,36 @@ inline Bytes Jpeg(int w, int h, const JpegCoding& coding, const std::function<ra
   Bytes file(buffer, buffer + size);
   std::free(buffer);
   return file;
+}
+
+// Whether libjpeg, decoding the file as it comes, reports a bad
+// arithmetic code (and goes on, leaving the rest of the scan empty).
+inline bool LibjpegFindsABadCode(const Bytes& file) {
+  struct Trap {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    bool badCode = false;
+  } trap;
+  jpeg_decompress_struct c;
+  c.err = jpeg_std_error(&trap.mgr);
+  trap.mgr.error_exit = [](j_common_ptr p) { std::longjmp(reinterpret_cast<Trap*>(p->err)->jump, 1); };
+  trap.mgr.emit_message = [](j_common_ptr p, int level) {
+    if (level < 0 && p->err->msg_code == JWRN_ARITH_BAD_CODE) reinterpret_cast<Trap*>(p->err)->badCode = true;
+  };
+  jpeg_create_decompress(&c);
+  if (setjmp(trap.jump) == 0) {
+    jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&c, TRUE);
+    jpeg_start_decompress(&c);
+    std::vector<uint8_t> row(size_t(c.output_width) * size_t(c.output_components));
+    while (c.output_scanline < c.output_height) {
+      JSAMPROW r = row.data();
+      jpeg_read_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_decompress(&c);
+  }
+  jpeg_destroy_decompress(&c);
+  return trap.badCode;
 }
 
 // libjpeg's own decoding of a file as it comes (its memory source, no
@@ -185,6 +222,19 @@ inline Bytes WithFrameSize(Bytes jpeg, uint16_t w, uint16_t h) {
         jpeg[i + 1] != 0xCC) {
       jpeg[i + 5] = uint8_t(h >> 8); jpeg[i + 6] = uint8_t(h);
       jpeg[i + 7] = uint8_t(w >> 8); jpeg[i + 8] = uint8_t(w);
+      break;
+    }
+  }
+  return jpeg;
+}
+
+// The file up to its first scan's header, then the end: a scan without
+// coded data.
+inline Bytes WithoutScanData(Bytes jpeg) {
+  for (size_t i = 2; i + 3 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+      jpeg.resize(i + 2 + (size_t(jpeg[i + 2]) << 8 | jpeg[i + 3]));
+      jpeg.insert(jpeg.end(), {0xFF, 0xD9});
       break;
     }
   }
@@ -289,6 +339,10 @@ inline std::vector<Claim> Claims() {
       {"JPEG arithmetic 18000 x 18000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(arithmetic, 18000, 18000)},
       {"JPEG arithmetic progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg",
        WithFrameSize(arithmeticProgressive, 12000, 12000)},
+      {"JPEG arithmetic progressive 18000 x 18000", rastcodec::DecodeJpeg, "jpg",
+       WithFrameSize(arithmeticProgressive, 18000, 18000)},
+      {"JPEG arithmetic without coded data, 18000 x 18000", rastcodec::DecodeJpeg, "jpg",
+       WithoutScanData(WithFrameSize(arithmetic, 18000, 18000))},
       {"JPEG progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(progressive, 12000, 12000)},
       {"JPEG 2000 scans", rastcodec::DecodeJpeg, "jpg", JpegManyScans(2000)},
       {"GIF image 65535 x 16384", rastcodec::DecodeGif, "gif", GifWideImage()},
