@@ -205,6 +205,22 @@ TEST(TiffForeign, LayoutsOfOtherWriters) {
   }
 }
 
+// libtiff writing a picture of one strip, contiguous samples.
+TIFF* OpenOneStrip(const TempFile& file, uint32_t w, uint32_t h, uint16_t bits, uint16_t samples,
+                   uint16_t photometric, uint16_t compression) {
+  TIFF* tif = TIFFOpen(file.c_str(), "w");
+  if (tif == nullptr) return nullptr;
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+  return tif;
+}
+
 // Flat pictures pack as tightly as each coding can: the bound on what a
 // strip may unpack to must still let them through.
 TEST(TiffForeign, FlatPicturesOfEveryCodingRead) {
@@ -221,15 +237,8 @@ TEST(TiffForeign, FlatPicturesOfEveryCodingRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempFile file("flat.tif");
-    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    TIFF* tif = OpenOneStrip(file, c.side, c.side, c.bits, 1, PHOTOMETRIC_MINISWHITE, c.compression);
     ASSERT_NE(nullptr, tif);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, c.side);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, c.side);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bits);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, c.side);
     Bytes row(size_t(c.side) * c.bits / 8, 0);
     for (uint32_t y = 0; y < c.side; ++y) ASSERT_EQ(1, TIFFWriteScanline(tif, row.data(), y, 0));
     TIFFClose(tif);
@@ -263,18 +272,10 @@ TEST(TiffForeign, LogLuvPicturesRead) {
     SCOPED_TRACE(c.name);
     const uint16_t samples = c.photometric == PHOTOMETRIC_LOGL ? 1 : 3;
     const TempFile file("logluv.tif");
-    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    TIFF* tif = OpenOneStrip(file, c.w, c.h, 16, samples, c.photometric, c.compression);
     ASSERT_NE(nullptr, tif);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, c.w);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, c.h);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.photometric);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
     TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_16BIT);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, c.h);
     std::vector<int16_t> row(size_t(c.w) * samples);
     for (uint32_t y = 0; y < c.h; ++y) {
       for (uint32_t x = 0; x < c.w; ++x) {
