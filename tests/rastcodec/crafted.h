@@ -183,11 +183,10 @@ inline bool LibjpegFindsABadCode(const Bytes& file) {
     jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&c, TRUE);
     jpeg_start_decompress(&c);
-    std::vector<uint8_t> row(size_t(c.output_width) * size_t(c.output_components));
-    while (c.output_scanline < c.output_height) {
-      JSAMPROW r = row.data();
-      jpeg_read_scanlines(&c, &r, 1);
-    }
+    // From libjpeg's pool: nothing made after setjmp needs freeing here.
+    JSAMPARRAY row = (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
+                                            c.output_width * JDIMENSION(c.output_components), 1);
+    while (c.output_scanline < c.output_height) jpeg_read_scanlines(&c, row, 1);
     jpeg_finish_decompress(&c);
   }
   jpeg_destroy_decompress(&c);
