@@ -14,6 +14,19 @@ namespace {
 
 constexpr HRESULT kAviNotFound = HRESULT(0x80040216);
 constexpr HRESULT kAviUnknownFormat = HRESULT(0x80040248);
+constexpr HRESULT kAviCut = HRESULT(0x80040243);
+constexpr HRESULT kAviTimeOut = HRESULT(0x8004022E);
+
+// What the user is told when a video does not open; null: nothing.
+const char* OpeningMessage(HRESULT hr) {
+  switch (hr) {
+    case kAviNotFound: return "AVI-Datei nicht gefunden !";
+    case kAviUnknownFormat: return "AVI-Format unbekannt !";
+    case kAviCut: return "AVI-Datei unvollständig !";
+    case kAviTimeOut: return "AVI-Datei nicht rechtzeitig geöffnet !";
+    default: return nullptr;
+  }
+}
 constexpr int32_t kSpareRows = 32;
 constexpr size_t kStagingSpare = 1064;   // beyond the frame, for the decoder
 
@@ -61,11 +74,8 @@ int OpenAviFile(const char* fileName, int32_t* frameCount, ImageHeader* header, 
   const HRESULT hr = StartDecoder(fileName, &frames, &width, &height, &bits);
   const bool colour = bits > 8;
   if (hr != 0 || !PictureFits(width, height, colour, kSpareRows)) {
-    if (showErrors && hr == kAviNotFound) {
-      ShowMessageBox(PictureOwnerWindow(), "AVI-Datei nicht gefunden !", kTitleError, MB_OK | MB_ICONSTOP);
-    } else if (showErrors && hr == kAviUnknownFormat) {
-      ShowMessageBox(PictureOwnerWindow(), "AVI-Format unbekannt !", kTitleError, MB_OK | MB_ICONSTOP);
-    }
+    const char* message = OpeningMessage(hr);
+    if (showErrors && message) ShowMessageBox(PictureOwnerWindow(), message, kTitleError, MB_OK | MB_ICONSTOP);
     TYVCAP_ExitAVIDecoder2();
     return 0;
   }

@@ -12,6 +12,7 @@
 #include "shell/choosers/chooser_ids.h"
 #include "shell/choosers/file_dialog_call.h"
 #include "shell/desktop.h"
+#include "shell/dialogkit/shown_controls.h"
 #include "shell/display/display_bitmap.h"
 #include "shell/message_box.h"
 #include "shell/program_state.h"
@@ -134,7 +135,7 @@ void Repaint(HWND explorer) {
 
 void ShowFrameControls(HWND dialog, bool show) {
   if (show == Shown(GetDlgItem(dialog, IDC_PICTURE_FRAME_BAR))) return;
-  for (int id : kFrameControls) ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE);
+  for (int id : kFrameControls) ShowControl(dialog, id, show);
   if (!show) return;
   FitToControls(dialog);
   // What the new size uncovered is painted now, not over the preview later.
@@ -214,7 +215,7 @@ UINT_PTR OnInitDone(HWND dialog) {
   CentreWindow(gFrameWindow, GetParent(dialog));
   ps->AviFrameIndex = 0;
   if (ps->ScreenWidth < 800)
-    ShowWindow(GetDlgItem(dialog, IDC_PICTURE_THUMBNAIL), SW_HIDE);
+    HideControl(dialog, IDC_PICTURE_THUMBNAIL);
   else
     CheckDlgButton(dialog, IDC_PICTURE_THUMBNAIL, ps->IsThumbnail ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, IDC_PICTURE_ORIGINAL, ps->IsOriginal ? BST_CHECKED : BST_UNCHECKED);

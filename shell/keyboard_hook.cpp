@@ -102,6 +102,21 @@ class ActiveWindow {
 
 void SendCommand(HWND window, int id) { SendMessageA(window, WM_COMMAND, WPARAM(id), 0); }
 
+BOOL CALLBACK FindDroppedList(HWND child, LPARAM found) {
+  char cls[16];
+  if (!GetClassNameA(child, cls, sizeof cls) || lstrcmpiA(cls, "ComboBox") != 0) return TRUE;
+  if (!SendMessageA(child, CB_GETDROPPEDSTATE, 0, 0)) return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+// Whether a drop-down list of the window (its pages included) is open.
+bool DropDownOpen(HWND window) {
+  bool found = false;
+  if (window) EnumChildWindows(window, FindDroppedList, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 void SendFromRows(HWND active, UINT key, Modifier modifier, const KeyRow* rows, size_t rowCount,
                   const HotKeyFamily* families, size_t familyCount) {
   for (size_t r = 0; r < rowCount; ++r) {
@@ -196,6 +211,8 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM virtualKey, LPARAM keyFlags) 
 }
 
 void HandleKeyEscape(HWND active) {
+  // An open list takes Escape itself and closes; the dialog stays as it is.
+  if (DropDownOpen(active)) return;
   const ActiveWindow a(active);
   for (const FamilyCommand& c : kEscape) {
     if (!a.Is(c.family)) continue;

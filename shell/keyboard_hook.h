@@ -24,7 +24,8 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM virtualKey, LPARAM keyFlags);
 // the active window; the arrows and page keys by the modifier held (Up, Down:
 // Ctrl, then Alt, then Shift; Left, Right: Ctrl, Shift, Alt; pages: Ctrl,
 // Alt). F12 spares a disabled dialog. Escape reaches the capture dialog in
-// full screen wherever the focus is.
+// full screen wherever the focus is; while a drop-down list of the active
+// window is open it only closes the list.
 void HandleKeyEscape(HWND active);
 void HandleKeyPageUp(HWND active);
 void HandleKeyPageDown(HWND active);

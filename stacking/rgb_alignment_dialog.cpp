@@ -163,8 +163,8 @@ bool Open(HWND dialog) {
     return true;
   }
   SetDlgItemTextA(dialog, IDC_RGB_SOURCE_GROUP, "Zielpuffer");
-  ShowWindow(GetDlgItem(dialog, IDC_RGB_FILE), SW_HIDE);
-  ShowWindow(GetDlgItem(dialog, IDC_RGB_FETCH), SW_HIDE);
+  HideControl(dialog, IDC_RGB_FILE);
+  HideControl(dialog, IDC_RGB_FETCH);
   ImageHeader header;
   ImageMetadata metadata;
   GetSlotHeader(&header, ps->SourceBuffer, ps);

@@ -29,7 +29,7 @@ enum class IndexRead { kRead, kUnreadable, kBeyondFile };
 
 struct Chunk {
   uint8_t id[4] = {};
-  uint32_t size = 0;
+  uint64_t size = 0;
   uint64_t data = 0;   // offset of the chunk's data
   uint64_t next() const { return data + size + (size & 1); }
 };
@@ -50,27 +50,81 @@ bool ListOf(const ReadAt& read, const Chunk& c, const char* type) {
   return Is(c.id, "LIST") && c.size >= 4 && read(c.data, t, 4) && Is(t, type);
 }
 
+// A LIST of `type` at `at` whose size is 0 or runs past `end`, as a
+// recording that never completed or a file cut short leaves its frame
+// list: it reaches to `end`. `cut` tells whether it claimed more.
+bool OpenListAt(const ReadAt& read, uint64_t at, uint64_t end, const char* type, Chunk* c, bool* cut) {
+  uint8_t head[12];
+  if (at > end || end - at < 12 || !read(at, head, 12) || !Is(head, "LIST") || !Is(head + 8, type)) return false;
+  const uint32_t size = U32(head + 4);
+  std::memcpy(c->id, head, 4);
+  c->data = at + 8;
+  c->size = end - c->data;
+  if (size != 0 && size < 4) return false;
+  *cut = size > c->size;
+  return size == 0 || size > c->size;
+}
+
+// Four printable characters: room a recording keeps ahead of its frames
+// reads as zeros.
+bool IsChunkId(const uint8_t* id) {
+  for (int i = 0; i < 4; ++i)
+    if (id[i] < 0x20 || id[i] > 0x7e) return false;
+  return true;
+}
+
 struct VideoStream {
   int number = -1;
   uint32_t pictureBytes = 0;
   bool formatRead = false;   // the stream format holds a whole bitmap header
   AviVideoFormat format;
   Chunk indx;   // size 0 when the stream has no OpenDML index
+  // A video stream, this or a later one, whose frames cannot be shown: the
+  // platform's parser would choke on it as on the first.
+  bool unshowable = false;
 };
 
 int64_t Magnitude(int32_t v) { return v < 0 ? -int64_t{v} : v; }
 
 // Bytes of an uncompressed picture of the format (saturated); 0 for
 // compressed video, where any chunk size may be a whole picture.
+// Grey pictures under a four-character code of their own: one byte a
+// pixel, rows from the top whatever the height's sign, not padded.
+bool IsGreyCode(uint32_t compression) {
+  for (const char* code : {"Y800", "Y8  ", "GREY"})
+    if (compression == U32(reinterpret_cast<const uint8_t*>(code))) return true;
+  return false;
+}
+
+bool IsJpegCode(uint32_t compression) {
+  return compression == U32(reinterpret_cast<const uint8_t*>("MJPG")) ||
+         compression == U32(reinterpret_cast<const uint8_t*>("mjpg"));
+}
+
 uint64_t UncompressedBytes(const AviVideoFormat& f) {
-  if (f.compression != 0) return 0;
-  const uint64_t row = (static_cast<uint64_t>(Magnitude(f.width)) * f.bitCount + 31) / 32 * 4;
+  if (f.compression != 0 && !IsGreyCode(f.compression)) return 0;
+  const uint64_t row = AviRowBytes(f);
   const uint64_t rows = static_cast<uint64_t>(Magnitude(f.height));
   return row && rows > UINT64_MAX / row ? UINT64_MAX : row * rows;
 }
 
-// The first stream of type "vids" among the header list's stream lists.
-VideoStream FindVideo(const ReadAt& read, const Chunk& hdrl) {
+// The colour table after an 8-bit picture's bitmap header in its stream
+// format: as many colours as it says (0: all 256), as far as the format goes.
+std::vector<uint8_t> ReadPalette(const ReadAt& read, const Chunk& strf, const uint8_t* header) {
+  const uint32_t headerBytes = U32(header);
+  const uint16_t bits = U16(header + 14);
+  if (bits > 8 || headerBytes < 40 || headerBytes > strf.size) return {};
+  uint64_t colours = U32(header + 32);
+  if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
+  colours = std::min<uint64_t>(colours, (strf.size - headerBytes) / 4);
+  std::vector<uint8_t> palette(static_cast<size_t>(colours) * 4);
+  if (!palette.empty() && !read(strf.data + headerBytes, palette.data(), palette.size())) palette.clear();
+  return palette;
+}
+
+// The first stream of type "vids" among the header list's stream lists;
+// the later ones are only checked.
+VideoStream FindVideo(const ReadAt& read, const Chunk& hdrl, uint64_t fileSize) {
   VideoStream video;
   int number = 0;
   Chunk strl;
@@ -83,24 +137,31 @@ VideoStream FindVideo(const ReadAt& read, const Chunk& hdrl) {
     for (uint64_t in = strl.data + 4; ChunkAt(read, in, strl.data + strl.size, &c); in = c.next()) {
       uint8_t bytes[40];
       if (Is(c.id, "strh") && c.size >= 4 && read(c.data, bytes, 4)) isVideo = Is(bytes, "vids");
-      if (Is(c.id, "strh") && c.size >= 32 && read(c.data + 28, bytes, 4)) format.start = U32(bytes);
+      if (Is(c.id, "strh") && c.size >= 32 && read(c.data + 20, bytes, 12)) {
+        format.scale = U32(bytes);
+        format.rate = U32(bytes + 4);
+        format.start = U32(bytes + 8);
+      }
       if (Is(c.id, "strf") && c.size >= 40 && read(c.data, bytes, 40)) {
         format.width = static_cast<int32_t>(U32(bytes + 4));
         format.height = static_cast<int32_t>(U32(bytes + 8));
         format.bitCount = U16(bytes + 14);
         format.compression = U32(bytes + 16);
+        format.palette = ReadPalette(read, c, bytes);
         formatRead = true;
       }
       if (Is(c.id, "indx")) indx = c;
     }
     if (isVideo) {
-      video.number = number;
-      const uint64_t picture = UncompressedBytes(format);
-      video.pictureBytes = picture <= UINT32_MAX ? static_cast<uint32_t>(picture) : 0;
-      video.formatRead = formatRead;
-      video.format = format;
-      video.indx = indx;
-      return video;
+      video.unshowable = video.unshowable || !formatRead || !AviFormatShowable(format, fileSize);
+      if (video.number < 0) {
+        video.number = number;
+        const uint64_t picture = UncompressedBytes(format);
+        video.pictureBytes = picture <= UINT32_MAX ? static_cast<uint32_t>(picture) : 0;
+        video.formatRead = formatRead;
+        video.format = format;
+        video.indx = indx;
+      }
     }
     ++number;
   }
@@ -161,12 +222,47 @@ IndexRead ReadIdx1(const ReadAt& read, uint64_t fileSize, const Chunk& idx1, int
 }
 
 // A chunk whose data of `size` bytes at `at` is not all within the file
-// holds no frame of it.
-void ForgetChunksOutside(uint64_t fileSize, const std::vector<uint64_t>& offsets, std::vector<uint32_t>* sizes) {
+// holds no frame of it; whether there was such a chunk.
+bool ForgetChunksOutside(uint64_t fileSize, const std::vector<uint64_t>& offsets, std::vector<uint32_t>* sizes) {
+  bool outside = false;
   for (size_t i = 0; i < sizes->size(); ++i) {
     const uint64_t at = offsets[i];
-    if (at < 8 || at > fileSize || (*sizes)[i] > fileSize - at) (*sizes)[i] = 0;
+    if (at < 8 || at > fileSize || (*sizes)[i] > fileSize - at) {
+      outside = outside || (*sizes)[i] != 0;
+      (*sizes)[i] = 0;
+    }
   }
+  return outside;
+}
+
+// The stream's frame chunks as they stand in the frame list from `at` to
+// `end`. Lists of chunks ("rec ") are stepped into, as are the further parts
+// of a large file ("RIFF" "AVIX" with their own frame list), whose sizes
+// may be as unfinished as the first's. The walk stops at bytes that are no
+// chunk (a recording's room ahead of its frames) or at a chunk cut short,
+// which is no frame; whether it met one.
+bool WalkFrames(const ReadAt& read, uint64_t at, uint64_t end, int stream, std::vector<uint32_t>* sizes,
+                std::vector<uint64_t>* offsets) {
+  // As many as an index could list: a list of empty chunks stops there.
+  const size_t most = FramesWithin(end);
+  while (at <= end && end - at >= 8 && sizes->size() < most) {
+    uint8_t head[12];
+    if (!read(at, head, 8) || !IsChunkId(head)) return false;
+    const bool container = end - at >= 12 && (Is(head, "LIST") || Is(head, "RIFF")) && read(at + 8, head + 8, 4) &&
+                           (Is(head + 8, "movi") || Is(head + 8, "rec ") || Is(head + 8, "AVIX"));
+    if (container) {
+      at += 12;
+      continue;
+    }
+    const uint64_t size = U32(head + 4);
+    if (size > end - at - 8) return true;
+    if (IsFrameChunk(head, stream)) {
+      sizes->push_back(static_cast<uint32_t>(size));
+      offsets->push_back(at + 8);
+    }
+    at += 8 + size + (size & 1);
+  }
+  return false;
 }
 
 }  // namespace
@@ -182,55 +278,121 @@ AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read) {
   AviFrameChunks out;
   uint8_t head[12];
   if (fileSize < 12 || !read(0, head, 12) || !Is(head, "RIFF") || !Is(head + 8, "AVI ")) return out;
-  const uint64_t end = std::min<uint64_t>(fileSize, 8 + uint64_t{U32(head + 4)});
+  // A size of 0 is a recording that never completed its file; one past the
+  // end a file cut short. Both reach to the file's end.
+  const uint64_t claimed = 8 + uint64_t{U32(head + 4)};
+  out.cut = U32(head + 4) == 0 || claimed > fileSize;
+  const uint64_t end = out.cut ? fileSize : claimed;
   VideoStream video;
   Chunk idx1, movi;
   Chunk c;
-  for (uint64_t at = 12; ChunkAt(read, at, end, &c); at = c.next()) {
-    if (video.number < 0 && ListOf(read, c, "hdrl")) video = FindVideo(read, c);
+  for (uint64_t at = 12; at <= end && end - at >= 8; at = c.next()) {
+    bool longer = false;
+    if (!movi.data && OpenListAt(read, at, end, "movi", &c, &longer)) {
+      movi = c;
+      out.cut = out.cut || longer;
+      break;
+    }
+    if (!ChunkAt(read, at, end, &c)) break;
+    if (video.number < 0 && ListOf(read, c, "hdrl")) video = FindVideo(read, c, fileSize);
     if (!movi.data && ListOf(read, c, "movi")) movi = c;
     if (Is(c.id, "idx1")) idx1 = c;
   }
   if (video.number < 0) return out;
   out.format = video.format;
-  if (!video.formatRead || !AviFormatShowable(video.format, fileSize)) {
+  if (!video.formatRead || video.unshowable) {
     out.refused = true;
     return out;
   }
-  const IndexRead index = video.indx.size ? ReadOpenDml(read, fileSize, video.indx, &out.sizes, &out.offsets)
-                          : idx1.size     ? ReadIdx1(read, fileSize, idx1, video.number, &out.sizes, &out.offsets)
-                                          : IndexRead::kUnreadable;
-  if (index != IndexRead::kRead) {
+  IndexRead index = video.indx.size ? ReadOpenDml(read, fileSize, video.indx, &out.sizes, &out.offsets)
+                    : idx1.size     ? ReadIdx1(read, fileSize, idx1, video.number, &out.sizes, &out.offsets)
+                                    : IndexRead::kUnreadable;
+  if (index == IndexRead::kBeyondFile) {
     AviFrameChunks none;
     none.format = video.format;
-    none.refused = index == IndexRead::kBeyondFile;
+    none.refused = true;
     return none;
   }
-  if (video.indx.size) ForgetChunksOutside(fileSize, out.offsets, &out.sizes);
-  if (!video.indx.size) {
+  if (index == IndexRead::kRead && !video.indx.size) {
     // idx1 gives the heads' offsets, from the "movi" list's type or from the
-    // file's start: the first frame's head tells which.
+    // file's start: the first frame's head tells which. No base that places
+    // it: the index is of no use.
     bool found = false;
     for (const uint64_t base : {movi.data, uint64_t{0}}) {
-      Chunk head;
-      if (found || out.offsets.empty() || !ChunkAt(read, base + out.offsets[0], fileSize, &head) ||
-          head.size != out.sizes[0] || !IsFrameChunk(head.id, video.number))
+      Chunk first;
+      if (found || out.offsets.empty() || !ChunkAt(read, base + out.offsets[0], fileSize, &first) ||
+          first.size != out.sizes[0] || !IsFrameChunk(first.id, video.number))
         continue;
       for (uint64_t& at : out.offsets) at += base + 8;
       found = true;
     }
-    if (found) {
-      ForgetChunksOutside(fileSize, out.offsets, &out.sizes);
-    } else {
-      // Counted from the file's start, the nearest they can be, and still
-      // outside: no base brings them in.
-      for (uint64_t& at : out.offsets) at += 8;
-      ForgetChunksOutside(fileSize, out.offsets, &out.sizes);
-      out.offsets.clear();
+    if (!found) index = IndexRead::kUnreadable;
+  }
+  if (index == IndexRead::kRead) {
+    out.cut = ForgetChunksOutside(fileSize, out.offsets, &out.sizes) || out.cut;
+    out.listed = true;
+  } else {
+    out.sizes.clear();
+    out.offsets.clear();
+    if (movi.data) {
+      out.cut = WalkFrames(read, movi.data + 4, movi.data + movi.size, video.number, &out.sizes, &out.offsets) ||
+                out.cut;
+      out.listed = true;
     }
   }
   out.pictureBytes = video.pictureBytes;
+  // The platform's parser waits for good on JPEG frames that are no JPEG.
+  if (IsJpegCode(video.format.compression)) {
+    for (size_t i = 0; i < out.sizes.size() && i < out.offsets.size(); ++i) {
+      if (out.sizes[i] == 0) continue;
+      uint8_t start[2] = {};
+      if (out.sizes[i] < 2 || !read(out.offsets[i], start, 2) || start[0] != 0xFF || start[1] != 0xD8) {
+        AviFrameChunks none;
+        none.format = video.format;
+        none.refused = true;
+        return none;
+      }
+      break;
+    }
+  }
   return out;
+}
+
+uint64_t AviRowBytes(const AviVideoFormat& f) {
+  const uint64_t bits = static_cast<uint64_t>(Magnitude(f.width)) * f.bitCount;
+  return IsGreyCode(f.compression) ? (bits + 7) / 8 : (bits + 31) / 32 * 4;
+}
+
+bool AviFramesUnpackable(const AviFrameChunks& c) {
+  const AviVideoFormat& f = c.format;
+  const bool rgb = f.compression == 0 && (f.bitCount == 24 || f.bitCount == 8);
+  const bool grey = IsGreyCode(f.compression) && f.bitCount == 8;
+  return !c.refused && (rgb || grey) && f.width > 0 && f.height != 0 && !c.offsets.empty() &&
+         c.offsets.size() == c.sizes.size();
+}
+
+void UnpackAviPicture(const AviVideoFormat& f, const uint8_t* data, uint8_t* dst) {
+  const size_t width = static_cast<size_t>(f.width);
+  const size_t rows = static_cast<size_t>(Magnitude(f.height));
+  const size_t stride = static_cast<size_t>(AviRowBytes(f));
+  const bool grey = IsGreyCode(f.compression);
+  const bool topDown = f.height < 0 || grey;
+  // Without a colour table an 8-bit picture is grey.
+  uint8_t colours[256][3];
+  const size_t listed = grey ? 0 : f.palette.size() / 4;
+  for (size_t i = 0; i < 256; ++i)
+    for (size_t k = 0; k < 3; ++k)
+      colours[i][k] = listed == 0 ? static_cast<uint8_t>(i) : i < listed ? f.palette[4 * i + k] : 0;
+  for (size_t r = 0; r < rows; ++r) {
+    // Bottom row first: a top-down picture (negative height) from its last row.
+    const uint8_t* src = data + (topDown ? rows - 1 - r : r) * stride;
+    uint8_t* out = dst + r * width * 3;
+    if (f.bitCount == 24) {
+      std::memcpy(out, src, width * 3);
+    } else {
+      for (size_t x = 0; x < width; ++x) std::memcpy(out + 3 * x, colours[src[x]], 3);
+    }
+  }
 }
 
 }  // namespace tyvcap

@@ -1,8 +1,11 @@
-// The chunk sizes of an AVI file's video frames, from its index. The
-// platform's reader passes over a frame whose chunk is empty (a recording's
-// multiplexer writes one for a dropped frame) or cut short, and hands out
-// another frame in its place; the index tells such frames apart.
-// Platform-free: the decoder and the tests both use it.
+// The chunks of an AVI file's video frames, from its index, or where it has
+// none (a recording that never completed, a file cut short) from the frame
+// list itself. The platform's reader passes over a frame whose chunk is
+// empty (a recording's multiplexer writes one for a dropped frame) or cut
+// short, and hands out another frame in its place; the chunks tell such
+// frames apart. Uncompressed frames are unpacked here, so the decoder reads
+// them from the file without the platform. Platform-free: the decoder and
+// the tests both use it.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +25,8 @@ struct AviVideoFormat {
   uint16_t bitCount = 0;
   uint32_t compression = 0;    // 0: uncompressed RGB
   uint32_t start = 0;          // the stream's first frame on the file's time line
+  uint32_t scale = 0, rate = 0;   // rate / scale frames per second; 0 when the stream does not say
+  std::vector<uint8_t> palette;   // B,G,R,0 per colour of an 8-bit picture's colour table
 };
 
 // The largest frame the decoder hands out, as RGB24 rows padded to 4 bytes:
@@ -39,14 +44,21 @@ struct AviFrameChunks {
   // the index places (partly) outside the file.
   std::vector<uint32_t> sizes;
   // Where each frame's chunk data starts in the file, its 8-byte head just
-  // before; empty when the index does not say it in a way checked here.
+  // before; empty when neither the index nor the frame list says it.
   std::vector<uint64_t> offsets;
   uint32_t pictureBytes = 0;       // bytes of an uncompressed picture; 0 for compressed video
   AviVideoFormat format;
-  // The file is an AVI whose video stream cannot be shown (its format is
-  // missing or fails AviFormatShowable), or whose index lists more frames
-  // than the file's bytes can hold: not to be decoded at all.
+  // The file is an AVI with a video stream that cannot be shown (its format
+  // is missing or fails AviFormatShowable), whose index lists more frames
+  // than the file's bytes can hold, or whose JPEG frames do not start as
+  // JPEG pictures do: not to be decoded at all.
   bool refused = false;
+  // The file ends before its sizes or its index say, or does not say where
+  // it ends (a recording that never completed): a file cut short.
+  bool cut = false;
+  // The chunks are every frame the file holds: its index was read, or its
+  // frame list walked.
+  bool listed = false;
 
   // Whether the file holds no whole picture for the frame: its chunk is
   // empty, or shorter than an uncompressed picture. Frames the index does
@@ -60,8 +72,25 @@ struct AviFrameChunks {
 // bytes, from its OpenDML index or else its idx1 (whose offsets count from
 // the "movi" list or from the file's start, as the first chunk shows). Every
 // frame needs a chunk head and an index entry of 8 bytes each, so an index
-// of more than fileSize / 16 frames is refused before anything is kept. No
-// chunks for anything else, or when the index does not fit into the file.
+// of more than fileSize / 16 frames is refused before anything is kept.
+// Without an index that can be placed, the frame list is walked: every
+// whole chunk of the stream is a frame, up to the first chunk cut short or
+// bytes that are no chunk. A RIFF or LIST size of 0 or past the file's end
+// reaches to the end. No chunks for anything but a RIFF AVI.
 AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read);
+
+// Whether the chunks are pictures the decoder unpacks itself: uncompressed
+// 8 or 24 bits a pixel, rows either way up, or 8-bit grey under its own
+// code ("Y800"), every chunk placed.
+bool AviFramesUnpackable(const AviFrameChunks& chunks);
+
+// Bytes of one row of an uncompressed picture in the file (padded to 4).
+uint64_t AviRowBytes(const AviVideoFormat& format);
+
+// An uncompressed picture of `format` (its chunk data, AviRowBytes x height
+// bytes) as the decoder hands frames out: rows of width x 3 bytes blue,
+// green, red, the bottom row first; 8-bit pixels through the colour table
+// (grey when it has none, black beyond it).
+void UnpackAviPicture(const AviVideoFormat& format, const uint8_t* data, uint8_t* dst);
 
 }  // namespace tyvcap

@@ -1,15 +1,18 @@
-// Video-file decoding: a playback graph (source -> sample grabber asking for
-// RGB24 -> null renderer) sought to a requested frame and then, for the
-// frames that follow it, left running without a clock so that its samples
-// come one after another; uncompressed 24-bit frames straight from the
-// file by its index; and the older decoder over the media detector.
+// Video-file decoding: uncompressed AVI frames straight from the file by
+// its index or its frame list, without the platform; other videos through
+// a playback graph (source -> sample grabber asking for RGB24 -> null
+// renderer) sought to a requested frame and then, for the frames that
+// follow it, left running without a clock so that its samples come one
+// after another; and the older decoder over the media detector.
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "com_object.h"
+#include "progress_watch.h"
 #include "session.h"
 #include "tyvcap.h"
 
@@ -18,11 +21,6 @@ namespace {
 
 CaptureSession& S = g_session;
 
-// How long a frame may take to arrive after a seek.
-constexpr DWORD kDecodeWaitMs = 10000;
-// How long the platform may take to open the video's stream: its parser
-// waits for good on some files it cannot make sense of.
-constexpr DWORD kConnectWaitMs = 5000;
 // The file holds no picture for the frame asked for.
 constexpr HRESULT kFrameMissing = VFW_E_SAMPLE_REJECTED;
 // A running graph is read on for a frame at most this far ahead; farther
@@ -200,24 +198,13 @@ bool TakeStreamed(BYTE* dst, int frame) {
   return true;
 }
 
-// Whether the graph hands out the file's chunks as they are: uncompressed
-// 24-bit rows bottom-up of the connection's size, from the time line's
-// start, every chunk placed by the index.
-bool ChunksAreFrames(const AviFrameChunks& c, int width, int height) {
-  const AviVideoFormat& f = c.format;
-  return f.compression == 0 && f.bitCount == 24 && f.width == width && f.height == height && height > 0 &&
-         f.start == 0 && !c.offsets.empty() && c.offsets.size() == c.sizes.size();
-}
-
 // Frame `frame` read from the file into dst; false when its chunk is not
-// where and what the index says.
+// where and what the chunks say.
 bool ReadChunkFrame(BYTE* dst, int frame) {
   const AviFrameChunks& c = S.decodeChunks;
   if (frame < 0 || static_cast<size_t>(frame) >= c.offsets.size() || c.offsets[frame] < 8) return false;
-  const int width = S.format.width, height = S.format.height;
-  const int stride = (width * 3 + 3) & ~3;
   std::vector<uint8_t>& chunk = S.decodeChunk;
-  chunk.resize(8 + static_cast<size_t>(stride) * height);
+  chunk.resize(8 + size_t{c.pictureBytes});
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(c.offsets[frame] - 8);
   DWORD got = 0;
@@ -226,8 +213,39 @@ bool ReadChunkFrame(BYTE* dst, int frame) {
     return false;
   const uint32_t size = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | static_cast<uint32_t>(chunk[7]) << 24;
   if (chunk[2] != 'd' || (chunk[3] != 'b' && chunk[3] != 'c') || size != c.sizes[frame]) return false;
-  PackRows(chunk.data() + 8, stride, height, width * 3, dst, static_cast<size_t>(width) * 3 * height);
+  UnpackAviPicture(c.format, chunk.data() + 8, dst);
   return true;
+}
+
+// Where frame n starts on the stream's time line, in 100 ns units rounded
+// up: the frame's duration in whole units is often rounded (333,333 at 30
+// frames a second), and a seek to n times it lands a little before the
+// frame, in the one before it. The stream header's rate gives the exact
+// time where it agrees with the graph's duration.
+LONGLONG FrameTime(int n) {
+  const AviVideoFormat& f = S.decodeChunks.format;
+  if (f.scale && f.rate) {
+    const long double exact = 1e7L * f.scale / f.rate;
+    if (exact - S.frameDuration < 1 && S.frameDuration - exact < 1)
+      return static_cast<LONGLONG>(std::ceil(static_cast<long double>(n) * 1e7L * f.scale / f.rate));
+  }
+  return static_cast<LONGLONG>(n) * S.frameDuration;
+}
+
+// Frames of a stream of `stop` 100 ns units: whole frames of the exact
+// duration, where the stream header gives it; never more than the file's
+// chunks, where they are known.
+int FramesOfStream(LONGLONG stop, LONGLONG duration) {
+  const AviVideoFormat& f = S.decodeChunks.format;
+  LONGLONG frames = stop / duration;
+  if (f.scale && f.rate) {
+    const long double exact = 1e7L * f.scale / f.rate;
+    if (exact - duration < 1 && duration - exact < 1)
+      frames = static_cast<LONGLONG>(std::floor(stop / exact + 0.5L));
+  }
+  const std::vector<uint32_t>& chunks = S.decodeChunks.sizes;
+  if (!chunks.empty() && static_cast<LONGLONG>(chunks.size()) < frames) frames = static_cast<LONGLONG>(chunks.size());
+  return frames > INT_MAX ? INT_MAX : static_cast<int>(frames);
 }
 
 HRESULT CloseWith(const char* text, HRESULT hr) {
@@ -236,11 +254,12 @@ HRESULT CloseWith(const char* text, HRESULT hr) {
   return hr;
 }
 
-// The callers tell a missing file and an undecodable one apart by these two codes.
+// The callers tell a missing file, a file cut short, one that did not open
+// in time and an undecodable one apart by these codes.
 HRESULT OpeningFailure(const wchar_t* file, HRESULT hr) {
-  if (hr == E_OUTOFMEMORY) return hr;
+  if (hr == E_OUTOFMEMORY || hr == VFW_E_TIMEOUT) return hr;
   if (GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) return VFW_E_NOT_FOUND;
-  return VFW_E_INVALID_MEDIA_TYPE;
+  return S.decodeChunks.cut ? VFW_E_FILE_TOO_SHORT : VFW_E_INVALID_MEDIA_TYPE;
 }
 
 // The frame chunks of the file's index, when it is an AVI file that has one.
@@ -327,7 +346,7 @@ void AbandonDecodingGraph() {
 }
 
 // Adds the file's source to the graph and connects it to the grabber,
-// waiting kConnectWaitMs at most.
+// while the parser makes progress.
 HRESULT AddSourceInTime(const wchar_t* fileName) {
   auto* job = new (std::nothrow) SourceJob;
   if (!job) return CloseWith("Failed Source filter!  hr=0x%x", E_OUTOFMEMORY);
@@ -342,7 +361,9 @@ HRESULT AddSourceInTime(const wchar_t* fileName) {
     job->LetGo();
     return CloseWith("Failed Source filter!  hr=0x%x", E_OUTOFMEMORY);
   }
-  const bool done = WaitForSingleObject(thread, kConnectWaitMs) == WAIT_OBJECT_0;
+  bool done = false;
+  for (ProgressWatch watch; !done && watch.Going();)
+    done = WaitForSingleObject(thread, ProgressWatch::kStepMs) == WAIT_OBJECT_0;
   CloseHandle(thread);
   if (!done) {
     job->LetGo();
@@ -361,6 +382,38 @@ HRESULT AddSourceInTime(const wchar_t* fileName) {
 }
 
 }  // namespace
+
+// The graph, its control interfaces and the grabber asking for RGB24.
+HRESULT CreateDecodingGraph() {
+  HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                reinterpret_cast<void**>(&S.graph));
+  if (SUCCEEDED(hr)) hr = S.graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&S.events));
+  if (SUCCEEDED(hr)) hr = S.graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&S.control));
+  if (SUCCEEDED(hr)) hr = S.graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&S.seeking));
+  if (SUCCEEDED(hr))
+    hr = CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                          reinterpret_cast<void**>(&S.grabberFilter));
+  if (FAILED(hr)) return CloseWith("Failed to build the decoding graph!  hr=0x%x", hr);
+  hr = S.graph->AddFilter(S.grabberFilter, L"SampleGrabber");
+  if (FAILED(hr)) return CloseWith("Couldn't add sample grabber to graph!  hr=0x%x", hr);
+  hr = S.grabberFilter->QueryInterface(IID_ISampleGrabber, reinterpret_cast<void**>(&S.grabber));
+  if (FAILED(hr)) return CloseWith("Failed ISampleGrabber!  hr=0x%x", hr);
+  AM_MEDIA_TYPE wanted = {};
+  wanted.majortype = MEDIATYPE_Video;
+  wanted.subtype = MEDIASUBTYPE_RGB24;
+  hr = S.grabber->SetMediaType(&wanted);
+  if (FAILED(hr)) return CloseWith("couldn't configure SampleGrabber!  hr=0x%x", hr);
+  return S_OK;
+}
+
+HRESULT ConnectDecodingSource(const wchar_t* fileName) {
+  HRESULT hr = CreateDecodingGraph();
+  if (FAILED(hr)) return hr;
+  hr = S.graph->AddSourceFilter(fileName, L"Source", &S.sourceFilter);
+  if (SUCCEEDED(hr)) hr = ConnectSourceToGrabber(S.graph, S.sourceFilter, S.grabberFilter);
+  TYVCAP_CloseCapture();
+  return hr;
+}
 
 void ReleaseDecodeStream() { g_decodeCB.LetGo(); }
 
@@ -434,35 +487,53 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder2(const wchar_t* fileName, int* frames,
   *frames = *width = *height = *bitCount = 0;
   EnsureCom();
   if (S.graph) TYVCAP_CloseCapture();
+  ResetDecoding();
   S.format = VideoFormatInfo{};
   if (!fileName) return E_POINTER;
   // A video whose frames no buffer can hold, or whose index claims more
   // than the file holds, never reaches the platform's parser.
-  AviFrameChunks chunks = ReadFrameChunks(fileName);
-  if (chunks.refused) {
+  S.decodeChunks = ReadFrameChunks(fileName);
+  if (S.decodeChunks.refused) {
+    ResetDecoding();
     ReportError("Video format not supported!  hr=0x%x", VFW_E_INVALID_MEDIA_TYPE);
     return VFW_E_INVALID_MEDIA_TYPE;
   }
+  // A file cut before its first whole frame: the platform's parser may wait
+  // for good on it, and no frame could come.
+  if (S.decodeChunks.listed && S.decodeChunks.sizes.empty() && S.decodeChunks.cut) {
+    ResetDecoding();
+    ReportError("The video is cut before its first frame!  hr=0x%x", VFW_E_FILE_TOO_SHORT);
+    return VFW_E_FILE_TOO_SHORT;
+  }
+  if (AviFramesUnpackable(S.decodeChunks)) {
+    S.decodeFile = CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (S.decodeFile == INVALID_HANDLE_VALUE) {
+      const HRESULT hr = OpeningFailure(fileName, E_FAIL);
+      ResetDecoding();
+      return hr;
+    }
+    const AviVideoFormat& f = S.decodeChunks.format;
+    S.format = VideoFormatInfo{f.width, f.height, 24};
+    S.decodeFrames = static_cast<int>(S.decodeChunks.sizes.size());
+    *frames = S.decodeFrames;
+    *width = f.width;
+    *height = std::abs(f.height);
+    *bitCount = 24;
+    return S_OK;
+  }
 
-  HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                reinterpret_cast<void**>(&S.graph));
-  if (SUCCEEDED(hr)) hr = S.graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&S.events));
-  if (SUCCEEDED(hr)) hr = S.graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&S.control));
-  if (SUCCEEDED(hr)) hr = S.graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&S.seeking));
-  if (SUCCEEDED(hr))
-    hr = CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                          reinterpret_cast<void**>(&S.grabberFilter));
-  if (FAILED(hr)) return CloseWith("Failed to build the decoding graph!  hr=0x%x", hr);
-  hr = S.graph->AddFilter(S.grabberFilter, L"SampleGrabber");
-  if (FAILED(hr)) return CloseWith("Couldn't add sample grabber to graph!  hr=0x%x", hr);
-  hr = S.grabberFilter->QueryInterface(IID_ISampleGrabber, reinterpret_cast<void**>(&S.grabber));
-  if (FAILED(hr)) return CloseWith("Failed ISampleGrabber!  hr=0x%x", hr);
-  AM_MEDIA_TYPE wanted = {};
-  wanted.majortype = MEDIATYPE_Video;
-  wanted.subtype = MEDIASUBTYPE_RGB24;
-  hr = S.grabber->SetMediaType(&wanted);
-  if (FAILED(hr)) return CloseWith("couldn't configure SampleGrabber!  hr=0x%x", hr);
-
+  // The platform's parser waits for good on some files it cannot make sense
+  // of, and a thread left waiting in it brings the process down when it
+  // ends: a compressed video is opened in a process of its own first.
+  HRESULT hr = ProbeVideoInOwnProcess(fileName);
+  if (FAILED(hr)) {
+    const HRESULT failure = OpeningFailure(fileName, hr);
+    ResetDecoding();
+    return failure;
+  }
+  hr = CreateDecodingGraph();
+  if (FAILED(hr)) return hr;
   hr = AddSourceInTime(fileName);
   if (FAILED(hr)) return hr;
 
@@ -507,13 +578,9 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder2(const wchar_t* fileName, int* frames,
   g_decodeCB.SetGeometry(w, h, stride, duration);
   S.format = VideoFormatInfo{w, h, 24};
   S.frameDuration = duration;
-  S.decodeFrames = static_cast<int>(stop / duration);
-  S.decodeChunks = std::move(chunks);
+  S.decodeFrames = FramesOfStream(stop, duration);
   S.decodeAt = -1;
   S.decodeRunning = false;
-  if (ChunksAreFrames(S.decodeChunks, w, h))
-    S.decodeFile = CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   *frames = S.decodeFrames;
   *width = w;
   *height = std::abs(h);
@@ -522,14 +589,14 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder2(const wchar_t* fileName, int* frames,
 }
 
 HRESULT TYVCAP_CALL TYVCAP_GetAVIFrame2(BYTE* dst, int frameIndex) {
-  if (!S.seeking || !S.control || S.format.width == 0 || S.format.height == 0) return E_INVALIDARG;
+  const bool unpacked = S.decodeFile != INVALID_HANDLE_VALUE;
+  if ((!unpacked && (!S.seeking || !S.control)) || S.format.width == 0 || S.format.height == 0) return E_INVALIDARG;
   if (!dst) return E_POINTER;
   if (frameIndex < 0 || frameIndex >= S.decodeFrames) return E_INVALIDARG;
   // The platform's reader would hand out another frame for one whose chunk
   // is empty or cut short.
   if (S.decodeChunks.Lacks(static_cast<size_t>(frameIndex))) return kFrameMissing;
-  // Uncompressed frames need no graph, and no seek.
-  if (S.decodeFile != INVALID_HANDLE_VALUE && ReadChunkFrame(dst, frameIndex)) return S_OK;
+  if (unpacked) return ReadChunkFrame(dst, frameIndex) ? S_OK : kFrameMissing;
   // The same frame again (the two fields of an interlaced frame).
   if (frameIndex == S.decodeAt) {
     g_decodeCB.CopyTaken(dst);
@@ -552,13 +619,14 @@ HRESULT TYVCAP_CALL TYVCAP_GetAVIFrame2(BYTE* dst, int frameIndex) {
   TakeGraphEvents();
   g_streamEnded = false;
   g_decodeCB.Expect(frameIndex);
-  LONGLONG position = static_cast<LONGLONG>(frameIndex) * S.frameDuration;
+  LONGLONG position = FrameTime(frameIndex);
   HRESULT hr = S.seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
                                        AM_SEEKING_NoPositioning);
   if (FAILED(hr)) return hr;
   hr = S.control->Pause();
   if (FAILED(hr)) return hr;
-  const int held = g_decodeCB.WaitFor(frameIndex, false, kDecodeWaitMs);
+  int held = -2;
+  for (ProgressWatch watch; held == -2 && watch.Going();) held = g_decodeCB.WaitFor(frameIndex, false, ProgressWatch::kStepMs);
   if (held == -2) return VFW_E_TIMEOUT;
   // The sample after the seek is another frame when the file holds no
   // picture for this one.

@@ -91,9 +91,9 @@ struct CaptureSession {
   // first), and whether it runs.
   int decodeAt = -1;
   bool decodeRunning = false;
-  // A video of uncompressed 24-bit rows bottom-up, whose frames are read
-  // from the file itself (the graph would hand out the same bytes): the
-  // open file (else INVALID_HANDLE_VALUE), and one chunk as read.
+  // A video of uncompressed pictures, whose frames are read from the file
+  // itself without a graph: the open file (else INVALID_HANDLE_VALUE), and
+  // one chunk as read.
   HANDLE decodeFile = INVALID_HANDLE_VALUE;
   std::vector<uint8_t> decodeChunk;
 };
@@ -148,6 +148,14 @@ void TakeGrabberGeometry(ISampleGrabber* grabber);
 void FreeMediaType(AM_MEDIA_TYPE* mt);
 // Geometry of an RGB24 VIDEOINFOHEADER type; false for any other.
 bool Rgb24Geometry(const AM_MEDIA_TYPE& mt, int* width, int* height, int* stride);
+
+// Decoding: the graph with its control interfaces and the grabber asking
+// for RGB24; a graph of the file connected to it and released again (the
+// session closed); a compressed video opened so in a process of its own,
+// given up when that process stalls (VFW_E_TIMEOUT).
+HRESULT CreateDecodingGraph();
+HRESULT ConnectDecodingSource(const wchar_t* fileName);
+HRESULT ProbeVideoInOwnProcess(const wchar_t* fileName);
 
 // Lets the decoder's streaming thread go on, so the graph can stop.
 void ReleaseDecodeStream();

@@ -16,6 +16,11 @@
 // told its writes succeed (a multiplexer that sees a failure cannot be
 // stopped or released on this platform), and only space the file already
 // has is written. Closing then cuts the file after its last whole frame.
+//
+// Until the multiplexer writes its own header, the file is a whole AVI at
+// every frame, for any reader after a crash: a header of our own stands
+// before the frames, its sizes run to the end of the room, and the room
+// after the last frame is a JUNK chunk.
 #include <cwchar>
 #include <string>
 #include <utility>
@@ -23,6 +28,7 @@
 
 #include "avi_cut.h"
 #include "filter_base.h"
+#include "recording_room.h"
 #include "session.h"
 
 namespace tyvcap {
@@ -30,14 +36,6 @@ namespace tyvcap {
 RecordingFiles g_files;
 
 namespace {
-
-// Space taken for the multiplexer's header and first index when the file is
-// made: they need about 64 KB for one video stream.
-constexpr DWORD kHeaderReserve = 128 * 1024;
-// Room kept ahead of the frames: the multiplexer's buffer and a few frames
-// besides, with their index entries.
-constexpr uint64_t kLeadBytes = 64 * 1024 + 1024;
-constexpr uint64_t kLeadFrames = 4;
 
 // The count at the fault is in place before the fault is: whoever sees the
 // fault reads the count that goes with it.
@@ -345,8 +343,10 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     if (format_.empty() || fault_ != S_OK) return;
     const std::vector<uint8_t> header = ProvisionalAviHeader(format_, frameDuration_, firstChunk);
     DWORD done = 0;
-    if (!header.empty() && header.size() <= allocated_)
-      WriteFileAt(0, header.data(), static_cast<DWORD>(header.size()), &done);
+    provisional_ = !header.empty() && header.size() <= allocated_ &&
+                   WriteFileAt(0, header.data(), static_cast<DWORD>(header.size()), &done) && done == header.size();
+    frameList_ = firstChunk - 12;
+    sized_ = 0;
   }
   // Bytes of one frame of a bitmap info header (its size first); 0 unknown.
   static uint64_t FrameBytes(const std::vector<uint8_t>& f) {
@@ -361,6 +361,7 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     return uint64_t((width * bits + 31) / 32 * 4) * uint64_t(height < 0 ? -height : height);
   }
   HRESULT Reserve() {
+    provisional_ = false;
     allocated_ = 0;
     position_ = highWater_ = dataEnd_ = 0;
     fault_ = S_OK;
@@ -374,7 +375,32 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     if (at + done > allocated_) allocated_ = at + done;
     if (at + done > dataEnd_) dataEnd_ = at + done;
     if (!ok || done != bytes) return LastWriteError();
-    return FillTo(at + bytes + lead_);
+    // Chunks start on even offsets: so does the room's JUNK chunk, and it ends with the file.
+    hr = FillTo((at + bytes + lead_ + 1) & ~uint64_t{1});
+    if (SUCCEEDED(hr)) hr = MarkRoom(at, bytes);
+    return hr;
+  }
+  // While our header stands: the room after the frames as a JUNK chunk, and
+  // the header's RIFF and frame-list sizes running to the room's end. The
+  // multiplexer's first write into the header ends it.
+  HRESULT MarkRoom(uint64_t at, ULONG bytes) {
+    if (at < frameList_) provisional_ = false;
+    if (!provisional_ || at + bytes != highWater_ || highWater_ % 2 || allocated_ < highWater_ + 8) return S_OK;
+    uint8_t junk[8] = {'J', 'U', 'N', 'K'};
+    PutU32(junk + 4, static_cast<uint32_t>(allocated_ - highWater_ - 8));
+    DWORD done = 0;
+    if (!WriteFileAt(highWater_, junk, sizeof junk, &done) || done != sizeof junk) return LastWriteError();
+    if (allocated_ == sized_ || allocated_ - 8 > UINT32_MAX) return S_OK;
+    uint8_t size[4];
+    PutU32(size, static_cast<uint32_t>(allocated_ - 8));
+    if (!WriteFileAt(4, size, 4, &done) || done != 4) return LastWriteError();
+    PutU32(size, static_cast<uint32_t>(allocated_ - frameList_ - 8));
+    if (!WriteFileAt(frameList_ + 4, size, 4, &done) || done != 4) return LastWriteError();
+    sized_ = allocated_;
+    return S_OK;
+  }
+  static void PutU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
   }
 
   SinkPin pin_;
@@ -386,6 +412,9 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   uint64_t dataEnd_ = 0;     // end of what of it reached the disk
   uint64_t lead_ = kLeadBytes;   // room kept on the disk ahead of the frames
   bool wroteAny_ = false;
+  bool provisional_ = false;  // our header stands, the multiplexer's not yet
+  uint64_t frameList_ = 0;    // where our header's frame list ("LIST" "movi") starts
+  uint64_t sized_ = 0;        // the room's end our header's sizes give
   HRESULT fault_ = S_OK;     // the first write that failed
   std::vector<uint8_t> format_;   // the video's bitmap info header
   int64_t frameDuration_ = 0;

@@ -122,13 +122,37 @@ void ShowFrameCount() {
   SetText(IDC_CAPTURE_FRAMES_EDIT, text);
 }
 
-// MaxCaptureFrames from the free space and the frame size; the frame count
-// within it.
+int PictureWidth() { return gState.captureWidth; }
+int PictureHeight() { return gState.captureHeight < 0 ? -gState.captureHeight : gState.captureHeight; }
+
+RunMode ModeOfSettings() {
+  const ProgramState& ps = PS();
+  if (ps.Grabbtimer == 1) return RunMode::kBmpLapse;
+  if (ps.Grabbtimer == 2) return RunMode::kAviSequences;
+  if (!ps.GrabbAVIs) return RunMode::kBmpNow;
+  return ps.Grabbendless ? RunMode::kEndless : RunMode::kSingleAvi;
+}
+
+// What a recording of the chosen kind takes on the disk.
+CaptureDiskUse DiskUseOfSettings() {
+  const RunMode mode = ModeOfSettings();
+  if (mode == RunMode::kBmpNow || mode == RunMode::kBmpLapse)
+    return BmpDiskUse(PictureWidth(), PictureHeight(), gState.captureBits <= 8 ? 8 : 24);
+  return AviDiskUse(gState.frameBytes);
+}
+
+// MaxCaptureFrames: what the disk keeps of a recording of the chosen kind,
+// beside the room the recording needs; the frame count (and the sequences
+// of that many) within it.
 void UpdateFrameLimit() {
   ProgramState& ps = PS();
-  ps.MaxCaptureFrames = CaptureFrameLimit(gState.freeDiskUnits, gState.frameBytes);
+  ps.MaxCaptureFrames = CaptureFramesOffered(gState.freeDiskUnits, DiskUseOfSettings());
   if (ps.Framecount > ps.MaxCaptureFrames) ps.Framecount = ps.MaxCaptureFrames;
   if (ps.Framecount < 1) ps.Framecount = 1;
+  if (ModeOfSettings() == RunMode::kAviSequences) {
+    const int32_t sequences = CaptureSequencesOffered(gState.freeDiskUnits, DiskUseOfSettings(), ps.Framecount);
+    if (ps.Groupcount > sequences) ps.Groupcount = sequences;
+  }
   ShowFrameCount();
 }
 
@@ -197,9 +221,6 @@ void ShowDeviceButtons() {
   const bool dv = std::wcscmp(gState.deviceName, kDvCamera) == 0;
   SetText(IDC_CAPTURE_PICTURE, dv ? "Fernsteuerung" : "Bildeinstellung");
 }
-
-int PictureWidth() { return gState.captureWidth; }
-int PictureHeight() { return gState.captureHeight < 0 ? -gState.captureHeight : gState.captureHeight; }
 
 // The part of the screen the live picture gets in the dialog, by the screen's lines.
 SIZE LiveBox() {
@@ -441,9 +462,12 @@ void StopAviAtFullDisk() {
   StopAvi(true);
 }
 
+// A refused start: the box says why, and the status keeps it once the box is gone.
 void ShowStartFailure(HRESULT hr) {
-  ShowError(DiskFullError(hr) ? "Schreibfehler: Datenträger voll ! Die Aufnahme läßt sich nicht starten."
-                              : "Die Aufnahme läßt sich nicht starten.");
+  const bool full = DiskFullError(hr);
+  SetText(IDC_CAPTURE_STATUS, full ? "Aufnahme nicht gestartet: Datenträger voll !" : "Aufnahme nicht gestartet !");
+  ShowError(full ? "Schreibfehler: Datenträger voll ! Die Aufnahme läßt sich nicht starten."
+                 : "Die Aufnahme läßt sich nicht starten.");
 }
 
 // Whether the disk of `file` has `needed` bytes free; a disk that cannot be
@@ -520,14 +544,6 @@ bool MayOverwrite(RunMode mode) {
   const char* question = bmp ? "BMP-Dateien existiert schon. Soll sie überschrieben werden ?"
                              : "AVI-Datei existiert schon. Soll sie überschrieben werden ?";
   return ShowMessageBox(gState.dialog, question, kTitleQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
-RunMode ModeOfSettings() {
-  const ProgramState& ps = PS();
-  if (ps.Grabbtimer == 1) return RunMode::kBmpLapse;
-  if (ps.Grabbtimer == 2) return RunMode::kAviSequences;
-  if (!ps.GrabbAVIs) return RunMode::kBmpNow;
-  return ps.Grabbendless ? RunMode::kEndless : RunMode::kSingleAvi;
 }
 
 // A frame buffer of the current size, rows padded for the bitmap file.
@@ -724,19 +740,22 @@ void OnFrameTimer() {
       return;
     case RunMode::kSingleAvi:
       SetStatus("Frame %ld ( %ld.%ld sec )", long(callbacks), long(elapsed / 1000), long(elapsed / 100 % 10));
-      if (DiskNearlyFull(callbacks)) return StopAviAtFullDisk();
-      if (callbacks >= ps.Framecount || gState.stopRequested) StopAviAndEnd(RunEnd::kDone);
+      // A recording that has its frames ends as done, whatever came in since.
+      if (callbacks >= ps.Framecount || gState.stopRequested) return StopAviAndEnd(RunEnd::kDone);
+      if (DiskNearlyFull(callbacks)) StopAviAtFullDisk();
       return;
     case RunMode::kAviSequences:
       if (!gState.sequenceRunning) return;
       SetStatus("Frame %ld von Sequenz %ld", long(callbacks), long(gState.sequenceIndex + 1));
-      if (DiskNearlyFull(callbacks)) return StopAviAtFullDisk();
       if (gState.stopRequested) {
         ++gState.sequenceIndex;
         return StopAviAndEnd(RunEnd::kAborted);
       }
       // Full once the file has its frames, whatever the camera counted.
-      if (callbacks < ps.Framecount) return;
+      if (callbacks < ps.Framecount) {
+        if (DiskNearlyFull(callbacks)) StopAviAtFullDisk();
+        return;
+      }
       ++gState.sequenceIndex;
       if (StopAvi() && gState.sequenceIndex >= ps.Groupcount) EndRun(RunEnd::kDone);
       return;
@@ -824,13 +843,15 @@ void ToggleTimer() {
   if (ps.IsGrabbTimer) return;
   ps.Grabbtimer = 0;
   ShowTimerMode();
+  UpdateFrameLimit();
 }
 
 void OpenTimerSetup() {
   PS().Framecount = ReadFrameCountEdit();
   if (DialogBoxParamA(GetModuleHandleA(nullptr), "aufnahmetimer", gState.dialog, CaptureTimerDlgProc, 0) == 1)
     ShowTimerMode();
-  ShowFrameCount();
+  // The set-up may have chosen pictures or videos, which keep different room.
+  UpdateFrameLimit();
   InvalidateRect(gState.dialog, nullptr, TRUE);
 }
 
@@ -838,6 +859,7 @@ void ChooseOutput(bool avis) {
   PS().GrabbAVIs = avis;
   ShowOutputRadio(avis);
   ShowFileButton(avis, PS().Grabbtimer);
+  UpdateFrameLimit();
 }
 
 void OnCommand(int id, int notification) {

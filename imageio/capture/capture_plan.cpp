@@ -11,6 +11,16 @@ constexpr uint64_t kFramesInFlight = 64;
 constexpr uint64_t kReserveMargin = 1u << 20;
 // The old index takes 16 bytes a frame; the large-file index about as much.
 constexpr uint64_t kIndexBytesPerFrame = 32;
+// Each frame of an AVI is a chunk behind an 8-byte header.
+constexpr uint64_t kChunkHeaderBytes = 8;
+
+uint64_t Units(uint64_t bytes) { return (bytes + kDiskUnitBytes - 1) / kDiskUnitBytes; }
+
+// Units left for the frames beside the room of the recording.
+uint64_t UnitsForFrames(uint64_t freeUnits, const CaptureDiskUse& use) {
+  const uint64_t beside = Units(use.beside);
+  return freeUnits > beside ? freeUnits - beside : 0;
+}
 
 }  // namespace
 
@@ -22,8 +32,7 @@ uint64_t CaptureFrameBytes(int32_t width, int32_t height) {
 
 int32_t CaptureFrameLimit(uint64_t freeUnits, uint64_t frameBytes) {
   if (frameBytes == 0) return kMaxCaptureFrames;
-  const uint64_t unitsPerFrame = (frameBytes + kDiskUnitBytes - 1) / kDiskUnitBytes;
-  const uint64_t frames = freeUnits / unitsPerFrame;
+  const uint64_t frames = freeUnits / Units(frameBytes);
   if (frames < 1) return 1;
   return frames > uint64_t(kMaxCaptureFrames) ? kMaxCaptureFrames : int32_t(frames);
 }
@@ -33,10 +42,39 @@ uint64_t AviReserveBytes(int64_t framesSoFar, uint64_t frameBytes) {
   return kReserveMargin + frames * kIndexBytesPerFrame + kFramesInFlight * frameBytes;
 }
 
-uint64_t BmpReserveBytes(int32_t width, int32_t height, int bitsPerPixel) {
+uint64_t BmpPictureBytes(int32_t width, int32_t height, int bitsPerPixel) {
   const uint64_t rows = height < 0 ? uint64_t(-int64_t(height)) : uint64_t(height);
   const uint64_t palette = bitsPerPixel <= 8 ? 1024 : 0;
-  return kReserveMargin + 54 + palette + BmpRowStride(width, bitsPerPixel) * rows;
+  return 54 + palette + BmpRowStride(width, bitsPerPixel) * rows;
+}
+
+uint64_t BmpReserveBytes(int32_t width, int32_t height, int bitsPerPixel) {
+  return kReserveMargin + BmpPictureBytes(width, height, bitsPerPixel);
+}
+
+CaptureDiskUse AviDiskUse(uint64_t frameBytes) {
+  if (frameBytes == 0) return {0, 0, 0};
+  const uint64_t lead = tyvcap::kLeadBytes + tyvcap::kLeadFrames * frameBytes;
+  return {frameBytes + kChunkHeaderBytes + kIndexBytesPerFrame, kAviHeaderBytes + lead + AviReserveBytes(0, frameBytes),
+          kAviHeaderBytes};
+}
+
+CaptureDiskUse BmpDiskUse(int32_t width, int32_t height, int bitsPerPixel) {
+  if (width <= 0 || height == 0) return {0, 0, 0};
+  return {BmpPictureBytes(width, height, bitsPerPixel), kReserveMargin, 0};
+}
+
+int32_t CaptureFramesOffered(uint64_t freeUnits, const CaptureDiskUse& use) {
+  return CaptureFrameLimit(UnitsForFrames(freeUnits, use), use.perFrame);
+}
+
+int32_t CaptureSequencesOffered(uint64_t freeUnits, const CaptureDiskUse& use, int32_t frames) {
+  if (use.perFrame == 0 || frames < 1) return kMaxCaptureFrames;
+  // Every sequence but the last keeps its file's own room as well.
+  const uint64_t sequence = uint64_t(frames) * Units(use.perFrame) + Units(use.perFile);
+  const uint64_t fit = (UnitsForFrames(freeUnits, use) + Units(use.perFile)) / sequence;
+  if (fit < 1) return 1;
+  return fit > uint64_t(kMaxCaptureFrames) ? kMaxCaptureFrames : int32_t(fit);
 }
 
 bool CaptureBaseName(const char* file, char* base, size_t capacity) {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "directx/tyvcap/recording_room.h"
+
 // Free disk space is counted in units of this many bytes.
 constexpr uint64_t kDiskUnitBytes = 4096;
 // The frame-count bar and the timer set-up never offer more frames.
@@ -16,7 +18,7 @@ constexpr int32_t kMaxCaptureFrames = 32768;
 constexpr uint64_t kEndlessPartBytes = 2000000000;
 // Room the recording takes for the AVI's header and first index when it
 // makes the file.
-constexpr uint64_t kAviHeaderBytes = 128 * 1024;
+constexpr uint64_t kAviHeaderBytes = tyvcap::kHeaderReserve;
 // Parts of one endless recording: _000 to _998.
 constexpr int32_t kEndlessLastPart = 998;
 
@@ -37,6 +39,32 @@ int32_t CaptureFrameLimit(uint64_t freeUnits, uint64_t frameBytes);
 uint64_t AviReserveBytes(int64_t framesSoFar, uint64_t frameBytes);
 // Free space needed before one more picture of a BMP series is written.
 uint64_t BmpReserveBytes(int32_t width, int32_t height, int bitsPerPixel);
+// Bytes of one picture's file: headers, palette and padded rows.
+uint64_t BmpPictureBytes(int32_t width, int32_t height, int bitsPerPixel);
+
+// What a recording takes on the disk: each frame, the room it needs beside
+// all of its frames from its start to its end, and what each file it has
+// finished keeps beside its frames (timed sequences write one file each).
+struct CaptureDiskUse {
+  uint64_t perFrame;
+  uint64_t beside;
+  uint64_t perFile;
+};
+// One AVI: a frame with its chunk header and index entries; beside them the
+// header made with the file, the room the writer keeps ahead of the frames
+// and the free space the recording keeps (AviReserveBytes at its start).
+CaptureDiskUse AviDiskUse(uint64_t frameBytes);
+// A BMP series: a picture's file; beside them the margin kept before each
+// picture. Both give zeros for an unknown frame size.
+CaptureDiskUse BmpDiskUse(int32_t width, int32_t height, int bitsPerPixel);
+// The frame count to offer: CaptureFrameLimit over the free space less the
+// room beside the frames, so that a recording of that many keeps them all.
+// With no room for a frame it is 1, and the start is refused.
+int32_t CaptureFramesOffered(uint64_t freeUnits, const CaptureDiskUse& use);
+// The timed sequences of `frames` frames each to offer: the frames of all
+// and the finished files' own room fit beside what the last one needs; at
+// least 1.
+int32_t CaptureSequencesOffered(uint64_t freeUnits, const CaptureDiskUse& use, int32_t frames);
 
 // The recording's name without its extension: the text from the last dot of
 // the file name on is dropped; a dot in a folder name is no extension, and

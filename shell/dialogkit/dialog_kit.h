@@ -12,6 +12,7 @@
 //   control_values.h   tables of sliders, radio groups, check boxes and number
 //   control_table.h    fields bound to ProgramState fields (platform-free values,
 //                      and their controls)
+//   shown_controls.h   hiding a control disables it: no key presses what is not there
 //   tab_host.h         a tab control with modeless pages
 //   preview_pane.h     the zoomable picture preview with its bars and "-"/"+"
 //   pane_markers.h     marks (shell/markers/) over the preview
@@ -80,5 +81,6 @@
 #include "preview_pane.h"
 #include "result_texts.h"
 #include "section_preview.h"
+#include "shown_controls.h"
 #include "tab_host.h"
 #include "template_choice.h"

@@ -206,7 +206,7 @@ void Open(Session* s, HWND dialog) {
   ClampTableFields(s->table, ps);
   ShowControlTable(dialog, s->table, ps);
   CheckDlgButton(dialog, v.fft, ps->FitFFT ? BST_CHECKED : BST_UNCHECKED);
-  ShowWindow(GetDlgItem(dialog, v.fft), v.showFft ? SW_SHOW : SW_HIDE);
+  ShowControl(dialog, v.fft, v.showFft);
   EnableRadius(s);
   EnableChannels(s, false);
   for (int i = 0; i < v.inertCount; ++i) EnableItem(dialog, v.inert[i], false);

@@ -66,7 +66,6 @@ bool gSetupOnly = false;   // as when the dialog opened; sub-dialogs set the fla
 BOOL WizardDone = FALSE;
 
 void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
-void Hide(HWND dialog, int id) { ShowWindow(GetDlgItem(dialog, id), SW_HIDE); }
 
 void EnableSubpixelBoxes(HWND dialog, const ProgramState* ps, bool on) {
   Enable(dialog, IDC_CL_SUB_PART, on && ps->Subpixelfactor != 0);
@@ -103,10 +102,10 @@ void OpenDialog(HWND dialog, ProgramState* ps) {
   gSetupOnly = ps->OpenedFromSetup == 1;
   WizardDone = FALSE;
   ps->PauseRequested = 0;
-  for (int id : {IDC_CL_DEROTATION, IDC_CL_COORDINATES, IDC_CL_FFT}) Hide(dialog, id);
+  for (int id : {IDC_CL_DEROTATION, IDC_CL_COORDINATES, IDC_CL_FFT}) HideControl(dialog, id);
   if (gSetupOnly && ps->DefiningBatchJob == 1) {
     // A batch over several series has no pattern to search for.
-    for (int id = IDC_CL_PATTERN_FULL; id <= IDC_CL_COORDINATES; ++id) Hide(dialog, id);
+    for (int id = IDC_CL_PATTERN_FULL; id <= IDC_CL_COORDINATES; ++id) HideControl(dialog, id);
     ps->FitMethod = kFitBrightness;
   }
   if (ps->CheckMethod != kCheckAutomatic) ps->Superres = 0;
@@ -115,8 +114,10 @@ void OpenDialog(HWND dialog, ProgramState* ps) {
   SetDlgItemTextA(dialog, IDC_CL_TARGET, target ? target : "");
   SetDlgItemTextA(dialog, IDC_CL_PAUSE, "&Pause");
   if (gSetupOnly) {
-    Hide(dialog, IDC_CL_NOT_CLOSE);
-    Hide(dialog, IDC_CL_NEXT);
+    HideControl(dialog, IDC_CL_NOT_CLOSE);
+    HideControl(dialog, IDC_CL_NEXT);
+    // Enter does what the visible "Weiter ..." does: it keeps the job's settings.
+    SetDefaultButton(dialog, IDC_CL_PAUSE);
     SetDlgItemTextA(dialog, IDC_CL_STATUS, "Einstellung der Batchaufgabe");
     SetDlgItemTextA(dialog, IDC_CL_TARGET, "Zu bestimmen ...");
     SetDlgItemTextA(dialog, IDC_CL_TIME, "~");

@@ -121,9 +121,9 @@ void CentringPrepare(ProgramState* ps) {
 }
 
 void CentringInit(HWND dialog, ProgramState* ps) {
-  for (int id : {IDC_CTR_DEROTATION, IDC_CTR_COORDINATES, IDC_CTR_FFT}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+  for (int id : {IDC_CTR_DEROTATION, IDC_CTR_COORDINATES, IDC_CTR_FFT}) HideControl(dialog, id);
   if (BatchOfSeveralSeries(ps))
-    for (int id = IDC_CTR_PATTERN_FULL; id <= IDC_CTR_COORDINATES; ++id) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+    for (int id = IDC_CTR_PATTERN_FULL; id <= IDC_CTR_COORDINATES; ++id) HideControl(dialog, id);
 }
 
 bool CentringCommand(HWND, ProgramState* ps, int id) {

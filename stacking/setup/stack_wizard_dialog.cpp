@@ -102,8 +102,9 @@ void OpenDialog(HWND dialog, ProgramState* ps) {
     UpdateWizardReadiness(dialog, gReady);
   }
   if (gSetupOnly) {
-    ShowWindow(GetDlgItem(dialog, IDC_WZ_NOT_CLOSE), SW_HIDE);
-    ShowWindow(GetDlgItem(dialog, IDC_WZ_NEXT), SW_HIDE);
+    HideControl(dialog, IDC_WZ_NOT_CLOSE);
+    HideControl(dialog, IDC_WZ_NEXT);
+    SetDefaultButton(dialog, IDC_WZ_PAUSE);
     SetDlgItemTextA(dialog, IDC_WZ_STATUS, "Einstellung der Batchaufgabe");
     SetDlgItemTextA(dialog, IDC_WZ_TARGET, "Zu bestimmen ...");
     SetDlgItemTextA(dialog, IDC_WZ_TIME, "~");
@@ -228,7 +229,8 @@ void Command(HWND dialog, ProgramState* ps, int id) {
 void UpdateWizardReadiness(HWND dialog, const int ready[kWizardSteps]) {
   bool all = true;
   for (int i = 0; i < kWizardSteps; ++i) all = all && ready[i] != 0;
-  Enable(dialog, IDC_WZ_NEXT, all);
+  // A batch definition hid "&Weiter ...": ready or not, no key may start a run.
+  EnableShownControl(dialog, IDC_WZ_NEXT, all);
   Enable(dialog, IDC_WZ_PAUSE, all);
   SetDlgItemTextA(dialog, IDC_WZ_STATUS, all ? "Fertig zum Überlagern ..." : "Noch nicht alle Schritte eingestellt ...");
 }

@@ -4,6 +4,7 @@
 
 #include "imageio/picture_formats.h"
 #include "shell/choosers/file_choosers.h"
+#include "shell/dialogkit/shown_controls.h"
 #include "shell/dialogkit/template_choice.h"
 #include "shell/settings.h"
 #include "shell/workers.h"
@@ -88,7 +89,7 @@ int FinishStackingRun(DialogFrame* frame, DialogRunEnd end, BOOL* done, int next
     return 1;
   }
   SaveSettings(ps, kSectionFitImage, nullptr);
-  EnableWindow(GetDlgItem(frame->dialog, nextId), TRUE);
+  EnableShownControl(frame->dialog, nextId, true);
   *done = TRUE;
   ps->PauseRequested = 0;
   SetDlgItemTextA(frame->dialog, pauseId, "&Beenden");

@@ -8,6 +8,7 @@
 #include "imagelib/hot_pixels.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/dialogkit/dialog_frame.h"
+#include "shell/dialogkit/shown_controls.h"
 #include "shell/display/display_bitmap.h"
 #include "shell/display/previews.h"
 #include "shell/message_box.h"
@@ -65,7 +66,7 @@ void ShowChannels(HWND dialog) {
   SetDlgItemTextA(dialog, IDC_HOT_RED_LABEL, Colour() ? "Rote Schwelle" : "Schwellwert");
   for (int c = 1; c < 3; ++c)
     for (int id : {kThresholds[c].bar, kThresholds[c].text, kThresholds[c].label})
-      ShowWindow(GetDlgItem(dialog, id), Colour() ? SW_SHOW : SW_HIDE);
+      ShowControl(dialog, id, Colour());
 }
 
 void Repaint(HWND dialog) { InvalidateRect(GetDlgItem(dialog, IDC_HOT_PREVIEW), nullptr, FALSE); }

@@ -131,12 +131,15 @@ TEST_F(PrintingTest, NothingToPrintGivesZero) {
   EXPECT_TRUE(page.AllWhite());
 }
 
-// Presses "&Abbrechen" as soon as the progress window shows.
+// Presses "&Abbrechen" as soon as the progress window shows. Only this
+// thread's own window: under Wine the hook also hears of windows other
+// test programs activate on the display, whose printing it would cancel.
 HHOOK gCancelHook;
 LRESULT CALLBACK CancelOnShow(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_ACTIVATE || code == HCBT_CREATEWND) {
     const HWND w = reinterpret_cast<HWND>(wParam);
-    PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_PROGRESS_CANCEL, BN_CLICKED), 0);
+    if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
+      PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_PROGRESS_CANCEL, BN_CLICKED), 0);
   }
   return CallNextHookEx(gCancelHook, code, wParam, lParam);
 }

@@ -1,9 +1,11 @@
 // AVI index reader: whatever a file claims, the reader keeps no more frames
 // than the file's bytes can hold, places no chunk outside the file and lets
-// only a showable stream format through.
+// only a showable stream format through; the pictures it unpacks itself
+// stay within their chunks and their frame.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "directx/tyvcap/avi_index.h"
 
@@ -27,5 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!c.sizes.empty()) Check(tyvcap::AviFormatShowable(c.format, size));
   for (size_t i = 0; i < c.offsets.size(); ++i)
     if (c.sizes[i] != 0) Check(c.offsets[i] >= 8 && c.offsets[i] <= size && c.sizes[i] <= size - c.offsets[i]);
+  if (tyvcap::AviFramesUnpackable(c)) {
+    const uint64_t rows = uint64_t(c.format.height < 0 ? -int64_t{c.format.height} : c.format.height);
+    Check(uint64_t(c.pictureBytes) == tyvcap::AviRowBytes(c.format) * rows);
+    std::vector<uint8_t> frame(size_t(c.format.width) * 3 * size_t(rows));
+    for (size_t i = 0; i < c.sizes.size() && i < 4; ++i)
+      if (!c.Lacks(i)) tyvcap::UnpackAviPicture(c.format, data + c.offsets[i], frame.data());
+  }
   return 0;
 }

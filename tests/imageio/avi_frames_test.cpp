@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -112,6 +113,48 @@ TEST_F(AviFrames, OpeningNamesAnUnknownFormat) {
   MessageBoxScript quiet;
   EXPECT_EQ(0, OpenAviFile(name.c_str(), &count, &h, 0));
   EXPECT_EQ(0u, quiet.Count());
+}
+
+// A video cut before its first whole frame, and one the platform's parser
+// waits on for good (JPEG frames of a raw picture behind a JPEG marker), are
+// named as what they are, not as an unknown format; one cut later opens
+// with the frames it holds.
+TEST_F(AviFrames, ACutFileAndAParserThatWaitsAreNamedAsSuch) {
+  const std::string whole = Narrow(folder_ / L"ganz.avi");
+  ASSERT_TRUE(avifixture::WriteAvi(folder_ / L"ganz.avi", 8, 6, 5, Pattern));
+  const pictures::Bytes bytes = pictures::ReadBytes(whole);
+  const size_t movi = size_t(std::search(bytes.begin(), bytes.end(), "movi", "movi" + 4) - bytes.begin());
+  const size_t frame = 8 + 8 * 6 * 3;   // a chunk: head and picture
+  const std::string firstCut = Narrow(folder_ / L"im_ersten.avi");
+  pictures::WriteBytes(firstCut, pictures::Bytes(bytes.begin(), bytes.begin() + long(movi + 4 + frame / 2)));
+  const std::string laterCut = Narrow(folder_ / L"im_dritten.avi");
+  pictures::WriteBytes(laterCut, pictures::Bytes(bytes.begin(), bytes.begin() + long(movi + 4 + 2 * frame + 10)));
+  const std::string waits = Narrow(folder_ / L"wartet.avi");
+  ASSERT_TRUE(avifixture::WriteAvi(folder_ / L"wartet.avi", 8, 6, 5, [](int, int x, int y, BYTE* bgr) {
+    bgr[0] = x == 0 && y == 0 ? 0xFF : BYTE(x * 31 + y);
+    bgr[1] = x == 0 && y == 0 ? 0xD8 : BYTE(y * 7);
+    bgr[2] = BYTE(x ^ y);
+  }));
+  ASSERT_TRUE(avifixture::SetStreamFormat(folder_ / L"wartet.avi", 8, 6, 0x47504A4D));
+  const struct {
+    const std::string& name;
+    const char* box;
+  } cases[] = {{firstCut, "AVI-Datei unvollständig !"}, {waits, "AVI-Datei nicht rechtzeitig geöffnet !"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageBoxScript boxes;
+    int32_t count = -1;
+    ImageHeader h;
+    EXPECT_EQ(0, OpenAviFile(c.name.c_str(), &count, &h, 1));
+    ASSERT_EQ(1u, boxes.Count());
+    EXPECT_EQ(c.box, boxes.Box(0).text);
+  }
+  MessageBoxScript none;
+  int32_t count = -1;
+  ImageHeader h;
+  ASSERT_EQ(1, OpenAviFile(laterCut.c_str(), &count, &h, 1));
+  EXPECT_EQ(2, count) << "the two whole frames before the cut";
+  EXPECT_EQ(0u, none.Count());
 }
 
 // Pictures, or any file that is no AVI, are refused before the decoder sees

@@ -32,10 +32,8 @@ struct Writer {
   }
 };
 
-}  // namespace
-
-bool WriteAvi(const std::wstring& path, int width, int height, int frames, const PixelFn& pixel,
-              const std::map<int, DWORD>& cut, int bits) {
+bool WriteStoredAvi(const std::wstring& path, int width, int height, int frames, const PixelFn& pixel,
+                    const std::map<int, DWORD>& cut, int bits, const AviStorage& storage) {
   const int bytesPerPixel = bits / 8;
   const DWORD stride = static_cast<DWORD>((width * bytesPerPixel + 3) & ~3);
   const DWORD frameBytes = stride * static_cast<DWORD>(height);
@@ -45,8 +43,8 @@ bool WriteAvi(const std::wstring& path, int width, int height, int frames, const
   const size_t hdrl = w.Open("LIST");
   w.Tag("hdrl");
   const size_t avih = w.Open("avih");
-  w.U32(40000);                    // microseconds per frame
-  w.U32(frameBytes * 25);          // max bytes per second
+  w.U32(static_cast<DWORD>(1000000ull * storage.scale / storage.rate));   // microseconds per frame
+  w.U32(frameBytes * storage.rate / storage.scale);                      // max bytes per second
   w.U32(0);                        // padding granularity
   w.U32(0x10);                     // has an index
   w.U32(static_cast<DWORD>(frames));
@@ -66,8 +64,8 @@ bool WriteAvi(const std::wstring& path, int width, int height, int frames, const
   w.U16(0);                        // priority
   w.U16(0);                        // language
   w.U32(0);                        // initial frames
-  w.U32(1);                        // scale
-  w.U32(25);                       // rate
+  w.U32(storage.scale);
+  w.U32(storage.rate);
   w.U32(0);                        // start
   w.U32(static_cast<DWORD>(frames));
   w.U32(frameBytes);
@@ -81,7 +79,7 @@ bool WriteAvi(const std::wstring& path, int width, int height, int frames, const
   const size_t strf = w.Open("strf");
   w.U32(40);
   w.U32(static_cast<DWORD>(width));
-  w.U32(static_cast<DWORD>(height));
+  w.U32(static_cast<DWORD>(storage.topDown ? -height : height));
   w.U16(1);
   w.U16(static_cast<WORD>(bits));
   w.U32(0);                        // BI_RGB
@@ -98,7 +96,8 @@ bool WriteAvi(const std::wstring& path, int width, int height, int frames, const
   for (int f = 0; f < frames; ++f) {
     offsets.push_back(static_cast<DWORD>(w.bytes.size() - moviStart));
     const size_t chunk = w.Open("00db");
-    for (int y = 0; y < height; ++y) {
+    for (int row = 0; row < height; ++row) {
+      const int y = storage.topDown ? height - 1 - row : row;
       for (int x = 0; x < width; ++x) {
         BYTE bgr[3];
         pixel(f, x, y, bgr);
@@ -127,6 +126,18 @@ bool WriteAvi(const std::wstring& path, int width, int height, int frames, const
   if (!f) return false;
   const bool ok = fwrite(w.bytes.data(), 1, w.bytes.size(), f) == w.bytes.size();
   return fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+bool WriteAvi(const std::wstring& path, int width, int height, int frames, const PixelFn& pixel,
+              const std::map<int, DWORD>& cut, int bits) {
+  return WriteStoredAvi(path, width, height, frames, pixel, cut, bits, AviStorage{});
+}
+
+bool WriteAvi(const std::wstring& path, int width, int height, int frames, const PixelFn& pixel,
+              const AviStorage& storage) {
+  return WriteStoredAvi(path, width, height, frames, pixel, {}, 24, storage);
 }
 
 bool SetStreamFormat(const std::wstring& path, LONG width, LONG height, DWORD compression) {
@@ -165,6 +176,19 @@ ScratchFolder::~ScratchFolder() {
     FindClose(find);
   }
   RemoveDirectoryW(path_.c_str());
+}
+
+HANDLE StartThisTest(const wchar_t* test) {
+  wchar_t self[MAX_PATH];
+  if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) return nullptr;
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + test;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return nullptr;
+  CloseHandle(process.hThread);
+  return process.hProcess;
 }
 
 std::string Narrow(const std::wstring& s) {

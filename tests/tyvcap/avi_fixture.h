@@ -21,6 +21,15 @@ using PixelFn = std::function<void(int frame, int x, int y, BYTE* bgr)>;
 bool WriteAvi(const std::wstring& path, int width, int height, int frames, const PixelFn& pixel,
               const std::map<int, DWORD>& cut = {}, int bits = 24);
 
+// How else a video may be stored: rows from the top (a negative height),
+// and another frame rate (rate / scale frames per second).
+struct AviStorage {
+  bool topDown = false;
+  DWORD rate = 25, scale = 1;
+};
+bool WriteAvi(const std::wstring& path, int width, int height, int frames, const PixelFn& pixel,
+              const AviStorage& storage);
+
 // Rewrites the width, height and compression of the video's stream format
 // (its bitmap header) in a file WriteAvi wrote, leaving everything else as
 // it was.
@@ -40,6 +49,10 @@ class ScratchFolder {
   std::wstring path_;
 };
 std::string Narrow(const std::wstring& s);
+
+// This test program once more, in a process of its own that runs only the
+// (disabled) test `test` names; its process handle, null when it did not start.
+HANDLE StartThisTest(const wchar_t* test);
 
 // Every frame of a video through the decoder, rows of width x 3 bytes; empty on failure.
 struct Video {

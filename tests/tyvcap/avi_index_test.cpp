@@ -16,6 +16,10 @@
 
 // Every block of this program counted, so a test can see the most its
 // reading held at once.
+// The replacements below pair malloc and free on purpose; inlined into the
+// library's containers, GCC takes the pair for new and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::atomic<size_t> gLiveBytes{0}, gPeakBytes{0};
 constexpr size_t kBlockHead = 16;   // where the block's size is kept, keeping it aligned
@@ -84,6 +88,12 @@ struct Layout {
   int32_t width = 4, height = 2;   // the stream format's sides
   uint32_t superEntries = 1; // OpenDML: entries of the super index, all naming the one standard index
   bool strf = true;          // the stream has a format
+  bool noIndex = false;      // neither idx1 nor OpenDML
+  bool unfinished = false;   // RIFF and movi sizes 0, as a recording that never completed leaves them
+  size_t zeroRoom = 0;       // zeros after the frames (a recording's room kept ahead of them)
+  bool otherChunks = false;  // a "rec " list, JUNK and an "ix00" among the frames
+  int32_t secondVideoWidth = 0;   // a second video stream of this width (and height), 0 for none
+  bool jpegStart = true;     // compressed frames start as JPEG pictures do (FF D8)
 };
 
 // A 4 x 2, 24-bit video whose frame chunks hold the given bytes (a picture
@@ -96,7 +106,9 @@ Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l, std::vec
   const size_t avih = w.Open("avih");
   for (int i = 0; i < 14; ++i) w.U32(0);
   w.Close(avih);
-  auto stream = [&](const char* type) {
+  // A stream of the type; a video's format of the given sides, its super
+  // index only for the first.
+  auto stream = [&](const char* type, int32_t width, int32_t height, bool first) {
     const size_t strl = w.Open("LIST", "strl");
     const size_t strh = w.Open("strh");
     w.Tag(type);
@@ -105,16 +117,16 @@ Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l, std::vec
     if (l.strf) {
       const size_t strf = w.Open("strf");
       w.U32(40);
-      w.U32(uint32_t(l.width));
-      w.U32(uint32_t(l.height));
+      w.U32(uint32_t(width));
+      w.U32(uint32_t(height));
       w.U16(1);
       w.U16(24);
-      w.U32(l.compression);
+      w.U32(first ? l.compression : 0);
       for (int i = 0; i < 5; ++i) w.U32(0);
       w.Close(strf);
     }
     size_t superEntry = 0;
-    if (l.openDml && std::string(type) == "vids") {
+    if (l.openDml && first && std::string(type) == "vids") {
       const size_t indx = w.Open("indx");
       w.U16(4);
       w.bytes.push_back(0);
@@ -133,14 +145,22 @@ Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l, std::vec
     w.Close(strl);
     return superEntry;
   };
-  if (l.audioFirst) stream("auds");
-  const size_t superEntry = stream("vids");
+  if (l.audioFirst) stream("auds", l.width, l.height, true);
+  const size_t superEntry = stream("vids", l.width, l.height, true);
+  if (l.secondVideoWidth) stream("vids", l.secondVideoWidth, l.secondVideoWidth, false);
   w.Close(hdrl);
   const char* id = l.audioFirst ? "01db" : "00db";
   const size_t movi = w.Open("LIST", "movi");
   const size_t moviStart = movi + 4;
   std::vector<uint32_t> offsets;
+  size_t rec = 0;
   for (uint32_t n : chunkBytes) {
+    if (l.otherChunks && offsets.size() == 1) {
+      const size_t junk = w.Open("JUNK");
+      w.bytes.insert(w.bytes.end(), 10, 0);
+      w.Close(junk);
+      rec = w.Open("LIST", "rec ");
+    }
     if (l.audioFirst) {
       const size_t wb = w.Open("00wb");
       w.bytes.insert(w.bytes.end(), 6, 1);
@@ -149,7 +169,17 @@ Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l, std::vec
     offsets.push_back(uint32_t(w.bytes.size() + 8));
     const size_t chunk = w.Open(id);
     w.bytes.insert(w.bytes.end(), n, 0x5A);
+    if (l.compression && l.jpegStart && n >= 2) {
+      w.bytes[w.bytes.size() - n] = 0xFF;
+      w.bytes[w.bytes.size() - n + 1] = 0xD8;
+    }
     w.Close(chunk);
+    if (rec && offsets.size() == 2) {
+      w.Close(rec);
+      const size_t ix = w.Open("ix00");
+      w.bytes.insert(w.bytes.end(), 32, 0);
+      w.Close(ix);
+    }
   }
   if (l.openDml) {
     for (uint32_t e = 0; e < l.superEntries; ++e) w.Put64At(superEntry + 16 * size_t{e}, w.bytes.size());
@@ -168,7 +198,7 @@ Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l, std::vec
     w.Close(ix);
   }
   w.Close(movi);
-  if (!l.openDml) {
+  if (!l.openDml && !l.noIndex) {
     const size_t idx1 = w.Open("idx1");
     for (size_t i = 0; i < chunkBytes.size(); ++i) {
       if (l.audioFirst) {
@@ -185,6 +215,11 @@ Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l, std::vec
     w.Close(idx1);
   }
   w.Close(riff);
+  if (l.unfinished) {
+    std::memset(&w.bytes[riff], 0, 4);
+    std::memset(&w.bytes[movi], 0, 4);
+  }
+  w.bytes.insert(w.bytes.end(), l.zeroRoom, 0);
   if (dataAt) dataAt->assign(offsets.begin(), offsets.end());
   return w.bytes;
 }
@@ -203,11 +238,11 @@ TEST(AviIndex, ChunkSizesPlacesAndTheFramesThatLackAPicture) {
     const char* what;
     Layout layout;
     uint32_t pictureBytes;
-    bool placed;   // the index says where the chunks are
+    bool placed;   // the index or the frame list says where the chunks are
   } cases[] = {{"idx1", {}, 24, true},
                {"idx1 with an audio stream first", {true, false, 0}, 24, true},
                {"idx1 counting from the file's start", {true, false, 0, true}, 24, true},
-               {"idx1 whose offsets are off", {false, false, 0, false, 2}, 24, false},
+               {"idx1 whose offsets are off: the frame list walked", {false, false, 0, false, 2}, 24, true},
                {"OpenDML", {false, true, 0}, 24, true},
                {"OpenDML with an audio stream first", {true, true, 0}, 24, true},
                {"compressed", {false, false, 0x47504A4D}, 0, true}};
@@ -230,23 +265,14 @@ TEST(AviIndex, ChunkSizesPlacesAndTheFramesThatLackAPicture) {
   }
 }
 
-TEST(AviIndex, WhatIsNoIndexGivesNone) {
-  const Bytes good = MakeAvi({24, 24}, {});
-  Bytes notAvi = good;
+TEST(AviIndex, WhatIsNoRiffAviGivesNoChunks) {
+  Bytes notAvi = MakeAvi({24, 24}, {});
   for (int i = 0; i < 4; ++i) notAvi.at(8 + size_t(i)) = uint8_t("WAVE"[i]);
-  Bytes cut = good;
-  cut.resize(cut.size() - 20);   // into idx1
-  Bytes crazy = MakeAvi({24, 24}, {false, true, 0});
-  // The super index claims a hundred million standard indexes.
-  const size_t indx = std::search(crazy.begin(), crazy.end(), std::begin("indx"), std::end("indx") - 1) - crazy.begin();
-  const uint32_t many = 100000000;
-  std::memcpy(&crazy[indx + 8 + 4], &many, 4);
-  for (const Bytes* file : {&notAvi, &cut, &crazy}) {
-    const AviFrameChunks got = Read(*file);
+  for (const Bytes& file : {notAvi, Bytes{'R', 'I', 'F', 'F'}}) {
+    const AviFrameChunks got = Read(file);
     EXPECT_TRUE(got.sizes.empty());
     EXPECT_FALSE(got.Lacks(0));
   }
-  EXPECT_TRUE(Read(Bytes{'R', 'I', 'F', 'F'}).sizes.empty());
 }
 
 // Reads the file as the decoder does, which must take under a second and
@@ -313,6 +339,12 @@ TEST(AviIndex, StreamFormatsNoFrameCanHoldAreRefused) {
   Layout none;
   none.strf = false;
   EXPECT_TRUE(ReadWithinBounds(MakeAvi(chunks, none)).refused) << "a video stream without a format";
+  Layout notJpeg;
+  notJpeg.compression = kMjpg;
+  notJpeg.jpegStart = false;
+  EXPECT_TRUE(ReadWithinBounds(MakeAvi({0, 24}, notJpeg)).refused) << "JPEG frames that are no JPEG";
+  notJpeg.jpegStart = true;
+  EXPECT_FALSE(ReadWithinBounds(MakeAvi({0, 24}, notJpeg)).refused) << "JPEG frames after a dropped one";
 }
 
 // The index places a chunk outside the file: that frame is not in the file
@@ -335,7 +367,8 @@ TEST(AviIndex, ChunksPlacedOutsideTheFileHoldNoFrame) {
   } cases[] = {{"idx1: an offset far beyond the end", &idx1, entries + 16 + 8, 0x7FFFFF00, {24, 0, 24}, true},
                {"idx1: an offset just beyond the end", &idx1, entries + 32 + 8, uint32_t(idx1.size()), {24, 24, 0}, true},
                {"idx1: a size running past the end", &idx1, entries + 16 + 12, 0x7FFFFFFF, {24, 0, 24}, true},
-               {"idx1: the first chunk beyond the end", &idx1, entries + 8, 0xFFFFFFF0, {0, 24, 24}, false},
+               {"idx1: the first chunk beyond the end, no base places it", &idx1, entries + 8, 0xFFFFFFF0,
+                {24, 24, 24}, true},
                {"OpenDML: an offset beyond the end", &openDml, ix + 24 + 8, 0xFFFFFFF0, {24, 0, 24}, true},
                {"OpenDML: a size running past the end", &openDml, ix + 24 + 20, 0x7FFFFFFF, {24, 24, 0}, true},
                {"OpenDML: a base beyond the end", &openDml, ix + 12 + 4, 0x10, {0, 0, 0}, true},
@@ -374,6 +407,134 @@ TEST(AviIndex, FrameCountsBeyondTheFileAreRefusedBeforeTheyCost) {
     EXPECT_EQ(c.refused, got.refused) << file.size() << " bytes";
     EXPECT_EQ(c.refused ? 0 : c.superEntries * c.chunks, got.sizes.size());
   }
+}
+
+// Without an index that can be used (none written, or lost with the file's
+// end) the frame list is walked: every whole chunk of the video is a frame,
+// up to a chunk cut short or the zeros a recording keeps ahead of its frames.
+TEST(AviFrameList, WalkedWhereNoIndexServes) {
+  const std::vector<uint32_t> chunks = {24, 0, 24, 24};
+  Layout none;
+  none.noIndex = true;
+  Layout unfinished = none;
+  unfinished.unfinished = true;
+  unfinished.zeroRoom = 4096;
+  Layout mixed = none;
+  mixed.otherChunks = true;
+  mixed.audioFirst = true;
+  Layout dml;
+  dml.openDml = true;
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::vector<uint64_t> dataAt;   // where each chunk's data lies
+    size_t frames;                  // the first so many of the chunks
+    bool cut;
+  };
+  const auto make = [&chunks](const char* what, const Layout& l, size_t frames, bool cut) {
+    Case c{what, {}, {}, frames, cut};
+    c.file = MakeAvi(chunks, l, &c.dataAt);
+    return c;
+  };
+  std::vector<Case> cases = {
+      make("no index", none, 4, false),
+      make("no index, a frame cut short at the end", none, 3, true),
+      make("the index lost with the file's end", {}, 4, true),
+      make("sizes of 0 and zeros after the frames", unfinished, 4, true),
+      make("a list of chunks, JUNK, an index chunk and audio among the frames", mixed, 4, false),
+      make("an OpenDML super index claiming more than it holds", dml, 4, false)};
+  cases[1].file.resize(size_t(cases[1].dataAt[3]) + 10);
+  cases[2].file.resize(Find(cases[2].file, "idx1") + 20);
+  Put32(&cases[5].file, Find(cases[5].file, "indx") + 8 + 4, 100000000);   // entries of the super index
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const AviFrameChunks got = ReadWithinBounds(c.file);
+    EXPECT_FALSE(got.refused);
+    EXPECT_EQ(c.cut, got.cut);
+    EXPECT_EQ(std::vector<uint32_t>(chunks.begin(), chunks.begin() + long(c.frames)), got.sizes);
+    EXPECT_EQ(std::vector<uint64_t>(c.dataAt.begin(), c.dataAt.begin() + long(c.frames)), got.offsets);
+    EXPECT_TRUE(tyvcap::AviFramesUnpackable(got));
+    EXPECT_TRUE(got.Lacks(1)) << "the empty chunk";
+  }
+}
+
+// The platform's parser chokes on any video stream no frame can hold, not
+// only on the first.
+TEST(AviFrameList, EveryVideoStreamIsChecked) {
+  Layout second;
+  second.secondVideoWidth = 65535;
+  EXPECT_TRUE(ReadWithinBounds(MakeAvi({24, 24}, second)).refused);
+  second.secondVideoWidth = 4;
+  EXPECT_FALSE(ReadWithinBounds(MakeAvi({24, 24}, second)).refused);
+}
+
+// Uncompressed pictures as the decoder hands them out: blue, green, red
+// rows of width x 3 bytes, the bottom row first.
+TEST(AviPicture, UnpackedBottomRowFirstThroughTheColourTable) {
+  constexpr uint32_t kY800 = 0x30303859;
+  // Pixel (x, y), y counted from the top, of the picture every case stores.
+  const auto blue = [](int x, int y) { return uint8_t(10 * y + x); };
+  const int width = 5, height = 3;
+  const struct {
+    const char* what;
+    int32_t height;
+    uint16_t bits;
+    uint32_t compression;
+    bool palette;
+    size_t stride;   // bytes a row in the file, from outside the code
+  } cases[] = {{"24 bits, rows bottom-up", height, 24, 0, false, 16},
+               {"24 bits, rows top-down", -height, 24, 0, false, 16},
+               {"8 bits through the colour table, bottom-up", height, 8, 0, true, 8},
+               {"8 bits through the colour table, top-down", -height, 8, 0, true, 8},
+               {"8 bits without a colour table: grey", -height, 8, 0, false, 8},
+               {"Y800: grey rows from the top, not padded", height, 8, kY800, false, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tyvcap::AviVideoFormat f;
+    f.width = width;
+    f.height = c.height;
+    f.bitCount = c.bits;
+    f.compression = c.compression;
+    // Colour i of the table: blue i, green 255 - i, red i / 2.
+    for (int i = 0; c.palette && i < 256; ++i)
+      f.palette.insert(f.palette.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0});
+    EXPECT_EQ(c.stride, tyvcap::AviRowBytes(f));
+    const bool topDown = c.height < 0 || c.compression == kY800;
+    Bytes file(c.stride * height, 0xEE);
+    for (int y = 0; y < height; ++y) {
+      uint8_t* row = &file[c.stride * size_t(topDown ? y : height - 1 - y)];
+      for (int x = 0; x < width; ++x) {
+        if (c.bits == 24) {
+          row[3 * x] = blue(x, y);
+          row[3 * x + 1] = uint8_t(x);
+          row[3 * x + 2] = uint8_t(y);
+        } else {
+          row[x] = blue(x, y);
+        }
+      }
+    }
+    Bytes out(size_t(width) * height * 3 + 4, 0xA5);
+    tyvcap::UnpackAviPicture(f, file.data(), out.data());
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* got = &out[(size_t(height - 1 - y) * width + size_t(x)) * 3];
+        const uint8_t b = blue(x, y);
+        const uint8_t want[3] = {b, uint8_t(c.bits == 24 ? x : c.palette ? 255 - b : b),
+                                 uint8_t(c.bits == 24 ? y : c.palette ? b / 2 : b)};
+        EXPECT_TRUE(std::equal(want, want + 3, got)) << "pixel " << x << ", " << y;
+      }
+    EXPECT_EQ(Bytes(4, 0xA5), Bytes(out.end() - 4, out.end())) << "nothing after the picture";
+  }
+  // Colours beyond a short table are black.
+  tyvcap::AviVideoFormat f;
+  f.width = 1;
+  f.height = 1;
+  f.bitCount = 8;
+  f.palette = {1, 2, 3, 0};
+  const uint8_t beyond[4] = {7, 0, 0, 0};
+  uint8_t out[3] = {9, 9, 9};
+  tyvcap::UnpackAviPicture(f, beyond, out);
+  EXPECT_EQ(0, out[0] | out[1] | out[2]);
 }
 
 }  // namespace

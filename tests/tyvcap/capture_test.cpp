@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,61 @@ TEST_F(Camera, ClosingDuringARecordingLeavesACompleteFile) {
   const auto numbers = FrameNumbers(DecodeAll(file));
   EXPECT_GE(numbers.size(), 6u);
   ExpectConsecutive(numbers);
+}
+
+// Run by the test below in a process of its own, which it ends in the
+// middle of the recording as a crash would.
+TEST_F(Camera, DISABLED_RecordsUntilEnded) {
+  const char* name = std::getenv("TYVORN_CRASH_RECORDING");
+  ASSERT_NE(nullptr, name);
+  ASSERT_EQ(S_OK, Start());
+  const std::string narrow = name;
+  ASSERT_EQ(S_OK, TYVCAP_CaptureVideo(0, std::wstring(narrow.begin(), narrow.end()).c_str()));
+  for (;;) Sleep(100);
+}
+
+// A recording whose program was killed mid-way: the multiplexer never wrote
+// its header or index, and the file ends in the room kept ahead of the
+// frames. Every whole frame is read back, in order; the file and the count
+// stay for ffmpeg to count afterwards (check_killed_recording.py).
+TEST_F(Camera, ARecordingCutByACrashOpensWithEveryWholeFrame) {
+  char cwd[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
+  const std::string out = std::string(cwd) + "\\killed_recording";
+  CreateDirectoryA(out.c_str(), nullptr);
+  const std::string file = out + "\\killed.avi";
+  DeleteFileA(file.c_str());
+  DeleteFileA((out + "\\killed.txt").c_str());
+  const std::wstring wide(file.begin(), file.end());
+  ASSERT_TRUE(SetEnvironmentVariableA("TYVORN_CRASH_RECORDING", file.c_str()));
+  const HANDLE recorder = avifixture::StartThisTest(L"Camera.DISABLED_RecordsUntilEnded");
+  ASSERT_NE(nullptr, recorder);
+  // Ended once the file holds 40 frames, while the camera delivers more.
+  int frames = 0, width = 0, height = 0, bits = 0;
+  for (const DWORD t0 = GetTickCount(); frames < 40 && GetTickCount() - t0 < 60000; Sleep(20)) {
+    if (WaitForSingleObject(recorder, 0) == WAIT_OBJECT_0) break;
+    frames = 0;
+    if (TYVCAP_InitAVIDecoder2(wide.c_str(), &frames, &width, &height, &bits) != S_OK) frames = 0;
+    TYVCAP_ExitAVIDecoder2();
+  }
+  TerminateProcess(recorder, 9);
+  WaitForSingleObject(recorder, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(recorder, &code);
+  CloseHandle(recorder);
+  ASSERT_EQ(9u, code) << "the recorder ended before it was killed";
+  ASSERT_GE(frames, 40);
+
+  const auto video = DecodeAll(wide);
+  EXPECT_EQ(testcam::kNativeWidth, video.width);
+  EXPECT_EQ(testcam::kNativeHeight, video.height);
+  const auto numbers = FrameNumbers(video);
+  ASSERT_GE(numbers.size(), 40u);
+  ExpectConsecutive(numbers);
+  FILE* count = std::fopen((out + "\\killed.txt").c_str(), "w");
+  ASSERT_NE(nullptr, count);
+  std::fprintf(count, "%zu\n", numbers.size());
+  std::fclose(count);
 }
 
 // A camera thread that dawdles between filling a frame and handing it on

@@ -153,10 +153,10 @@ HRESULT OpenWithin10s(const std::wstring& file, const char* what, bool detector 
   return hr;
 }
 
-// A stream format the decoder cannot show is refused before the platform's
-// parser sees it (that parser waits for good on some of them), so the file
-// is left free; a parser that takes too long is given up. Either in time,
-// as an unknown format, the session closed, and the next video opens.
+// A stream format the decoder cannot show, or JPEG frames that are no JPEG,
+// are refused before the platform's parser sees them (that parser waits for
+// good on some of them), so the file is left free: in time, as an unknown
+// format, the session closed, and the next video opens.
 TEST(DecoderErrors, StreamFormatsNoFrameCanHoldAreRefusedInTime) {
   const ScratchFolder folder;
   constexpr DWORD kMjpg = 0x47504A4D;
@@ -164,32 +164,28 @@ TEST(DecoderErrors, StreamFormatsNoFrameCanHoldAreRefusedInTime) {
     const char* what;
     LONG width, height;
     DWORD compression;
-    bool parsed;   // the format is fine: the platform's parser sees the file
-  } cases[] = {{"0 x 0", 0, 0, 0, false},
-               {"0 wide", 0, 2, 0, false},
-               {"0 high", 4, 0, 0, false},
-               {"65535 x 65535", 65535, 65535, 0, false},
-               {"65535 x -65535", 65535, -65535, 0, false},
-               {"a height of -2^31", 4, LONG_MIN, 0, false},
-               {"a width of -2^31", LONG_MIN, 2, 0, false},
-               {"a negative width", -4, 2, 0, false},
-               {"an uncompressed picture larger than the file", 400, 300, 0, false},
-               {"JPEG frames that are no JPEG", 4, 2, kMjpg, true}};
+  } cases[] = {{"0 x 0", 0, 0, 0},
+               {"0 wide", 0, 2, 0},
+               {"0 high", 4, 0, 0},
+               {"65535 x 65535", 65535, 65535, 0},
+               {"65535 x -65535", 65535, -65535, 0},
+               {"a height of -2^31", 4, LONG_MIN, 0},
+               {"a width of -2^31", LONG_MIN, 2, 0},
+               {"a negative width", -4, 2, 0},
+               {"an uncompressed picture larger than the file", 400, 300, 0},
+               {"JPEG frames that are no JPEG", 4, 2, kMjpg}};
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    // A file of its own each: a parser given up on may keep its file open.
     const std::wstring file = folder / (L"feindlich" + std::to_wstring(++n) + L".avi").c_str();
     ASSERT_TRUE(WriteAvi(file, 4, 2, 3, Pattern));
     ASSERT_TRUE(SetStreamFormat(file, c.width, c.height, c.compression));
     EXPECT_EQ(static_cast<HRESULT>(0x80040248), OpenWithin10s(file, c.what));
     BYTE buffer[64];
     EXPECT_EQ(E_INVALIDARG, TYVCAP_GetAVIFrame2(buffer, 0));
-    if (!c.parsed) {
-      // The older decoder over the media detector refuses them as well.
-      EXPECT_EQ(static_cast<HRESULT>(0x80040200), OpenWithin10s(file, c.what, true)) << "detector";
-      EXPECT_TRUE(DeleteFileW(file.c_str())) << "the file is left free";
-    }
+    // The older decoder over the media detector refuses them as well.
+    EXPECT_EQ(static_cast<HRESULT>(0x80040200), OpenWithin10s(file, c.what, true)) << "detector";
+    EXPECT_TRUE(DeleteFileW(file.c_str())) << "the file is left free";
   }
   // Nothing of the refused videos stands in the way of the next, top-down
   // rows included.

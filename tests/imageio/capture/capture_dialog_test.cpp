@@ -307,7 +307,7 @@ TEST_F(CaptureDialogTest, AStartThatFailsSaysSoAndKeepsTheLivePicture) {
   RunCaptureDialog(driver, [&](DialogDriver& d) {
     d.Then(kCaptureTitle, [](HWND dlg) {
       DialogDriver::Click(dlg, IDC_CAPTURE_START);
-      EXPECT_EQ("", Status(dlg)) << "nothing started";
+      EXPECT_EQ("Aufnahme nicht gestartet !", Status(dlg)) << "nothing started, and the status keeps why";
       EXPECT_EQ("Aufnahme !", Text(dlg, IDC_CAPTURE_START));
       EXPECT_TRUE(Enabled(dlg, IDC_CAPTURE_FILE));
       DialogDriver::Click(dlg, IDC_CAPTURE_FILE);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imageio/capture/capture_intervals.h"
@@ -47,6 +48,60 @@ TEST(CapturePlan, ReserveKeepsRoomForTheIndexAndTheFramesOnTheirWay) {
   EXPECT_GT(BmpReserveBytes(161, 90, 24), 54u + 484 * 90);
   EXPECT_GT(BmpReserveBytes(161, 90, 8), 54u + 1024 + 164 * 90);
   EXPECT_EQ(BmpReserveBytes(161, 90, 24) - BmpReserveBytes(161, 90, 8), (484u - 164) * 90 - 1024);
+}
+
+// Free space a picture file takes: whole units.
+uint64_t OnDisk(uint64_t bytes) { return (bytes + kDiskUnitBytes - 1) / kDiskUnitBytes * kDiskUnitBytes; }
+
+TEST(CapturePlan, TheOfferIsWhatARecordingKeepsBesideItsRoom) {
+  const CaptureDiskUse bmp = BmpDiskUse(160, 120, 24), avi = AviDiskUse(160 * 120 * 3);
+  // 2 MB free: a BMP series of the test camera's size kept 17 pictures
+  // before the disk was full; an AVI could not even start.
+  EXPECT_EQ(17, CaptureFramesOffered(512, bmp));
+  EXPECT_EQ(1, CaptureFramesOffered(512, avi));
+  EXPECT_EQ(1, CaptureFramesOffered(768, avi));
+  EXPECT_EQ(1, CaptureFramesOffered(0, bmp));
+  // A large disk offers the most; a frame of unknown size offers that too.
+  EXPECT_EQ(kMaxCaptureFrames, CaptureFramesOffered(uint64_t(1) << 30, avi));
+  EXPECT_EQ(kMaxCaptureFrames, CaptureFramesOffered(100, AviDiskUse(0)));
+  EXPECT_EQ(kMaxCaptureFrames, CaptureFramesOffered(100, BmpDiskUse(0, 120, 24)));
+  // A BMP series writes its next picture while the disk keeps
+  // BmpReserveBytes free: on disks from 1 MB to 4 MB it keeps every picture
+  // offered, and at most one more.
+  for (uint64_t free = 1u << 20; free < (4u << 20); free += 4096 * 7 + 512) {
+    for (const auto& size : {std::pair<int, int>{160, 120}, {161, 90}, {640, 480}}) {
+      const int32_t offered = CaptureFramesOffered(free / kDiskUnitBytes, BmpDiskUse(size.first, size.second, 24));
+      uint64_t left = free;
+      int32_t kept = 0;
+      while (left >= BmpReserveBytes(size.first, size.second, 24)) {
+        left -= OnDisk(BmpPictureBytes(size.first, size.second, 24));
+        ++kept;
+      }
+      if (kept == 0) {
+        EXPECT_EQ(1, offered) << free;
+        continue;
+      }
+      EXPECT_LE(offered, kept) << free << " " << size.first;
+      EXPECT_GE(offered + 1, kept) << free << " " << size.first;
+    }
+  }
+}
+
+TEST(CapturePlan, EveryFinishedSequenceKeepsItsFilesRoom) {
+  // Frames of 4 units with their chunk and index; 128 KB (32 units) of
+  // header in every file; room for 40 units of frames beside the recording.
+  const CaptureDiskUse use = AviDiskUse(4 * 4096 - 40);
+  const uint64_t free = (use.beside + kDiskUnitBytes - 1) / kDiskUnitBytes + 40;
+  EXPECT_EQ(10, CaptureFramesOffered(free, use)) << "in one file";
+  // Sequences of one frame: 4 units, then 32 + 4 for the second; a third
+  // would need 36 more.
+  EXPECT_EQ(2, CaptureSequencesOffered(free, use, 1));
+  EXPECT_EQ(1, CaptureSequencesOffered(free, use, 2));
+  EXPECT_EQ(1, CaptureSequencesOffered(free, use, 10));
+  EXPECT_EQ(1, CaptureSequencesOffered(free, use, 11)) << "at least one";
+  EXPECT_EQ(3, CaptureSequencesOffered(free + 36, use, 1));
+  // Pictures and frames of unknown size are no limit.
+  EXPECT_EQ(kMaxCaptureFrames, CaptureSequencesOffered(free, AviDiskUse(0), 1));
 }
 
 TEST(CapturePlan, NamesOfTheSeries) {

@@ -4,10 +4,11 @@
 # tools against what the dialog reported. The disk is a tmpfs, or an ext4
 # file system in a file mounted through a loop device. Needs root for the
 # mounts; skipped (77) otherwise, failed on CI.
-#   capture_write_fault.sh WINE-RUN TEST-PROGRAM FOLDER tmpfs|ext4
+#   capture_write_fault.sh WINE-RUN TEST-PROGRAM FOLDER tmpfs|ext4 CASE...
 set -u
 . "$(dirname "$0")/../../selected_tests.sh"
-wine_run=$1 program=$2 disk=$3 kind=${4:-tmpfs}
+wine_run=$1 program=$2 disk=$3 kind=$4
+shift 4
 # CI runs as root: there a disk that cannot be had fails rather than skips.
 no_disk=77
 [ "${CI:-}" = true ] && no_disk=1
@@ -26,8 +27,7 @@ mount_disk() {
   fi
 }
 failed=0
-for case in FullAtStart NearlyFullAtStart NearlyFullAtStartEndless NearlyFullAtStartBmp SingleAvi SingleAviSlowly \
-            EndlessParts EndlessPartsSlowly BmpSeries SequenceSlowly WriteFaultInTheLibrary; do
+for case in "$@"; do
   filter="Disk/*/$case"
   [ "$case" = WriteFaultInTheLibrary ] && filter="*$case*"
   echo "== $kind: $filter"

@@ -3,6 +3,8 @@
 // start: every run ends by itself within moments and names the full disk,
 // whether a write failed or the dialog stopped first; the files keep every
 // picture the dialog reports, no file stays open and none is left behind.
+// On a disk nearly full before the dialog opens, the count it offers is
+// what a recording keeps.
 // Run by capture_write_fault.sh, one case per freshly made disk (tmpfs and
 // ext4); it then reads the files with standard tools, as "expect.txt" in
 // the folder tells.
@@ -208,7 +210,7 @@ TEST_P(CaptureWriteFaultTest, TheRunEndsSaysSoAndKeepsEveryReportedPicture) {
 
   if (c.fill == Fill::kBeforeStart) {
     EXPECT_EQ("Die Aufnahme läßt sich nicht starten.", text.substr(text.find('!') + 2));
-    EXPECT_EQ("", finalStatus) << "nothing started";
+    EXPECT_EQ("Aufnahme nicht gestartet: Datenträger voll !", finalStatus) << "nothing started, and the status says why";
     EXPECT_EQ(std::vector<std::string>{"filler.bin"}, files) << "no file behind";
     WriteExpectation(dir, "none 0\n");
   } else {
@@ -227,6 +229,95 @@ TEST_P(CaptureWriteFaultTest, TheRunEndsSaysSoAndKeepsEveryReportedPicture) {
 
 INSTANTIATE_TEST_SUITE_P(Disk, CaptureWriteFaultTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// The count the dialog offers on a nearly full disk is what a recording of
+// that many keeps: it ends as done, without a box, and the files hold every
+// frame. (Two sequences share the count.)
+struct OfferCase {
+  const char* name;
+  bool avi;          // "Als AVI", else "Als BMPs" taken at once
+  int timer;         // 2: timed AVI sequences
+  uint64_t leave;    // bytes free when the dialog opens
+};
+
+const OfferCase kOffers[] = {
+    {"OfferedBmpSeries", false, 0, 2u << 20},
+    {"OfferedAvi", true, 0, 8u << 20},
+    {"OfferedSequences", true, 2, 10u << 20},
+};
+
+class CaptureOfferTest : public CaptureTest, public testing::WithParamInterface<OfferCase> {};
+
+TEST_P(CaptureOfferTest, ARecordingOfTheOfferedCountKeepsItWhole) {
+  const OfferCase& c = GetParam();
+  const std::string dir = SmallDisk();
+  if (dir.empty()) GTEST_SKIP() << "no small disk given";
+  UseFolder(dir);
+  FillDisk(dir, c.leave);
+  ProgramState& ps = gProgramState;
+  ps.GrabbAVIs = c.avi;
+  ps.Grabbendless = 0;
+  ps.Framecount = kMaxCaptureFrames;   // the offer sets the count
+  ps.Grabbtimer = c.timer;
+  ps.IsGrabbTimer = c.timer != 0;
+  ps.Intervall = 3000;
+  ps.Groupcount = 1;
+  const int sequences = c.timer == 2 ? 2 : 1;
+
+  MessageBoxScript boxes;
+  DialogDriver driver(60000);
+  long offered = 0, perSequence = 0;
+  std::string finalStatus;
+  const INT_PTR result = RunCaptureDialog(driver, [&](DialogDriver& d) {
+    d.Then(kCaptureTitle, [&](HWND dlg) {
+      offered = std::atol(DialogDriver::ItemText(dlg, IDC_CAPTURE_FRAMES_EDIT).c_str());
+      EXPECT_EQ(offered, gProgramState.MaxCaptureFrames) << "the edit shows the offer";
+      perSequence = offered / sequences;
+      DialogDriver::SetItemText(dlg, IDC_CAPTURE_FRAMES_EDIT, std::to_string(perSequence).c_str());
+      gProgramState.Groupcount = sequences;   // as many as the timer set-up lets fit
+      DialogDriver::Click(dlg, IDC_CAPTURE_START);
+    });
+    d.Until(kCaptureTitle, [&](HWND dlg) {
+      const std::string status = Status(dlg);
+      if (status != "Fertig !" && status.rfind("Schreibfehler", 0) != 0) return false;
+      finalStatus = status;
+      DialogDriver::Click(dlg, IDC_CAPTURE_OK);
+      return true;
+    });
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_GE(offered, 10) << "the disk keeps more than a few frames";
+  EXPECT_EQ("Fertig !", finalStatus);
+  for (size_t i = 0; i < boxes.Count(); ++i) ADD_FAILURE() << boxes.Box(i).text;
+
+  if (!c.avi) {
+    // Pictures 000 to offered - 1, no more.
+    for (long i = 0; i <= offered; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "video%03ld.bmp", i);
+      EXPECT_EQ(i < offered, FileThere(dir + name)) << name;
+    }
+    WriteExpectation(dir, "bmp " + std::to_string(offered) + "\n");
+    return;
+  }
+  std::string expect;
+  long kept = 0;
+  for (int s = 0; s < sequences; ++s) {
+    char name[32];
+    std::snprintf(name, sizeof name, "video%03d.avi", s);
+    const std::string file = c.timer == 2 ? name : "video.avi";
+    const RecordedVideo v = ReadRecordedVideo(dir + file);
+    EXPECT_GE(long(v.numbers.size()), perSequence) << file;
+    EXPECT_TRUE(Consecutive(v.numbers)) << file;
+    kept += long(v.numbers.size());
+    expect += "readable " + file + "\n";
+  }
+  EXPECT_GE(kept, offered);
+  WriteExpectation(dir, c.timer == 2 ? expect + "none 0\n" : "avi " + std::to_string(kept) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Disk, CaptureOfferTest, testing::ValuesIn(kOffers),
+                         [](const testing::TestParamInfo<OfferCase>& info) { return std::string(info.param.name); });
 
 // The library alone, driven as the dialog drives it, on a disk that is full
 // before the start and on one that fills during the recording: it refuses

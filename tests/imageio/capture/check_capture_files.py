@@ -20,61 +20,8 @@ import os
 import subprocess
 import sys
 
-STAMP_ROWS = range(2, 14)   # counted from the bottom
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
-
-
-def check_avi(path, least=10):
-    probe = subprocess.run(
-        ["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
-         "-show_entries", "stream=nb_read_frames,width,height", "-of", "csv=p=0", path],
-        capture_output=True, text=True)
-    if probe.returncode != 0 or probe.stderr.strip():
-        fail(f"ffprobe {path}: {probe.stderr.strip()}")
-    width, height, frames = (int(v) for v in probe.stdout.strip().split(","))
-    if frames < least:
-        fail(f"{path}: {frames} frames")
-    decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "bgr24", "-"],
-                             capture_output=True)
-    if decoded.returncode != 0 or decoded.stderr.strip():
-        fail(f"ffmpeg {path}: {decoded.stderr.decode(errors='replace').strip()}")
-    size = width * height * 3
-    data = decoded.stdout
-    if len(data) != size * frames:
-        fail(f"{path}: {len(data)} bytes decoded for {frames} frames")
-    # ffmpeg's rows run from the top: the stamp's rows are one band of bytes.
-    band = ((height - 1 - STAMP_ROWS[-1]) * width * 3, (height - STAMP_ROWS[0]) * width * 3)
-    pictures = {}
-    numbers = []
-    for f in range(frames):
-        frame = data[f * size:(f + 1) * size]
-        number = frame[((height - 1 - 20) * width) * 3]
-        if number not in pictures:
-            pictures[number] = b"".join(bytes((number, x & 255, (height - 1 - top) & 255))
-                                        for top in range(height) for x in range(width))
-        want = pictures[number]
-        if frame[:band[0]] == want[:band[0]] and frame[band[1]:] == want[band[1]:]:
-            numbers.append(number)
-            continue
-        for top in range(height):
-            y = height - 1 - top
-            if y in STAMP_ROWS:
-                continue
-            row = frame[top * width * 3:(top + 1) * width * 3]
-            for x in range(width):
-                if (row[3 * x], row[3 * x + 1], row[3 * x + 2]) != (number, x & 255, y & 255):
-                    fail(f"{path} frame {f} pixel {x},{y}: {tuple(row[3 * x:3 * x + 3])}")
-        numbers.append(number)
-    for a, b in zip(numbers, numbers[1:]):
-        if (a + 1) & 255 != b:
-            fail(f"{path}: frame {b} after {a}")
-    print(f"{path}: {frames} frames {width}x{height}, {numbers[0]}..{numbers[-1]}")
-    return numbers
-
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tyvcap"))
+from camera_avi import check_avi, fail  # noqa: E402
 
 def check_bmp(path, size=(161, 90)):
     ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True)

@@ -1,0 +1,73 @@
+// Valid videos open however busy the machine is: the machine is made busy
+// by the test itself, far beyond what a valid file's parser needs to wait
+// for. Runs alone (it would slow every other test down).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "avi_fixture.h"
+#include "tyvcap.h"
+
+namespace {
+
+// Written by make_foreign_videos.py before the tests run.
+const char kFolder[] = "foreign_videos\\";
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// Started by the test below: keeps every processor busy 32 times over
+// until it is ended.
+TEST(BusyMachine, DISABLED_KeepsEveryProcessorBusy) {
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  for (DWORD i = 0; i < 32 * system.dwNumberOfProcessors; ++i)
+    CloseHandle(CreateThread(
+        nullptr, 0,
+        [](void*) -> DWORD {
+          for (volatile unsigned n = 0;; n = n + 1) {
+          }
+        },
+        nullptr, 0, nullptr));
+  Sleep(INFINITE);
+}
+
+// Valid videos open however busy the machine is; each compressed one is a
+// fresh copy, so that each is opened as the first time.
+TEST(BusyMachine, ValidVideosOpenEveryTime) {
+  // Ended whichever way the test ends: it would starve every test after it.
+  struct Busy {
+    HANDLE process = avifixture::StartThisTest(L"BusyMachine.DISABLED_KeepsEveryProcessorBusy");
+    ~Busy() {
+      if (!process) return;
+      TerminateProcess(process, 0);
+      WaitForSingleObject(process, INFINITE);
+      CloseHandle(process);
+    }
+  } busy;
+  ASSERT_NE(nullptr, busy.process);
+  Sleep(2000);
+  for (int copy = 0; copy < 4; ++copy) {
+    const std::string name = copy == 3 ? "raw24_30" : "mjpeg_30";
+    std::string file = std::string(kFolder) + name + ".avi";
+    if (copy < 3) {
+      const std::string fresh = std::string(kFolder) + "busy" + std::to_string(copy) + ".avi";
+      ASSERT_TRUE(CopyFileA(file.c_str(), fresh.c_str(), FALSE));
+      file = fresh;
+    }
+    SCOPED_TRACE(file);
+    int frames = 0, width = 0, height = 0, bits = 0;
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(S_OK, TYVCAP_InitAVIDecoder2(Wide(file).c_str(), &frames, &width, &height, &bits));
+    std::printf("%s opened in %lu ms\n", file.c_str(), GetTickCount() - start);
+    EXPECT_EQ(40, frames);
+    std::vector<BYTE> buffer(size_t(width) * height * 3 + 1064);
+    EXPECT_EQ(S_OK, TYVCAP_GetAVIFrame2(buffer.data(), 39));
+    TYVCAP_ExitAVIDecoder2();
+  }
+}
+
+}  // namespace
