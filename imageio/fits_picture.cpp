@@ -197,18 +197,23 @@ Packing PackingOf(FILE* f) {
   return other ? Packing::kOther : Packing::kPlain;
 }
 
-// A gzip file unpacked whole, for the library to read from memory. cfitsio
-// would unpack it itself into a block of the size the file states at its
-// end, on trust: a forged size of 0 in a file above 10000 bytes makes that
-// 4 GB, and its Windows build, counting the block in zlib's 32-bit uLong,
-// sees no room in it and grows it 28800 bytes at a time. Here the stated
-// size is only checked (by zlib, with the sum), and the block grows with
-// what arrives up to what deflate can give for the file's bytes and what
-// the largest picture the program holds can need.
+// A gzip file unpacked for the library to read from memory, as far as the
+// picture goes: the header up to its END card, then the primary data unit it
+// describes, then just enough to see whether the stream ends there (zlib
+// checks its sum and stated size) or goes on, which is not unpacked. cfitsio
+// would unpack the whole file itself, into a block of the size the file
+// states at its end, on trust: a forged size of 0 in a file above 10000 bytes
+// makes that 4 GB, and a few packed megabytes of zeros behind a small picture
+// cost gigabytes. The block here grows with what arrives, up to what the
+// largest picture the program holds can need and what deflate can give for
+// the file's bytes.
 class UnpackedFile {
  public:
   UnpackedFile() = default;
-  ~UnpackedFile() { std::free(bytes_); }
+  ~UnpackedFile() {
+    if (started_) inflateEnd(&z_);
+    std::free(bytes_);
+  }
   UnpackedFile(const UnpackedFile&) = delete;
   UnpackedFile& operator=(const UnpackedFile&) = delete;
 
@@ -218,50 +223,130 @@ class UnpackedFile {
   size_t* size() { return &size_; }
 
  private:
-  bool Grow(size_t most);
+  enum class Step { kReached, kEnded, kBroken };
+  // Unpacks until `target` bytes are there or the stream ends.
+  Step InflateTo(uint64_t target);
+  // Whether the stream ends here (kEnded) or goes on (kReached), keeping
+  // nothing of what follows.
+  Step Peek();
+  bool MoreInput();
+  bool Grow(uint64_t wanted);
+  uint64_t HeaderEnd(uint64_t* scanned) const;
+
+  FILE* file_ = nullptr;
+  z_stream z_{};
+  bool started_ = false;
+  uint8_t in_[16384];
+  uint64_t most_ = 0;
   void* bytes_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
 
-bool UnpackedFile::Grow(size_t most) {
-  if (capacity_ >= most) return false;
-  const size_t wanted = capacity_ > most / 2 ? most : std::max<size_t>(2 * capacity_, 1 << 16);
-  void* grown = std::realloc(bytes_, wanted);
-  if (!grown) return false;
-  bytes_ = grown;
-  capacity_ = wanted;
+// 36,000 header cards: beyond any real header, and what zeros posing as one
+// may cost before they are refused.
+constexpr uint64_t kMostHeaderBytes = 1000 * 2880;
+
+bool UnpackedFile::Grow(uint64_t wanted) {
+  wanted = std::min(wanted, most_);
+  if (capacity_ >= wanted) return capacity_ > size_;
+  const uint64_t grown = std::min<uint64_t>(std::max<uint64_t>(wanted, 2 * uint64_t(capacity_)), most_);
+  void* block = std::realloc(bytes_, size_t(grown));
+  if (!block) return false;
+  bytes_ = block;
+  capacity_ = size_t(grown);
   return true;
+}
+
+bool UnpackedFile::MoreInput() {
+  if (z_.avail_in == 0) {
+    z_.avail_in = uInt(std::fread(in_, 1, sizeof in_, file_));
+    z_.next_in = in_;
+  }
+  return z_.avail_in > 0;
+}
+
+UnpackedFile::Step UnpackedFile::InflateTo(uint64_t target) {
+  while (size_ < target) {
+    if (!MoreInput()) return Step::kBroken;   // cut short
+    if (size_ == capacity_ && !Grow(std::max<uint64_t>(target, uint64_t{1} << 16))) return Step::kBroken;
+    const size_t room = size_t(std::min<uint64_t>({capacity_ - size_, target - size_, UINT32_MAX}));
+    z_.next_out = static_cast<Bytef*>(bytes_) + size_;
+    z_.avail_out = uInt(room);
+    const int result = inflate(&z_, Z_NO_FLUSH);
+    size_ += room - z_.avail_out;
+    if (result == Z_STREAM_END) return Step::kEnded;
+    if (result != Z_OK && result != Z_BUF_ERROR) return Step::kBroken;   // Z_BUF_ERROR: wants more input or room
+  }
+  return Step::kReached;
+}
+
+UnpackedFile::Step UnpackedFile::Peek() {
+  uint8_t scratch[2880];
+  for (;;) {
+    if (!MoreInput()) return Step::kBroken;
+    z_.next_out = scratch;
+    z_.avail_out = sizeof scratch;
+    const int result = inflate(&z_, Z_NO_FLUSH);
+    if (result == Z_STREAM_END) return z_.avail_out == sizeof scratch ? Step::kEnded : Step::kReached;
+    if (result != Z_OK && result != Z_BUF_ERROR) return Step::kBroken;
+    if (z_.avail_out < sizeof scratch) return Step::kReached;
+  }
+}
+
+// Bytes of the header up to the block that holds its END card (0 while it is
+// not there), looking at the cards from *scanned on.
+uint64_t UnpackedFile::HeaderEnd(uint64_t* scanned) const {
+  const char* text = static_cast<const char*>(bytes_);
+  for (; *scanned + 80 <= size_; *scanned += 80) {
+    if (std::memcmp(text + *scanned, "END     ", 8) == 0) return (*scanned / 2880 + 1) * 2880;
+  }
+  return 0;
+}
+
+// Where the primary data unit ends, as the library reads the header from the
+// bytes given (the header alone); 0 when it cannot tell.
+uint64_t DataUnitEnd(void* header, size_t size) {
+  void* memory = header;
+  size_t length = size;
+  fitsfile* f = nullptr;
+  int status = 0;
+  LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
+  if (ffomem(&f, "header", READONLY, &memory, &length, 0, nullptr, &status) != 0) {
+    ffcmsg();
+    return 0;
+  }
+  ffghadll(f, &headStart, &dataStart, &dataEnd, &status);
+  CloseQuietly(f);
+  return status == 0 && dataEnd > 0 ? uint64_t(dataEnd) : 0;
 }
 
 bool UnpackedFile::Unpack(FILE* f) {
   const int64_t packed = OpenFileSize(f);
   if (packed <= 0) return false;
   // The largest picture in the widest samples that one staging block of the
-  // read can take (32-bit sizes), and a megabyte of header.
+  // read can take (32-bit sizes), and the largest header.
   const uint64_t data = std::min<uint64_t>(PictureSampleLimit() * sizeof(double), UINT32_MAX);
-  uint64_t most = std::min<uint64_t>(data + (uint64_t{1} << 20), SIZE_MAX / 2);
-  if (uint64_t(packed) < most / kDeflateRatio) most = uint64_t(packed) * kDeflateRatio;
-  z_stream z{};
-  if (inflateInit2(&z, 15 + 16) != Z_OK) return false;
-  uint8_t in[16384];
-  int result = Z_OK;
-  while (result == Z_OK) {
-    if (z.avail_in == 0) {
-      z.avail_in = uInt(std::fread(in, 1, sizeof in, f));
-      z.next_in = in;
-      if (z.avail_in == 0) break;   // cut short
-    }
-    if (size_ == capacity_ && !Grow(size_t(most))) break;
-    const size_t room = std::min<size_t>(capacity_ - size_, UINT32_MAX);
-    z.next_out = static_cast<Bytef*>(bytes_) + size_;
-    z.avail_out = uInt(room);
-    result = inflate(&z, Z_NO_FLUSH);
-    size_ += room - z.avail_out;
-    if (result == Z_BUF_ERROR) result = Z_OK;   // wants more input or more room
+  most_ = std::min<uint64_t>(data + kMostHeaderBytes, SIZE_MAX / 2);
+  if (uint64_t(packed) < most_ / kDeflateRatio) most_ = uint64_t(packed) * kDeflateRatio;
+  file_ = f;
+  if (inflateInit2(&z_, 15 + 16) != Z_OK) return false;
+  started_ = true;
+
+  uint64_t scanned = 0, headerEnd = 0;
+  Step step = Step::kReached;
+  while (headerEnd == 0 && step == Step::kReached && size_ < std::min(most_, kMostHeaderBytes)) {
+    step = InflateTo(std::min(size_ + 2880, std::min(most_, kMostHeaderBytes)));
+    headerEnd = HeaderEnd(&scanned);
   }
-  inflateEnd(&z);
-  return result == Z_STREAM_END;
+  if (step == Step::kEnded) return true;   // all there is: the library judges it
+  if (step == Step::kBroken || headerEnd == 0 || headerEnd > size_) return false;
+  // A data unit beyond what the file can give is left out: the reader finds
+  // it missing, as in a plain file cut short.
+  const uint64_t dataEnd = DataUnitEnd(bytes_, size_t(headerEnd));
+  if (dataEnd > size_ && dataEnd <= most_) step = InflateTo(dataEnd);
+  if (step == Step::kReached) step = Peek();
+  return step != Step::kBroken;
 }
 
 // One BITPIX 16 image of `naxis` axes, with an optional CTYPE keyword,

@@ -219,14 +219,28 @@ bool DibImage::CreateBitfields(int32_t w, int32_t h, int b, const uint32_t masks
   return (b == 16 || b == 32) && Allocate(w, h, b, false, masks);
 }
 
+namespace {
+
+// Bytes of a row: wide samples unpadded, else padded to 4 bytes.
+uint64_t RowStride(int64_t w, int b, bool wideSamples) {
+  const uint64_t rowBits = uint64_t(w) * uint64_t(b);
+  return wideSamples ? rowBits / 8 : (rowBits + 31) / 32 * 4;
+}
+
+}  // namespace
+
+bool DibFits(int64_t w, int64_t h, int b) {
+  return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && b > 0 && b <= 64 &&
+         RowStride(w, b, false) * uint64_t(h) <= byteLimit;
+}
+
 bool DibImage::Allocate(int32_t w, int32_t h, int b, bool wideSamples, const uint32_t* masks) {
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return false;
   width = w;
   height = h;
   bits = b;
   wide = wideSamples;
-  const uint64_t rowBits = uint64_t(w) * uint64_t(b);
-  stride = wide ? rowBits / 8 : (rowBits + 31) / 32 * 4;
+  stride = RowStride(w, b, wide);
   const uint64_t pixelBytes = stride * uint64_t(h);
   if (pixelBytes > byteLimit) return false;
   pixelOffset = kInfoHeaderSize + (b <= 8 ? 4u << b : 0) + (masks != nullptr ? 12 : 0);

@@ -30,6 +30,9 @@ constexpr int32_t kPixelsPerMetre = 2953;   // 75 dpi
 // allocated. 1 GiB unless set otherwise (tests and fuzzing set it lower).
 uint64_t DibByteLimit();
 void SetDibByteLimit(uint64_t bytes);
+// Whether a DIB of the standard layout of that size and depth keeps within
+// the sides and the byte limit.
+bool DibFits(int64_t width, int64_t height, int bits);
 
 enum class DibLayout {
   Standard,      // 16 bits per pixel is a 5-5-5 or bit-field pixel

@@ -79,10 +79,11 @@ bool DecodeFirstImage(GifFileType* gif, size_t fileSize, DibImage* img) {
   const bool onScreen = d.Left + d.Width <= gif->SWidth && d.Top + d.Height <= gif->SHeight;
   const int32_t width = onScreen ? gif->SWidth : d.Width;
   const int32_t height = onScreen ? gif->SHeight : d.Height;
-  // The file must be able to give the picture: an LZW code stands for at
+  // The file must be able to give the image: an LZW code stands for at
   // most 4096 pixels once the table is full and codes take 12 bits; the
-  // shorter codes before that give less.
-  if (uint64_t(width) * uint64_t(height) > (uint64_t(fileSize) * 8 / 12 + 1) * 4096) return false;
+  // shorter codes before that give less. The rest of the screen is its
+  // background, which takes no bytes (the DIB's limit bounds it).
+  if (uint64_t(d.Width) * uint64_t(d.Height) > (uint64_t(fileSize) * 8 / 12 + 1) * 4096) return false;
   if (!img->Create(width, height, 8)) return false;
 
   const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;

@@ -27,10 +27,15 @@ struct ErrorTrap {
 [[noreturn]] void ErrorExit(j_common_ptr c) { std::longjmp(reinterpret_cast<ErrorTrap*>(c->err)->jump, 1); }
 
 // Silent; a file cut short counts as broken, not as a grey lower part (a
-// restart marker missing where one is due means the same).
+// restart marker missing where one is due means the same), and so does
+// arithmetic-coded data that makes no sense, after which libjpeg leaves the
+// rest of the scan empty.
 void EmitMessage(j_common_ptr c, int level) {
   const int code = c->err->msg_code;
-  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC)) ErrorExit(c);
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC ||
+                    code == JWRN_ARITH_BAD_CODE)) {
+    ErrorExit(c);
+  }
 }
 
 void OutputMessage(j_common_ptr) {}
@@ -47,15 +52,23 @@ void InstallTrap(ErrorTrap* trap) {
 constexpr int kMostScans = 100;
 
 // An arithmetic decoder that runs into a marker goes on with zero bits, as
-// the coding allows: writers leave out the zero bytes at the end of a scan.
-// A file cut short would go on the same way, so the source puts this many
-// zero bytes before every marker that ends arithmetic-coded data; a decoder
-// that wants more than that and reaches the marker took a cut file.
+// the coding allows: writers leave out the zero bytes at the end of a scan
+// or a restart interval, however many a flat rest of the picture takes. A
+// file cut short goes on the same way. So the source hands out zeros before
+// every marker that ends arithmetic-coded data, but no faster than a flat
+// picture takes them: some for the decoder's look-ahead and its odds
+// settling, then one for every so many blocks decoded on them. A decoder
+// that wants more decodes what the file no longer holds; it meets the marker
+// and the file counts as cut.
 constexpr size_t kArithmeticSlack = 64;
+// A flat block is a decision or two at the coding's best odds, 2^15 of which
+// take a bit: 2^17 blocks a byte. Half that leaves room for odds not quite
+// at their best.
+constexpr uint64_t kFlatBlocksPerZeroByte = uint64_t{1} << 16;
 const uint8_t kZeros[kArithmeticSlack] = {};
 
 struct Chunk {
-  const uint8_t* data;
+  const uint8_t* data;   // null: the zeros before a marker
   size_t size;
 };
 
@@ -63,14 +76,15 @@ struct Chunk {
 struct SourcePlan {
   std::vector<Chunk> chunks;
   std::vector<bool> guarded;   // by scan, in file order
+  bool arithmetic = false;
+  size_t frameHeight = 0;      // offset of the frame header's height, 0: none
 };
 
 // The file in pieces: as it is, but for arithmetic-coded files with the
-// slack of zeros before each marker that closes a scan's data or a restart
-// interval (but those of refinement scans).
+// zeros before each marker that closes a scan's data or a restart interval
+// (but those of refinement scans).
 SourcePlan PlanSource(const uint8_t* f, size_t size) {
   SourcePlan plan;
-  bool arithmetic = false;
   std::vector<size_t> ends;   // where a marker closes coded data
   size_t pos = 2;             // behind SOI
   while (pos + 4 <= size && f[pos] == 0xFF) {
@@ -80,7 +94,9 @@ SourcePlan PlanSource(const uint8_t* f, size_t size) {
       continue;
     }
     if (m == 0xD9) break;   // EOI
-    if (m == 0xC9 || m == 0xCA || m == 0xCB || m == 0xCD || m == 0xCE || m == 0xCF) arithmetic = true;
+    if (m == 0xC9 || m == 0xCA || m == 0xCB || m == 0xCD || m == 0xCE || m == 0xCF) plan.arithmetic = true;
+    const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+    if (frame && plan.frameHeight == 0 && pos + 7 <= size) plan.frameHeight = pos + 5;
     const size_t length = size_t(f[pos + 2]) << 8 | f[pos + 3];
     // A refinement scan of a progressive file is mostly zero bits, which its
     // writer leaves out; its cut shows as missing later scans instead.
@@ -110,9 +126,9 @@ SourcePlan PlanSource(const uint8_t* f, size_t size) {
     }
   }
   size_t from = 0;
-  for (size_t end : arithmetic ? ends : std::vector<size_t>()) {
+  for (size_t end : plan.arithmetic ? ends : std::vector<size_t>()) {
     plan.chunks.push_back({f + from, end - from});
-    plan.chunks.push_back({kZeros, kArithmeticSlack});
+    plan.chunks.push_back({nullptr, 0});
     from = end;
   }
   plan.chunks.push_back({f + from, size - from});
@@ -123,18 +139,50 @@ struct ChunkSource {
   jpeg_source_mgr pub;
   const SourcePlan* plan;
   size_t next;
+  // The zeros before the next marker: how many went out, and the row of
+  // the scan being read when the first did.
+  bool inZeros;
+  uint64_t zerosGiven;
+  JDIMENSION zerosFromRow;
 };
 
 void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
 
+// Blocks in an iMCU row of the scan being read.
+uint64_t BlocksPerRow(j_decompress_ptr c) {
+  if (c->comps_in_scan == 1) {
+    return uint64_t(c->cur_comp_info[0]->width_in_blocks) * uint64_t(c->cur_comp_info[0]->v_samp_factor);
+  }
+  return uint64_t(c->MCUs_per_row) * uint64_t(c->blocks_in_MCU);
+}
+
 boolean FillInput(j_decompress_ptr c) {
   auto* src = reinterpret_cast<ChunkSource*>(c->src);
-  if (src->next < src->plan->chunks.size()) {
-    const Chunk& chunk = src->plan->chunks[src->next++];
-    src->pub.next_input_byte = chunk.data;
-    src->pub.bytes_in_buffer = chunk.size;
-    return TRUE;
+  while (src->next < src->plan->chunks.size()) {
+    const Chunk& chunk = src->plan->chunks[src->next];
+    if (chunk.data != nullptr) {
+      ++src->next;
+      src->inZeros = false;
+      src->pub.next_input_byte = chunk.data;
+      src->pub.bytes_in_buffer = chunk.size;
+      return TRUE;
+    }
+    if (!src->inZeros) {
+      src->inZeros = true;
+      src->zerosGiven = 0;
+      src->zerosFromRow = c->input_iMCU_row;
+    }
+    const uint64_t rows = c->input_iMCU_row > src->zerosFromRow ? c->input_iMCU_row - src->zerosFromRow : 0;
+    const uint64_t allowed = kArithmeticSlack + rows * BlocksPerRow(c) / kFlatBlocksPerZeroByte;
+    if (src->zerosGiven < allowed) {
+      const size_t n = size_t(std::min<uint64_t>(allowed - src->zerosGiven, sizeof kZeros));
+      src->zerosGiven += n;
+      src->pub.next_input_byte = kZeros;
+      src->pub.bytes_in_buffer = n;
+      return TRUE;
+    }
+    ++src->next;   // on to the marker
   }
   // As libjpeg's own memory source: an end marker after a warning.
   static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
@@ -155,6 +203,7 @@ void SkipInput(j_decompress_ptr c, long n) {
   }
 }
 
+// The source at the file's first byte.
 void InstallSource(j_decompress_ptr c, ChunkSource* src, const SourcePlan* plan) {
   src->pub.init_source = InitSource;
   src->pub.fill_input_buffer = FillInput;
@@ -165,11 +214,12 @@ void InstallSource(j_decompress_ptr c, ChunkSource* src, const SourcePlan* plan)
   src->pub.next_input_byte = nullptr;
   src->plan = plan;
   src->next = 0;
+  src->inZeros = false;
   c->src = &src->pub;
 }
 
 // An arithmetic decoder that has met a marker while a guarded scan is still
-// being read has used up the slack: the file was cut.
+// being read has used up the zeros it may have: the file was cut.
 bool CutShort(j_decompress_ptr c) {
   const std::vector<bool>& guarded = reinterpret_cast<ChunkSource*>(c->src)->plan->guarded;
   const size_t scan = size_t(c->input_scan_number);
@@ -182,12 +232,16 @@ void WatchInput(j_common_ptr c) {
   if (d->input_scan_number > kMostScans || CutShort(d)) ErrorExit(c);
 }
 
-// A progressive file, read whole, has given every coefficient its last bit:
-// one cut after a scan (and closed with an end marker) lacks the later ones.
-bool AllScansRead(j_decompress_ptr c) {
+// A progressive file may leave out the last bits of coefficients (the
+// standard allows it) and is read as far as its scans go, once the DC of
+// every component has arrived. Not so an arithmetic-coded one: its decoder
+// goes on over a cut with zero bits as over the zeros a writer leaves out,
+// so in a small picture a cut shows only as scans missing at the end.
+bool ScansSuffice(j_decompress_ptr c) {
   if (!c->progressive_mode) return true;
   for (int i = 0; i < c->num_components; ++i) {
-    for (int k = 0; k < DCTSIZE2; ++k) {
+    if (c->coef_bits[i][0] < 0) return false;
+    for (int k = 0; c->arith_code && k < DCTSIZE2; ++k) {
       if (c->coef_bits[i][k] != 0) return false;
     }
   }
@@ -195,8 +249,7 @@ bool AllScansRead(j_decompress_ptr c) {
 }
 
 // Every block of every component takes at least one bit in a Huffman-coded
-// file; arithmetic coding may take less for a flat block, but a picture that
-// flat and that large is no real picture either.
+// file (arithmetic coding may take far less for a flat one).
 bool BlocksFitFile(j_decompress_ptr c, size_t size) {
   uint64_t blocks = 0;
   for (int i = 0; i < c->num_components; ++i) {
@@ -204,6 +257,24 @@ bool BlocksFitFile(j_decompress_ptr c, size_t size) {
   }
   return blocks <= uint64_t(size) * 8;
 }
+
+// Decodes the single scan of an arithmetic-coded file at an eighth of its
+// size, keeping nothing: the decoding of the coded data is the same, and a
+// cut shows before anything of the picture's size is allocated.
+void ReadThrough(j_decompress_ptr c) {
+  c->scale_num = 1;
+  c->scale_denom = 8;
+  jpeg_start_decompress(c);
+  JSAMPARRAY row = (*c->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(c), JPOOL_IMAGE,
+                                           c->output_width * JDIMENSION(c->output_components), 1);
+  while (c->output_scanline < c->output_height) {
+    if (jpeg_read_scanlines(c, row, 1) != 1 || CutShort(c)) ErrorExit(reinterpret_cast<j_common_ptr>(c));
+  }
+  jpeg_finish_decompress(c);
+}
+
+// Rows of the strip read first from a file of several arithmetic-coded scans.
+constexpr uint8_t kStripRows = 64;
 
 // Adobe writes CMYK inverted, everybody else plainly.
 void CmykToBgr(const uint8_t* cmyk, int32_t width, bool inverted, uint8_t* bgr) {
@@ -216,7 +287,11 @@ void CmykToBgr(const uint8_t* cmyk, int32_t width, bool inverted, uint8_t* bgr) 
   }
 }
 
-// The plan lives in the caller, which holds no C++ object
+// The picture is allocated only once the file has shown it can fill it: a
+// Huffman-coded file by its size (a bit a block), a file of several scans
+// by reading them all into libjpeg's coefficients (which take memory as
+// the scans fill them), an arithmetic-coded single scan by a first reading
+// (ReadThrough). The plan lives in the caller, which holds no C++ object
 // made after setjmp.
 bool Decompress(size_t size, const SourcePlan* plan, DibImage* img) {
   jpeg_decompress_struct cinfo;
@@ -231,21 +306,29 @@ bool Decompress(size_t size, const SourcePlan* plan, DibImage* img) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(DibByteLimit() * 2, LONG_MAX));
   InstallSource(&cinfo, &source, plan);
   cinfo.progress = &progress;
   jpeg_read_header(&cinfo, TRUE);
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-  cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
-  cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(DibByteLimit() * 2, LONG_MAX));
-  if (!BlocksFitFile(&cinfo, size) || cinfo.image_width > uint32_t(kMaxSide) ||
-      cinfo.image_height > uint32_t(kMaxSide) ||
-      !img->Create(int32_t(cinfo.image_width), int32_t(cinfo.image_height), grey ? 8 : 24)) {
+  if (!DibFits(cinfo.image_width, cinfo.image_height, grey ? 8 : 24) ||
+      (!cinfo.arith_code && !BlocksFitFile(&cinfo, size))) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
+  if (cinfo.arith_code && !jpeg_has_multiple_scans(&cinfo)) {
+    ReadThrough(&cinfo);
+    InstallSource(&cinfo, &source, plan);
+    jpeg_read_header(&cinfo, TRUE);
+  }
+  cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
   jpeg_start_decompress(&cinfo);
-  if (!AllScansRead(&cinfo)) ErrorExit(reinterpret_cast<j_common_ptr>(&cinfo));
+  if (!ScansSuffice(&cinfo)) ErrorExit(reinterpret_cast<j_common_ptr>(&cinfo));
+  if (!img->Create(int32_t(cinfo.output_width), int32_t(cinfo.output_height), grey ? 8 : 24)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
   JSAMPARRAY cmykRow =
       cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * 4, 1)
            : nullptr;
@@ -318,8 +401,23 @@ bool IsJpeg(const uint8_t* head, size_t size) {
 
 bool DecodeJpeg(const uint8_t* file, size_t size, Bytes* dib) {
   if (!IsJpeg(file, size) || size > ULONG_MAX) return false;
-  DibImage img;
   const SourcePlan plan = PlanSource(file, size);
+  // Arithmetic-coded scans of a file of several scans go into libjpeg's
+  // coefficients for the whole picture, which it takes at once. They are
+  // read for a strip at the top first: a file whose data gives out at once
+  // (a small file's frame made larger, say) is refused before that.
+  if (plan.arithmetic && plan.guarded.size() > 1 && plan.frameHeight != 0) {
+    Bytes strip(file, file + size);
+    const uint16_t height = uint16_t(strip[plan.frameHeight] << 8 | strip[plan.frameHeight + 1]);
+    if (height > kStripRows) {
+      strip[plan.frameHeight] = 0;
+      strip[plan.frameHeight + 1] = kStripRows;
+      const SourcePlan stripPlan = PlanSource(strip.data(), strip.size());
+      DibImage top;
+      if (!Decompress(strip.size(), &stripPlan, &top)) return false;
+    }
+  }
+  DibImage img;
   if (!Decompress(size, &plan, &img)) return false;
   *dib = std::move(img.data);
   return true;

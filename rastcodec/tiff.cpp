@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace rastcodec {
 
@@ -203,8 +204,15 @@ uint64_t MostUnpackedBytes(uint16_t compression, uint64_t n, uint64_t scanline) 
     // A code gives at most 4096 bytes once the table is full and codes take
     // 12 bits; the shorter codes before that give less.
     case COMPRESSION_LZW: return (n * 8 / 12 + 1) * 4096;
-    case COMPRESSION_DEFLATE: case COMPRESSION_ADOBE_DEFLATE: case COMPRESSION_PIXARLOG:
+    case COMPRESSION_DEFLATE: case COMPRESSION_ADOBE_DEFLATE:
       return n * 1032;   // deflate's best: 258 bytes in two bits
+    // Deflate's best, of 2-byte values that reach the reader as 4-byte
+    // floats at most.
+    case COMPRESSION_PIXARLOG: return n * 1032 * 2;
+    // Runs of 129 pixels in two bytes on each of the four byte planes of a
+    // pixel, which reach the reader as three floats (129 x 12 bytes from 8);
+    // 24-bit pixels and the two planes of grey ones give less.
+    case COMPRESSION_SGILOG: case COMPRESSION_SGILOG24: return n * 194;
     case COMPRESSION_CCITTRLE: case COMPRESSION_CCITTRLEW: case COMPRESSION_CCITTFAX3: case COMPRESSION_CCITTFAX4:
       return n * 8 * scanline;   // a row like the one above takes one bit
     case COMPRESSION_NEXT: return n * 16;          // 63 two-bit pixels in a byte
@@ -216,8 +224,10 @@ uint64_t MostUnpackedBytes(uint16_t compression, uint64_t n, uint64_t scanline) 
 }
 
 // Whether the strips (or tiles) the file holds can give the picture at all:
-// each unpacks to no more than its codec allows for the bytes it has inside
-// the file. Checked before anything of the picture's size is allocated.
+// they unpack to no more than their codec allows for the bytes they have
+// inside the file, each byte counted once however many strips point at it
+// (the same few bytes named for every strip would give any picture).
+// Checked before anything of the picture's size is allocated.
 bool StripsCanHold(TIFF* tif, uint64_t fileSize, uint32_t height, uint16_t samples, bool separate) {
   uint16_t compression = COMPRESSION_NONE;
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
@@ -225,12 +235,24 @@ bool StripsCanHold(TIFF* tif, uint64_t fileSize, uint32_t height, uint16_t sampl
   if (scanline == 0 || scanline > UINT64_MAX / height / samples) return false;
   const uint64_t needed = scanline * height * (separate ? samples : 1);
   const uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-  uint64_t given = 0;
-  for (uint32_t i = 0; i < pieces && given < needed; ++i) {
+  struct Range {
+    uint64_t begin, end;
+  };
+  std::vector<Range> ranges;
+  for (uint32_t i = 0; i < pieces; ++i) {
     const uint64_t offset = TIFFGetStrileOffset(tif, i), count = TIFFGetStrileByteCount(tif, i);
     const uint64_t inside = offset < fileSize ? std::min(count, fileSize - offset) : 0;
-    const uint64_t most = MostUnpackedBytes(compression, inside, scanline);
-    if (most == 0 && inside != 0) return false;
+    if (inside > 0) ranges.push_back({offset, offset + inside});
+  }
+  std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+  uint64_t given = 0, counted = 0;   // the file's bytes before `counted` are in
+  for (const Range& r : ranges) {
+    if (given >= needed) break;
+    const uint64_t fresh = r.end > counted ? r.end - std::max(r.begin, counted) : 0;
+    counted = std::max(counted, r.end);
+    if (fresh == 0) continue;
+    const uint64_t most = MostUnpackedBytes(compression, fresh, scanline);
+    if (most == 0) return false;
     given += std::min(most, needed);
   }
   return given >= needed;

@@ -31,17 +31,22 @@ fi
 # What a reader may allocate for the inputs the fuzzer feeds it: above that a
 # claimed size costs more than the file can hold, which libFuzzer's default
 # (the whole RSS limit) lets pass unnoticed. Later arguments override these.
-# The codec targets run with the library's own limit; what their inputs of at
-# most 4 KB may rightly give (a DIB, its 24-bit copy) bounds them.
+# The codec targets run with the library's own limit, but for GIF and JPEG,
+# whose small files may rightly claim up to it (a screen around a small
+# image, flat arithmetic-coded blocks), lowered to 12 MB; what their inputs
+# of at most 4 KB may rightly give (a DIB, its 24-bit copy) bounds them.
 case "$name" in
   fits_picture_fuzz) malloc_mb=128 ;;
   png_picture_fuzz) malloc_mb=1024 ;;   # 13 KB of PNG may rightly unpack to 640 MB
   record_file_fuzz | batch_file_fuzz) malloc_mb=64 ;;
   avi_index_fuzz) malloc_mb=16 ;;   # an index keeps 12 bytes for every 16 of the file
-  # GIF: 2731 LZW-coded pixels a byte, 11 MB; JPEG: a block of 64 pixels a
-  # bit, 6 MB in colour; PCX: 31.5 bytes a byte, BMP: 1, 1 MB of one-bit
-  # pixels; the round trip's colour copies of at most 4 M pixels, 12 MB.
-  gif_fuzz | jpeg_fuzz | pcx_fuzz | bmp_fuzz) malloc_mb=16 ;;
+  # GIF: 2731 LZW-coded pixels a byte, 11 MB; PCX: 31.5 bytes a byte, BMP:
+  # 1, 1 MB of one-bit pixels; the round trip's colour copies of at most
+  # 4 M pixels, 12 MB.
+  gif_fuzz | pcx_fuzz | bmp_fuzz) malloc_mb=16 ;;
+  # JPEG: a block of 64 pixels a bit, 6 MB in colour, and libjpeg's
+  # coefficients of a progressive grey picture, twice its DIB of up to 12 MB.
+  jpeg_fuzz) malloc_mb=32 ;;
   # A row of a fax-coded (CCITT) strip may take one bit: 4 KB could rightly
   # claim the library's whole limit of 1 GiB, so TIFF inputs stay within
   # 512 bytes, which may give 4096 rows of 65535 pixels (268 MB).

@@ -25,6 +25,15 @@ inline void Check(bool condition) {
 // ones a file may rightly give, that is the fuzzer's time, not a finding.
 constexpr uint64_t kRoundTripPixels = uint64_t{1} << 22;
 
+// The library's limit lowered for the targets whose small files may rightly
+// claim pictures up to it (a GIF's screen around its image, flat blocks of
+// an arithmetic-coded JPEG): to about what 4 KB of LZW or Huffman codes can
+// give, and the round trip's 24-bit copies.
+inline void LimitDibs(uint64_t bytes) {
+  static const bool limited = (rastcodec::SetDibByteLimit(bytes), true);
+  (void)limited;
+}
+
 inline int Run(const uint8_t* data, size_t size, Decoder decode, Writer write, Decoder readBack) {
   Bytes dib;
   if (!decode(data, size, &dib)) return 0;

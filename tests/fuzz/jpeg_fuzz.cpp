@@ -2,6 +2,7 @@
 #include "codec_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  codecfuzz::LimitDibs(uint64_t{12} << 20);
   return codecfuzz::Run(
       data, size, rastcodec::DecodeJpeg,
       [](const rastcodec::Bytes& dib, uint8_t f, rastcodec::Bytes* file) {

@@ -264,6 +264,23 @@ Bytes StatingSize(Bytes packed, uint32_t size) {
   return packed;
 }
 
+// The gzip file with an extra field in its header that puts its last eight
+// bytes (sum and stated size) at a multiple of 64 KB: wherever reads of a
+// power of two end, one ends right before them.
+Bytes TrailerOnABoundary(const Bytes& packed) {
+  const size_t trailer = packed.size() - 8 + 2 + 4;   // behind an empty extra field
+  const size_t fill = (65536 - trailer % 65536) % 65536;
+  EXPECT_LE(fill + 4, 65535u);
+  Bytes out(packed.begin(), packed.begin() + 10);
+  out[3] |= 4;   // FEXTRA
+  const size_t field = 4 + fill;
+  out.insert(out.end(), {uint8_t(field), uint8_t(field >> 8), 'T', 'Y', uint8_t(fill), uint8_t(fill >> 8)});
+  out.insert(out.end(), fill, 0);
+  out.insert(out.end(), packed.begin() + 10, packed.end());
+  EXPECT_EQ(0u, (out.size() - 8) % 65536);
+  return out;
+}
+
 // The library unpacks gzip and zip files into memory of the size they state.
 TEST(FitsPacked, GzipReadsAsThePlainFile) {
   ScratchDir dir;
@@ -333,27 +350,92 @@ TEST(FitsPacked, AForgedStatedSizeCostsOnlyWhatThePackedBytesGive) {
   for (double& v : noise) v = double(random() % 256);
   const Bytes packed = Gzipped(FitsFile(8, {2100, 2100}, {}, noise));
   ASSERT_GT(packed.size(), size_t(4300000));
-  pictures::WriteBytes(dir / "gross.fts", packed);
-  for (uint32_t stated : {0u, 1000u, 4000000u}) {
-    SCOPED_TRACE(stated);
-    pictures::WriteBytes(dir / "falsch.fts", StatingSize(packed, stated));
+  for (const Bytes& file : {packed, TrailerOnABoundary(packed)}) {
+    SCOPED_TRACE(file.size());
+    for (uint32_t stated : {0u, 1000u, 4000000u}) {
+      SCOPED_TRACE(stated);
+      pictures::WriteBytes(dir / "falsch.fts", StatingSize(file, stated));
+      Loaded l;
+      PictureMessage m;
+      int read = 1;
+      const pictures::ReadCost cost = pictures::MeasureRead(
+          [&] { read = ReadFitsPicture((dir / "falsch.fts").c_str(), &l.samples, &l.header, false, &m); });
+      EXPECT_EQ(0, read);
+      EXPECT_EQ(nullptr, l.samples);
+      EXPECT_STREQ("FITS-File nicht zu öffnen !", m.text);
+      EXPECT_LT(cost.seconds, 1.0);
+      EXPECT_LT(cost.largestBytes, size_t(150) << 20);
+    }
+    // Stating its true size, the same file reads.
+    pictures::WriteBytes(dir / "gross.fts", file);
     Loaded l;
     PictureMessage m;
-    int read = 1;
-    const pictures::ReadCost cost = pictures::MeasureRead(
-        [&] { read = ReadFitsPicture((dir / "falsch.fts").c_str(), &l.samples, &l.header, false, &m); });
-    EXPECT_EQ(0, read);
-    EXPECT_EQ(nullptr, l.samples);
-    EXPECT_STREQ("FITS-File nicht zu öffnen !", m.text);
-    EXPECT_LT(cost.seconds, 1.0);
-    EXPECT_LT(cost.largestBytes, size_t(150) << 20);
+    ASSERT_EQ(1, ReadFitsPicture((dir / "gross.fts").c_str(), &l.samples, &l.header, false, &m)) << m.text;
+    EXPECT_EQ(2100, l.header.width);
+    EXPECT_EQ(int16_t(noise[0] * 128), l.samples[size_t(2099) * 2100]);   // the first stored row is the bottom one
   }
-  // Stating its true size, the same file reads.
-  Loaded l;
-  PictureMessage m;
-  ASSERT_EQ(1, ReadFitsPicture((dir / "gross.fts").c_str(), &l.samples, &l.header, false, &m)) << m.text;
-  EXPECT_EQ(2100, l.header.width);
-  EXPECT_EQ(int16_t(noise[0] * 128), l.samples[size_t(2099) * 2100]);   // the first stored row is the bottom one
+}
+
+// The file packed as gzip with `zeros` zero bytes behind it, stating
+// `stated` as its unpacked size. The zeros are one flushed deflate segment
+// of a megabyte, repeated: a flush leaves nothing for later blocks to refer
+// back to, so the stream stays whole.
+Bytes GzippedWithZeros(const Bytes& plain, uint64_t zeros, uint32_t stated) {
+  constexpr size_t kSegment = size_t(1) << 20;
+  z_stream z{};
+  EXPECT_EQ(Z_OK, deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY));
+  Bytes body(deflateBound(&z, uLong(plain.size() + kSegment)) + 64);
+  auto flushed = [&](const uint8_t* in, size_t n, int flush) {
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = uInt(n);
+    z.next_out = body.data();
+    z.avail_out = uInt(body.size());
+    deflate(&z, flush);
+    EXPECT_EQ(0u, z.avail_in);
+    return Bytes(body.data(), body.data() + (body.size() - z.avail_out));
+  };
+  const Bytes zero(kSegment, 0);
+  Bytes packed = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 2, 3};
+  const Bytes head = flushed(plain.data(), plain.size(), Z_FULL_FLUSH);
+  const Bytes segment = flushed(zero.data(), kSegment, Z_FULL_FLUSH);
+  const Bytes last = flushed(nullptr, 0, Z_FINISH);
+  deflateEnd(&z);
+  packed.insert(packed.end(), head.begin(), head.end());
+  uLong crc = crc32(0, plain.data(), uInt(plain.size()));
+  const uLong segmentCrc = crc32(0, zero.data(), uInt(kSegment));
+  for (uint64_t n = 0; n < zeros / kSegment; ++n) {
+    packed.insert(packed.end(), segment.begin(), segment.end());
+    crc = crc32_combine(crc, segmentCrc, z_off_t(kSegment));
+  }
+  packed.insert(packed.end(), last.begin(), last.end());
+  for (int i = 0; i < 4; ++i) packed.push_back(uint8_t(crc >> (8 * i)));
+  for (int i = 0; i < 4; ++i) packed.push_back(uint8_t(stated >> (8 * i)));
+  return packed;
+}
+
+// What follows the picture is not unpacked: a gzip bomb of a gigabyte of
+// zeros behind a small picture, honest about its size or not, costs what the
+// picture does.
+TEST(FitsPacked, ZerosBehindThePictureAreNotUnpacked) {
+  ScratchDir dir;
+  const Bytes plain = FitsFile(16, {10, 10}, {}, std::vector<double>(100, 1234));
+  const uint64_t zeros = uint64_t(1) << 30;
+  for (uint32_t stated : {uint32_t(plain.size() + zeros), UINT32_MAX}) {
+    SCOPED_TRACE(stated);
+    const Bytes packed = GzippedWithZeros(plain, zeros, stated);
+    ASSERT_LT(packed.size(), size_t(2) << 20);
+    pictures::WriteBytes(dir / "bombe.fts", packed);
+    Loaded l;
+    PictureMessage m;
+    int read = 0;
+    const pictures::ReadCost cost = pictures::MeasureRead(
+        [&] { read = ReadFitsPicture((dir / "bombe.fts").c_str(), &l.samples, &l.header, false, &m); });
+    ASSERT_EQ(1, read) << m.text;
+    EXPECT_EQ(10, l.header.width);
+    EXPECT_EQ(std::vector<int16_t>(100, 1234), l.Samples());
+    EXPECT_LT(cost.seconds, 2.0);
+    EXPECT_LT(cost.largestBytes, size_t(200) << 20);
+  }
 }
 
 TEST(FitsReader, MissingFileAndFullBuffer) {

@@ -5,6 +5,10 @@
 
 #include <cstdio>   // jpeglib.h needs FILE
 #include <jpeglib.h>
+#include <jerror.h>
+#include <zlib.h>
+
+#include <csetjmp>
 
 #include <cstdlib>
 #include <functional>
@@ -41,10 +45,85 @@ inline Bytes Tiff(uint32_t w, uint32_t h, uint16_t bits, uint16_t samples, uint1
   return t;
 }
 
-// A JPEG of a picture by libjpeg; arithmetic or Huffman coding, progressive
-// or sequential, restart markers every `restart` MCUs (0: none).
-inline Bytes Jpeg(int w, int h, bool arithmetic, bool progressive, int restart,
-                  const std::function<rastcodec::Bgr(int, int)>& colour) {
+// An 8-bit grey picture of w x h in strips of `rows` rows, or in square
+// tiles of side `tile` (when not 0), every one of which points at the same
+// coded bytes.
+inline Bytes TiffShared(uint32_t w, uint32_t h, uint16_t compression, uint32_t rows, uint32_t tile,
+                        const Bytes& coded) {
+  const uint32_t pieces = tile != 0 ? ((w + tile - 1) / tile) * ((h + tile - 1) / tile) : (h + rows - 1) / rows;
+  std::vector<std::vector<uint32_t>> tags = {{256, 4, w}, {257, 4, h}, {258, 3, 8}, {259, 3, compression}, {262, 3, 1}};
+  const uint32_t offsets = tile != 0 ? 324 : 273, counts = tile != 0 ? 325 : 279;
+  if (tile != 0) {
+    tags.push_back({277, 3, 1});
+    tags.push_back({322, 4, tile});
+    tags.push_back({323, 4, tile});
+    tags.push_back({offsets, 4});
+    tags.push_back({counts, 4});
+  } else {
+    tags.push_back({offsets, 4});
+    tags.push_back({277, 3, 1});
+    tags.push_back({278, 4, rows});
+    tags.push_back({counts, 4});
+  }
+  const uint32_t ifdEnd = uint32_t(8 + 2 + 12 * tags.size() + 4);
+  const uint32_t arrays = pieces > 1 ? 2 * 4 * pieces : 0;
+  const uint32_t data = ifdEnd + arrays;
+  Bytes t(data, 0);
+  t[0] = 'I'; t[1] = 'I'; Put16(&t[2], 42);
+  Put32(&t[4], 8);
+  Put16(&t[8], uint32_t(tags.size()));
+  for (size_t i = 0; i < tags.size(); ++i) {
+    uint8_t* e = &t[10 + 12 * i];
+    const uint32_t tag = tags[i][0];
+    Put16(e, tag);
+    Put16(e + 2, tags[i][1]);
+    const bool array = tag == offsets || tag == counts;
+    Put32(e + 4, array ? pieces : 1);
+    const uint32_t value = !array ? tags[i][2] : tag == offsets ? data : uint32_t(coded.size());
+    if (array && pieces > 1) {
+      const uint32_t at = ifdEnd + (tag == offsets ? 0 : 4 * pieces);
+      Put32(e + 8, at);
+      for (uint32_t p = 0; p < pieces; ++p) Put32(&t[at + 4 * p], value);
+    } else if (tags[i][1] == 3) {
+      Put16(e + 8, value);
+    } else {
+      Put32(e + 8, value);
+    }
+  }
+  t.insert(t.end(), coded.begin(), coded.end());
+  return t;
+}
+
+// n zero bytes as zlib's deflate packs them at its best.
+inline Bytes Deflated(size_t n) {
+  const Bytes plain(n, 0);
+  uLongf size = compressBound(uLong(n));
+  Bytes out(size);
+  compress2(out.data(), &size, plain.data(), uLong(n), 9);
+  out.resize(size);
+  return out;
+}
+
+// n zero bytes in PackBits: runs of 128 in two bytes.
+inline Bytes PackedBits(size_t n) {
+  Bytes out;
+  for (size_t i = 0; i < n; i += 128) out.insert(out.end(), {0x81, 0x00});
+  return out;
+}
+
+// How libjpeg is to code a picture.
+struct JpegCoding {
+  bool arithmetic = false;   // else Huffman
+  bool progressive = false;  // libjpeg's own progression, else sequential
+  int restart = 0;           // MCUs between restart markers, 0: none
+  bool grey = false;
+  int quality = 90;
+  int scansLeftOut = 0;      // the last scans of the progression, not written
+  std::vector<jpeg_scan_info> scans;   // a progression of its own instead
+};
+
+// A JPEG of a picture by libjpeg.
+inline Bytes Jpeg(int w, int h, const JpegCoding& coding, const std::function<rastcodec::Bgr(int, int)>& colour) {
   jpeg_compress_struct c;
   jpeg_error_mgr e;
   c.err = jpeg_std_error(&e);
@@ -57,10 +136,17 @@ inline Bytes Jpeg(int w, int h, bool arithmetic, bool progressive, int restart,
   c.input_components = 3;
   c.in_color_space = JCS_EXT_BGR;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  c.arith_code = arithmetic ? TRUE : FALSE;
-  c.restart_interval = static_cast<unsigned>(restart);
-  if (progressive) jpeg_simple_progression(&c);
+  if (coding.grey) jpeg_set_colorspace(&c, JCS_GRAYSCALE);
+  jpeg_set_quality(&c, coding.quality, TRUE);
+  c.arith_code = coding.arithmetic ? TRUE : FALSE;
+  c.restart_interval = static_cast<unsigned>(coding.restart);
+  if (!coding.scans.empty()) {
+    c.scan_info = coding.scans.data();
+    c.num_scans = int(coding.scans.size());
+  } else if (coding.progressive) {
+    jpeg_simple_progression(&c);
+    c.num_scans -= coding.scansLeftOut;
+  }
   jpeg_start_compress(&c, TRUE);
   std::vector<uint8_t> row(size_t(w) * 3);
   for (int y = 0; y < h; ++y) {
@@ -78,6 +164,56 @@ inline Bytes Jpeg(int w, int h, bool arithmetic, bool progressive, int restart,
   return file;
 }
 
+// Whether libjpeg, decoding the file as it comes, reports a bad
+// arithmetic code (and goes on, leaving the rest of the scan empty).
+inline bool LibjpegFindsABadCode(const Bytes& file) {
+  struct Trap {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    bool badCode = false;
+  } trap;
+  jpeg_decompress_struct c;
+  c.err = jpeg_std_error(&trap.mgr);
+  trap.mgr.error_exit = [](j_common_ptr p) { std::longjmp(reinterpret_cast<Trap*>(p->err)->jump, 1); };
+  trap.mgr.emit_message = [](j_common_ptr p, int level) {
+    if (level < 0 && p->err->msg_code == JWRN_ARITH_BAD_CODE) reinterpret_cast<Trap*>(p->err)->badCode = true;
+  };
+  jpeg_create_decompress(&c);
+  if (setjmp(trap.jump) == 0) {
+    jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&c, TRUE);
+    jpeg_start_decompress(&c);
+    // From libjpeg's pool: nothing made after setjmp needs freeing here.
+    JSAMPARRAY row = (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
+                                            c.output_width * JDIMENSION(c.output_components), 1);
+    while (c.output_scanline < c.output_height) jpeg_read_scanlines(&c, row, 1);
+    jpeg_finish_decompress(&c);
+  }
+  jpeg_destroy_decompress(&c);
+  return trap.badCode;
+}
+
+// libjpeg's own decoding of a file as it comes (its memory source, no
+// checks of ours): colours top row first, grey as three equal channels.
+inline std::vector<rastcodec::Bgr> LibjpegColours(const Bytes& file) {
+  jpeg_decompress_struct c;
+  jpeg_error_mgr e;
+  c.err = jpeg_std_error(&e);
+  jpeg_create_decompress(&c);
+  jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&c, TRUE);
+  c.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&c);
+  std::vector<rastcodec::Bgr> out(size_t(c.output_width) * c.output_height);
+  while (c.output_scanline < c.output_height) {
+    JSAMPROW r = reinterpret_cast<JSAMPROW>(out.data() + size_t(c.output_scanline) * c.output_width);
+    jpeg_read_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_decompress(&c);
+  jpeg_destroy_decompress(&c);
+  return out;
+}
+
 // The file with its frame header claiming w x h.
 inline Bytes WithFrameSize(Bytes jpeg, uint16_t w, uint16_t h) {
   for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
@@ -85,6 +221,19 @@ inline Bytes WithFrameSize(Bytes jpeg, uint16_t w, uint16_t h) {
         jpeg[i + 1] != 0xCC) {
       jpeg[i + 5] = uint8_t(h >> 8); jpeg[i + 6] = uint8_t(h);
       jpeg[i + 7] = uint8_t(w >> 8); jpeg[i + 8] = uint8_t(w);
+      break;
+    }
+  }
+  return jpeg;
+}
+
+// The file up to its first scan's header, then the end: a scan without
+// coded data.
+inline Bytes WithoutScanData(Bytes jpeg) {
+  for (size_t i = 2; i + 3 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+      jpeg.resize(i + 2 + (size_t(jpeg[i + 2]) << 8 | jpeg[i + 3]));
+      jpeg.insert(jpeg.end(), {0xFF, 0xD9});
       break;
     }
   }
@@ -123,9 +272,9 @@ inline Bytes JpegManyScans(int scans) {
   return f;
 }
 
-// A screen of 65535 x 16384 holding one pixel, the file made up to 66 KB
-// by a comment.
-inline Bytes GifWideScreen() {
+// An image of 65535 x 16384 on its screen, whose data give one pixel, the
+// file made up to 66 KB by a comment.
+inline Bytes GifWideImage() {
   Bytes g = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0x00, 0x40, 0x80, 1, 0, 0, 0, 0, 255, 255, 255};
   const size_t comment = 66 * 1024;
   g.insert(g.end(), {'!', 0xFE});
@@ -134,7 +283,7 @@ inline Bytes GifWideScreen() {
     g.insert(g.end(), 255, 'x');
   }
   g.push_back(0);
-  const uint8_t image[] = {',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, ';'};
+  const uint8_t image[] = {',', 0, 0, 0, 0, 0xFF, 0xFF, 0x00, 0x40, 0, 2, 2, 0x4C, 0x01, 0, ';'};
   g.insert(g.end(), std::begin(image), std::end(image));
   return g;
 }
@@ -163,9 +312,12 @@ struct Claim {
 
 inline std::vector<Claim> Claims() {
   auto black = [](int, int) { return rastcodec::Bgr{0, 0, 0}; };
-  const Bytes arithmetic = Jpeg(16, 16, true, false, 0, black);
-  const Bytes arithmeticProgressive = Jpeg(16, 16, true, true, 0, black);
-  const Bytes progressive = Jpeg(16, 16, false, true, 0, black);
+  JpegCoding arithmeticCoding, arithmeticProgressiveCoding, progressiveCoding;
+  arithmeticCoding.arithmetic = arithmeticProgressiveCoding.arithmetic = true;
+  arithmeticProgressiveCoding.progressive = progressiveCoding.progressive = true;
+  const Bytes arithmetic = Jpeg(16, 16, arithmeticCoding, black);
+  const Bytes arithmeticProgressive = Jpeg(16, 16, arithmeticProgressiveCoding, black);
+  const Bytes progressive = Jpeg(16, 16, progressiveCoding, black);
   return {
       {"TIFF 32000 x 32000 grey", rastcodec::DecodeTiff, "tif", Tiff(32000, 32000, 8, 1, 1, 1)},
       {"TIFF 16000 x 16000 RGB", rastcodec::DecodeTiff, "tif", Tiff(16000, 16000, 8, 3, 2, 1)},
@@ -173,12 +325,26 @@ inline std::vector<Claim> Claims() {
       {"TIFF 20000 x 20000 deflate", rastcodec::DecodeTiff, "tif", Tiff(20000, 20000, 8, 1, 1, 8)},
       {"TIFF 32000 x 32000 fax", rastcodec::DecodeTiff, "tif", Tiff(32000, 32000, 1, 1, 0, 4)},
       {"TIFF 16000 x 16000 CMYK", rastcodec::DecodeTiff, "tif", Tiff(16000, 16000, 8, 4, 5, 1)},
+      // 64 strips of 256 rows, 4096 tiles of 256 x 256, 16 of 4096 x 4096:
+      // each of them the same bytes, which give one strip or tile of zeros.
+      {"TIFF 16384 x 16384 deflate, strips sharing their bytes", rastcodec::DecodeTiff, "tif",
+       TiffShared(16384, 16384, 8, 256, 0, Deflated(256 * 16384))},
+      {"TIFF 16384 x 16384 PackBits, strips sharing their bytes", rastcodec::DecodeTiff, "tif",
+       TiffShared(16384, 16384, 32773, 256, 0, PackedBits(256 * 16384))},
+      {"TIFF 16384 x 16384 deflate, small tiles sharing their bytes", rastcodec::DecodeTiff, "tif",
+       TiffShared(16384, 16384, 8, 0, 256, Deflated(256 * 256))},
+      {"TIFF 16384 x 16384 deflate, large tiles sharing their bytes", rastcodec::DecodeTiff, "tif",
+       TiffShared(16384, 16384, 8, 0, 4096, Deflated(4096 * 4096))},
       {"JPEG arithmetic 18000 x 18000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(arithmetic, 18000, 18000)},
       {"JPEG arithmetic progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg",
        WithFrameSize(arithmeticProgressive, 12000, 12000)},
+      {"JPEG arithmetic progressive 18000 x 18000", rastcodec::DecodeJpeg, "jpg",
+       WithFrameSize(arithmeticProgressive, 18000, 18000)},
+      {"JPEG arithmetic without coded data, 18000 x 18000", rastcodec::DecodeJpeg, "jpg",
+       WithoutScanData(WithFrameSize(arithmetic, 18000, 18000))},
       {"JPEG progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(progressive, 12000, 12000)},
       {"JPEG 2000 scans", rastcodec::DecodeJpeg, "jpg", JpegManyScans(2000)},
-      {"GIF screen 65535 x 16384", rastcodec::DecodeGif, "gif", GifWideScreen()},
+      {"GIF image 65535 x 16384", rastcodec::DecodeGif, "gif", GifWideImage()},
       {"PCX twice its runs", rastcodec::DecodePcx, "pcx", PcxTwiceItsRuns()},
   };
 }

@@ -315,7 +315,9 @@ TEST(RastcodecDll, BadInputGivesZeroAndLeavesNoFile) {
 TEST(RastcodecDll, ClaimsBeyondTheFileAreRefusedAtOnce) {
   std::vector<crafted::Claim> claims = crafted::Claims();
   auto smooth = [](int x, int y) { return rastcodec::Bgr{uint8_t(2 * x), uint8_t(3 * y), uint8_t(x + y)}; };
-  Bytes cut = crafted::Jpeg(96, 80, true, false, 0, smooth);
+  crafted::JpegCoding arithmetic;
+  arithmetic.arithmetic = true;
+  Bytes cut = crafted::Jpeg(96, 80, arithmetic, smooth);
   cut.resize(cut.size() / 2);
   cut.insert(cut.end(), {0xFF, 0xD9});
   claims.push_back({"JPEG arithmetic cut in half", rastcodec::DecodeJpeg, "jpg", cut});

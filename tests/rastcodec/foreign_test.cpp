@@ -131,6 +131,26 @@ TEST(ForeignGif, FirstImageOnItsScreen) {
   EXPECT_EQ((Bgr{0, 250, 0}), View(dib).Colour(3));
 }
 
+// Only the image takes bytes, not the background around it: 2000 x 2000
+// pixels on a screen of 6000 x 6000 in a few kilobytes.
+TEST(ForeignGif, ASmallImageOnALargeScreen) {
+  const int side = 6000, left = 2500, top = 1000, w = 2000, h = 2000;
+  const Bytes file = GifOnScreen(side, side, left, top, w, h, false);
+  ASSERT_LT((file.size() * 8 / 12 + 1) * 4096, size_t(side) * side);   // fewer codes than the screen would take
+  Bytes dib;
+  ASSERT_TRUE(rastcodec::DecodeGif(file.data(), file.size(), &dib)) << file.size() << " bytes";
+  const std::vector<uint8_t> indices = Indices(dib);
+  ASSERT_EQ(size_t(side) * side, indices.size());
+  size_t wrong = 0;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const bool inside = x >= left && x < left + w && y >= top && y < top + h;
+      wrong += indices[size_t(y) * side + x] != (inside ? 3 : 2);   // the image's index, else the background's
+    }
+  }
+  EXPECT_EQ(0u, wrong);
+}
+
 // CMYK JPEGs as Adobe writes them: inks stored inverted.
 TEST(ForeignJpeg, AdobeCmyk) {
   jpeg_compress_struct cinfo;

@@ -7,6 +7,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -204,8 +205,22 @@ TEST(TiffForeign, LayoutsOfOtherWriters) {
   }
 }
 
-// The DIB block itself: wide rows lie top row first without padding, 8-bit
-// ones bottom row first with padding.
+// libtiff writing a picture of one strip, contiguous samples.
+TIFF* OpenOneStrip(const TempFile& file, uint32_t w, uint32_t h, uint16_t bits, uint16_t samples,
+                   uint16_t photometric, uint16_t compression) {
+  TIFF* tif = TIFFOpen(file.c_str(), "w");
+  if (tif == nullptr) return nullptr;
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+  return tif;
+}
+
 // Flat pictures pack as tightly as each coding can: the bound on what a
 // strip may unpack to must still let them through.
 TEST(TiffForeign, FlatPicturesOfEveryCodingRead) {
@@ -217,20 +232,13 @@ TEST(TiffForeign, FlatPicturesOfEveryCodingRead) {
       {"none", COMPRESSION_NONE, 8, 512},          {"PackBits", COMPRESSION_PACKBITS, 8, 2048},
       {"LZW", COMPRESSION_LZW, 8, 2048},           {"deflate", COMPRESSION_ADOBE_DEFLATE, 8, 2048},
       {"fax group 4", COMPRESSION_CCITTFAX4, 1, 4096}, {"fax group 3", COMPRESSION_CCITTFAX3, 1, 4096},
-      {"fax run lengths", COMPRESSION_CCITTRLE, 1, 4096},
+      {"fax run lengths", COMPRESSION_CCITTRLE, 1, 4096}, {"PixarLog", COMPRESSION_PIXARLOG, 8, 2048},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempFile file("flat.tif");
-    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    TIFF* tif = OpenOneStrip(file, c.side, c.side, c.bits, 1, PHOTOMETRIC_MINISWHITE, c.compression);
     ASSERT_NE(nullptr, tif);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, c.side);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, c.side);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bits);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, c.side);
     Bytes row(size_t(c.side) * c.bits / 8, 0);
     for (uint32_t y = 0; y < c.side; ++y) ASSERT_EQ(1, TIFFWriteScanline(tif, row.data(), y, 0));
     TIFFClose(tif);
@@ -244,6 +252,68 @@ TEST(TiffForeign, FlatPicturesOfEveryCodingRead) {
   }
 }
 
+// LogLuv pictures, which only libtiff's colour conversion reads: libtiff's
+// own test picture logluv-3c-16b.tiff is one, three 16-bit samples of log
+// luminance and chromaticity, SGILog coded. Flat ones pack 129 pixels in two
+// bytes of each byte plane.
+TEST(TiffForeign, LogLuvPicturesRead) {
+  const struct {
+    const char* name;
+    uint16_t compression, photometric;
+    uint32_t w, h;
+    bool flat;
+  } cases[] = {
+      {"LogLuv as libtiff's test picture", COMPRESSION_SGILOG, PHOTOMETRIC_LOGLUV, 40, 30, false},
+      {"LogLuv in 24 bits", COMPRESSION_SGILOG24, PHOTOMETRIC_LOGLUV, 40, 30, false},
+      {"flat LogLuv", COMPRESSION_SGILOG, PHOTOMETRIC_LOGLUV, 16 * 129, 64, true},
+      {"flat LogL", COMPRESSION_SGILOG, PHOTOMETRIC_LOGL, 16 * 129, 64, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint16_t samples = c.photometric == PHOTOMETRIC_LOGL ? 1 : 3;
+    const TempFile file("logluv.tif");
+    TIFF* tif = OpenOneStrip(file, c.w, c.h, 16, samples, c.photometric, c.compression);
+    ASSERT_NE(nullptr, tif);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT);
+    TIFFSetField(tif, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_16BIT);
+    std::vector<int16_t> row(size_t(c.w) * samples);
+    for (uint32_t y = 0; y < c.h; ++y) {
+      for (uint32_t x = 0; x < c.w; ++x) {
+        // Luminance and chromaticity (x', y') as log luminance and u', v' in
+        // 1/32768; libtiff takes the luminance for 24 bits from another scale.
+        const double lum = c.flat ? 0.05 : 0.002 + 0.1 * x / c.w, cx = c.flat ? 0.3127 : 0.25 + 0.15 * y / c.h;
+        const double cy = c.flat ? 0.329 : 0.3 + 0.1 * x / c.w, d = -2 * cx + 12 * cy + 3;
+        int16_t* p = row.data() + size_t(x) * samples;
+        const bool bits24 = c.compression == COMPRESSION_SGILOG24;
+        p[0] = int16_t(bits24 ? 3314 + 256 * (std::log2(lum) + 12) : 256 * (std::log2(lum) + 64));
+        if (samples == 3) {
+          p[1] = int16_t(4 * cx / d * 32768);
+          p[2] = int16_t(9 * cy / d * 32768);
+        }
+      }
+      ASSERT_EQ(1, TIFFWriteScanline(tif, row.data(), y, 0));
+    }
+    TIFFClose(tif);
+
+    // libtiff's own decoding, top row first.
+    tif = TIFFOpen(file.c_str(), "r");
+    ASSERT_NE(nullptr, tif);
+    std::vector<uint32_t> raster(size_t(c.w) * c.h);
+    ASSERT_EQ(1, TIFFReadRGBAImageOriented(tif, c.w, c.h, raster.data(), ORIENTATION_TOPLEFT, 0));
+    TIFFClose(tif);
+    std::vector<Bgr> expected;
+    for (uint32_t p : raster) expected.push_back(Bgr{uint8_t(TIFFGetB(p)), uint8_t(TIFFGetG(p)), uint8_t(TIFFGetR(p))});
+
+    Bytes bytes, dib;
+    ASSERT_TRUE(rastcodec::ReadFileBytes(file.c_str(), &bytes));
+    ASSERT_TRUE(rastcodec::DecodeTiff(bytes.data(), bytes.size(), &dib)) << bytes.size() << " bytes";
+    EXPECT_EQ(0, MaxChannelError(expected, Colours(dib)));
+    EXPECT_TRUE(c.flat || !(expected.front() == expected.back()));   // a picture, not a blank
+  }
+}
+
+// The DIB block itself: wide rows lie top row first without padding, 8-bit
+// ones bottom row first with padding.
 TEST(TiffForeign, RowOrderInTheBlock) {
   const uint32_t w = 3, h = 2;
   for (uint16_t bits : {uint16_t(8), uint16_t(16)}) {
