@@ -94,4 +94,35 @@ TEST(SettingsKeys, OnlyTheTwoContrastSwitchesAreReadOnly) {
   EXPECT_EQ(readOnly, (std::vector<std::string>{"Limbdark Contrast TRUE", "Mapping Contrast TRUE"}));
 }
 
+// The name a field gives its key: a field within a record ends in it, a
+// curve point adds its number, and the contrast channel blocks (whole
+// picture, then red, green, blue) put their channel's prefix before it.
+std::string KeyNameOfField(const std::string& field) {
+  std::string prefix;
+  const std::string channels = "ContrastChannels[";
+  if (field.rfind(channels, 0) == 0) prefix = std::string(" RGB").substr(size_t(field[channels.size()] - '0'), 1);
+  if (prefix == " ") prefix.clear();
+  std::string name = field.substr(field.rfind('.') == std::string::npos ? 0 : field.rfind('.') + 1);
+  const size_t index = name.find('[');
+  if (index != std::string::npos) name = name.substr(0, index) + name.substr(index + 1, name.find(']') - index - 1);
+  return prefix + name;
+}
+
+// Each key is kept in the field of ProgramState that bears its name, or,
+// where the name stands in more than one section, the section's name and
+// the key's. A row that names another key's field reads the file into the
+// wrong setting, which no default shows when the two defaults agree.
+TEST(SettingsKeys, EveryKeyIsKeptInTheFieldOfItsName) {
+  std::string wrong;
+  for (const KeyInfo& k : settings_keys::kKeyInfo) {
+    const std::string field = KeyNameOfField(k.field);
+    std::string key;
+    for (const char* c = k.name; *c; ++c)
+      if (*c != '-') key += *c;
+    if (field != key && field != settings_keys::SectionName(k.section) + key)
+      wrong += std::string("[") + settings_keys::SectionName(k.section) + "] " + k.name + " -> " + k.field + "\n";
+  }
+  EXPECT_EQ(wrong, "");
+}
+
 }  // namespace
