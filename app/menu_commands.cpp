@@ -87,11 +87,12 @@ void LoadPicture(HWND frame) {
   std::snprintf(title, sizeof title, "Bild in %s laden ...", ActiveName());
   // The undo copy is taken once a file is chosen, also when it does not load.
   ChosenPicture p;
-  if (ChooseAndLoadPicture(frame, title, "Bild %s nicht ladbar !", ps, &p, [](ProgramState* state) {
-        state->TargetBuffer = state->ActiveBuffer;
-        SaveUndo(state);
-      }) != PictureChoice::kLoaded)
-    return;
+  PictureRequest request(title, "Bild %s nicht ladbar !");
+  request.chosen = [ps] {
+    ps->TargetBuffer = ps->ActiveBuffer;
+    SaveUndo(ps);
+  };
+  if (ChooseAndLoadPicture(frame, request, ps, &p) != PictureChoice::kLoaded) return;
   ClearSlot(ps->TargetBuffer, ps);
   if (!InstallImage(ps->TargetBuffer, ps, p.samples, &p.header, &p.metadata)) FreeMem(&p.samples);
   RefreshBufferWindow(ps->ActiveBuffer);

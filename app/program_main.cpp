@@ -7,6 +7,7 @@
 
 #include "app/buffer_window.h"
 #include "app/frame_window.h"
+#include "imagelib/file_replace.h"
 #include "imagelib/trigon.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/desktop.h"
@@ -103,7 +104,7 @@ int RunTyvorn(HINSTANCE instance) {
   ProgramState* ps = &gProgramState;
   char tablePath[kPathSize + 16];
   if (!BuildProgramDirectory(ps->ProgramDirectory, sizeof ps->ProgramDirectory) ||
-      std::snprintf(tablePath, sizeof tablePath, "%s\\trigon.tab", ps->ProgramDirectory) >= int(sizeof tablePath) ||
+      !WorkFilePath(tablePath, sizeof tablePath, ps->ProgramDirectory, "trigon.tab") ||
       !LoadTrigTables(tablePath)) {
     ReleaseInstanceLock();
     return 0;

@@ -97,7 +97,8 @@ void ShowPreviewSwitch(HWND dialog) {
   EnablePreviewControls(&gPane, State()->IsPreview != 0);
 }
 
-bool Open(HWND dialog) {
+// FALSE when the focus was set.
+INT_PTR Open(HWND dialog) {
   ProgramState* ps = State();
   // The file's [Masking] as it stands, brought into the controls' ranges.
   LoadSettings(ps, kSectionMasking, kSettingsFileName);
@@ -118,7 +119,7 @@ bool Open(HWND dialog) {
     if (!AllocPixels(&gPreviewBlock, &gPreviewHeader)) {
       ShowMessageBox(dialog, "Nicht genug Speicher !", kTitleError, MB_OK | MB_ICONSTOP);
       CancelDialogFrame(&gFrame);
-      return false;
+      return TRUE;
     }
   } else {
     SetFocus(GetDlgItem(dialog, IDC_FILTER_CANCEL));
@@ -128,7 +129,7 @@ bool Open(HWND dialog) {
   CreateTabHost(&gTabs, dialog, IDC_FILTER_TABS, kPages, kTabCount, tab);
   ShowPreviewSwitch(dialog);
   RefreshPreview();
-  return source != FrameSource::kOk;   // the focus was set
+  return source == FrameSource::kOk ? TRUE : FALSE;
 }
 
 ApplyOutcome FilterWholePicture(DialogFrame* frame, void*) {
@@ -140,41 +141,14 @@ ApplyOutcome FilterWholePicture(DialogFrame* frame, void*) {
                                                                                            : ApplyOutcome::kStay;
 }
 
-BOOL Command(HWND dialog, int id, int notification) {
-  if (HandleTargetRadio(&gFrame, id)) return TRUE;
-  if (HandleTableCommand(dialog, kTable, State(), id, notification)) {
-    ShowPreviewSwitch(dialog);
-    RefreshPreview();
-    return TRUE;
-  }
-  if (HandlePreviewButton(&gPane, id)) {
-    RefreshPreview();
-    return TRUE;
-  }
-  switch (id) {
-    case IDC_FILTER_EDIT:
-      CommitDialogFrame(&gFrame, FilterWholePicture, nullptr);
-      return TRUE;
-    case IDC_FILTER_CANCEL:
-    case IDCANCEL:
-      CancelDialogFrame(&gFrame);
-      return TRUE;
-  }
-  return FALSE;
+void SwitchChanged(HWND dialog) {
+  ShowPreviewSwitch(dialog);
+  RefreshPreview();
 }
 
-}  // namespace
-
-INT_PTR CALLBACK FilterSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+// A page shown or a page's setting changed.
+INT_PTR PageMessage(HWND, UINT message, WPARAM, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      return Open(dialog) ? FALSE : TRUE;
-    case WM_COMMAND:
-      return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (HandlePreviewScroll(&gPane, reinterpret_cast<HWND>(lParam), wParam)) RefreshPreview();
-      return TRUE;
     case WM_NOTIFY:
       if (IsTabChange(&gTabs, lParam)) {
         ShowTab(SelectedTab(&gTabs));
@@ -184,9 +158,16 @@ INT_PTR CALLBACK FilterSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
     case kMsgPreviewRequest:
       RefreshPreview();
       return TRUE;
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gFrame);
-      return FALSE;
   }
   return FALSE;
+}
+
+const EditDialog kDialog = {&gFrame,        &gPane,        &kTable, IDC_FILTER_EDIT, FilterWholePicture,
+                            IDC_FILTER_CANCEL, Open,        RefreshPreview, SwitchChanged, nullptr,
+                            nullptr,       nullptr,       PageMessage};
+
+}  // namespace
+
+INT_PTR CALLBACK FilterSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dib_picture.h"
+#include "imagelib/file_replace.h"
 #include "picture_files.h"
 #include "picture_rendering.h"
 #include "rastcodec/rastcodec.h"
@@ -91,8 +92,7 @@ int WriteBmpImage(const char* fileName, const int16_t* samples, const ImageHeade
 int WriteLogImage(const char* name, const int16_t* samples, const ImageHeader* header) {
   if (!name || !header) return 0;
   char path[kPathSize + 32];
-  const int n = std::snprintf(path, sizeof path, "%s\\%s", gProgramState.ProgramDirectory, name);
-  if (n < 0 || n >= int(sizeof path)) return 0;
+  if (!WorkFilePath(path, sizeof path, gProgramState.ProgramDirectory, name)) return 0;
   return WriteBmpImage(path, samples, header, &gProgramState, 0, 0, header->width, header->height);
 }
 

@@ -336,19 +336,21 @@ int ShowPictureOpenDialog(char* path, char* name, char* directory, char* extensi
   return 1;
 }
 
-PictureChoice ChooseAndLoadPicture(HWND owner, const char* title, const char* failText, ProgramState* ps,
-                                   ChosenPicture* picture, void (*chosen)(ProgramState* ps)) {
-  FileChoice& f = gFileChoice;
-  f.Path[0] = '\0';
-  if (ShowPictureOpenDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, ps->CurrentPath, kPictureOpenFilter,
-                            title, owner) != 1)
+PictureChoice ChooseAndLoadPicture(HWND owner, const PictureRequest& r, ProgramState* ps, ChosenPicture* picture) {
+  FileChoice& f = *r.choice;
+  if (f.Path != r.proposal) std::snprintf(f.Path, sizeof f.Path, "%s", r.proposal);
+  if (ShowPictureOpenDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, ps->CurrentPath, r.filter, r.title,
+                            owner) != 1)
     return PictureChoice::kNone;
-  if (chosen) chosen(ps);
+  if (r.chosen) r.chosen();
   picture->samples = nullptr;
   InitImageHeader(&picture->header);
   InitImageMetadata(&picture->metadata);
-  if (!LoadImageFile(f.Path, f.Extension, 1, &picture->samples, &picture->header, &picture->metadata)) {
-    ShowMessageBoxF(owner, kTitleError, MB_OK | MB_ICONSTOP, failText, f.Path);
+  if (!LoadImageFile(f.Path, f.Extension, r.showLoadErrors, &picture->samples, &picture->header,
+                     &picture->metadata) ||
+      !picture->samples || picture->header.width < 1 || picture->header.height < 1) {
+    FreeMem(&picture->samples);
+    ShowMessageBoxF(owner, kTitleError, MB_OK | MB_ICONSTOP, r.failText, f.Path);
     return PictureChoice::kFailed;
   }
   return PictureChoice::kLoaded;

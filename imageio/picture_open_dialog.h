@@ -6,7 +6,10 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "imagelib/image.h"
+#include "imageio/picture_formats.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/program_state.h"
 
@@ -30,13 +33,24 @@ enum class PictureChoice {
   kLoaded,
 };
 
-// Choose a picture, then load it: FileChoice's path emptied, the chooser
-// under title (CurrentPath as start, the open filter); after a choice the
-// caller's chosen step (when given), then LoadImageFile of the choice with
-// its messages and, when that fails, failText (%s: the path) under
-// "Fehlermeldung" with the stop icon.
-PictureChoice ChooseAndLoadPicture(HWND owner, const char* title, const char* failText, ProgramState* ps,
-                                   ChosenPicture* picture, void (*chosen)(ProgramState* ps) = nullptr);
+// What to choose and how to load it.
+struct PictureRequest {
+  PictureRequest(const char* chooserTitle, const char* loadFailText) : title(chooserTitle), failText(loadFailText) {}
+  const char* title;
+  const char* failText;                     // %s: the path
+  const char* proposal = "";                // the chooser's proposal
+  const char* filter = kPictureOpenFilter;
+  int showLoadErrors = 1;                   // the load dispatcher's own messages
+  FileChoice* choice = &gFileChoice;        // where the choice goes
+  std::function<void()> chosen;             // after a choice, before the load
+};
+
+// Choose a picture, then load it: the chooser under the request's title and
+// filter with CurrentPath as start; after a choice the request's chosen
+// step, then LoadImageFile of the choice and, when that fails or gives no
+// picture, failText under "Fehlermeldung" with the stop icon.
+PictureChoice ChooseAndLoadPicture(HWND owner, const PictureRequest& request, ProgramState* ps,
+                                   ChosenPicture* picture);
 
 // The chooser's hook; on CDN_INITDONE the layout and check boxes, on
 // CDN_SELCHANGE (and after the hook's commands and scrolling) the preview of

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "imagelib/file_replace.h"
 #include "picture_files.h"
 #include "ppm_picture.h"
 #include "shell/choosers/multi_selection.h"
@@ -40,7 +41,7 @@ int StartDcraw(const char* photo) {
   if (!photo) return 0;
   ProgramState* ps = &gProgramState;
   char program[kPathSize + 16];
-  if (std::snprintf(program, sizeof program, "%s\\dcraw.exe", ps->ProgramDirectory) >= int(sizeof program)) return 0;
+  if (!WorkFilePath(program, sizeof program, ps->ProgramDirectory, "dcraw.exe")) return 0;
   // Both names quoted: program directories and photos may hold spaces.
   const std::string text = std::string("\"") + program + "\" -v -4 -w -o 0 -q 1 -m 1 \"" + photo + "\"";
   std::vector<char> commandLine(text.begin(), text.end());

@@ -145,7 +145,7 @@ bool WriteWholeFile(const char* name, const void* data, size_t bytes) {
   return f.Open(name) && f.Write(data, bytes) && f.Commit();
 }
 
-void WorkFilePath(char* out, size_t capacity, const char* directory, const char* name) {
+bool WorkFilePath(char* out, size_t capacity, const char* directory, const char* name) {
 #ifdef _WIN32
   const char separator = '\\';
 #else
@@ -153,10 +153,12 @@ void WorkFilePath(char* out, size_t capacity, const char* directory, const char*
 #endif
   const size_t n = directory ? std::strlen(directory) : 0;
   const bool ends = n > 0 && (directory[n - 1] == '\\' || directory[n - 1] == '/');
+  int written;
   if (n == 0)
-    std::snprintf(out, capacity, "%s", name);
+    written = std::snprintf(out, capacity, "%s", name);
   else if (ends)
-    std::snprintf(out, capacity, "%s%s", directory, name);
+    written = std::snprintf(out, capacity, "%s%s", directory, name);
   else
-    std::snprintf(out, capacity, "%s%c%s", directory, separator, name);
+    written = std::snprintf(out, capacity, "%s%c%s", directory, separator, name);
+  return written >= 0 && size_t(written) < capacity;
 }

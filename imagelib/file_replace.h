@@ -55,8 +55,9 @@ bool ReplaceFileWith(const char* temp, const char* name);
 // once they are all on disk.
 bool WriteWholeFile(const char* name, const void* data, size_t bytes);
 
-// The path of one of the program's work files ("recenter.tmp", "batch.tmp")
-// into out (capacity characters): "<directory><separator><name>", without a
-// second separator when directory ends in one, and name alone when directory
-// is empty or null.
-void WorkFilePath(char* out, size_t capacity, const char* directory, const char* name);
+// The path of a file of the program directory (the work files, the settings,
+// the logs, "trigon.tab", dcraw) into out (capacity characters):
+// "<directory><separator><name>", without a second separator when directory
+// ends in one, and name alone when directory is empty or null. false when
+// the path was cut to fit: never use such a name.
+bool WorkFilePath(char* out, size_t capacity, const char* directory, const char* name);

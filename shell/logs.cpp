@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "imagelib/file_replace.h"
 #include "program_state.h"
 
 namespace {
@@ -9,8 +10,7 @@ namespace {
 void AppendToLog(const char* fileName, const char* text, bool lineEnd) {
   if (!text) return;
   char path[kPathSize + 32];
-  const int n = std::snprintf(path, sizeof path, "%s\\%s", gProgramState.ProgramDirectory, fileName);
-  if (n < 0 || n >= int(sizeof path)) return;   // never write to a cut-off name
+  if (!WorkFilePath(path, sizeof path, gProgramState.ProgramDirectory, fileName)) return;
   FILE* f = std::fopen(path, "a");
   if (!f) return;
   std::fputs(text, f);

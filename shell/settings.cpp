@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "imagelib/file_replace.h"
 #include "rastcodec/rastcodec.h"
 
 namespace {
@@ -74,15 +75,6 @@ static_assert(KeysFollowSections(), "keys grouped by section, in file order");
 
 bool Selected(const IniKey& k, int section) { return section == kAllSettings || section == k.section; }
 
-// "%s\%s" of the program directory and the file name, without doubling a
-// trailing separator of the directory.
-bool IniPath(const ProgramState* ps, const char* fileName, char* path, size_t size) {
-  const char* dir = ps->ProgramDirectory;
-  const size_t len = strnlen(dir, kPathSize - 1);
-  const bool separated = len > 0 && (dir[len - 1] == '\\' || dir[len - 1] == '/');
-  const int n = std::snprintf(path, size, "%.*s%s%s", int(len), dir, separated ? "" : "\\", fileName);
-  return n > 0 && size_t(n) < size;
-}
 
 // Field access by offset; memcpy keeps it free of aliasing assumptions.
 template <typename T>
@@ -210,7 +202,7 @@ void ReadKey(const char* path, ProgramState* ps, const IniKey& k) {
 
 int SaveSettings(const ProgramState* ps, int section, const char* fileName) {
   char path[2 * kPathSize];
-  if (!IniPath(ps, fileName ? fileName : kSettingsFileName, path, sizeof path)) return 0;
+  if (!WorkFilePath(path, sizeof path, ps->ProgramDirectory, fileName ? fileName : kSettingsFileName)) return 0;
   for (const IniKey& k : kKeys)
     if (Selected(k, section) && k.access != Access::ReadOnly) WriteKey(path, ps, k);
   return 1;
@@ -218,7 +210,7 @@ int SaveSettings(const ProgramState* ps, int section, const char* fileName) {
 
 int LoadSettings(ProgramState* ps, int section, const char* fileName) {
   char path[2 * kPathSize];
-  if (!fileName || !IniPath(ps, fileName, path, sizeof path)) return 0;
+  if (!fileName || !WorkFilePath(path, sizeof path, ps->ProgramDirectory, fileName)) return 0;
   for (const IniKey& k : kKeys)
     if (Selected(k, section) && k.access != Access::WriteOnly) ReadKey(path, ps, k);
   return 1;

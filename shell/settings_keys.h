@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 // Section groups of the file; 0 stands for all of them.
 enum SettingsSection : int {
@@ -96,18 +97,19 @@ inline constexpr SectionEntry kSections[] = {
 struct KeyInfo {
   int section;
   const char* name;
+  const char* field;    // the ProgramState field the row names, as written there
   Kind kind;
   Default def;
   Access access;
   Narrow narrow;
 };
 
-constexpr KeyInfo Info(int section, const char* name, Kind kind, Default def, Access access = RW,
+constexpr KeyInfo Info(int section, const char* name, const char* field, Kind kind, Default def, Access access = RW,
                        Narrow narrow = Narrow::None) {
-  return {section, name, kind, def, access, narrow};
+  return {section, name, field, kind, def, access, narrow};
 }
 
-#define KEY(section, name, kind, field, ...) Info(section, name, Kind::kind, __VA_ARGS__)
+#define KEY(section, name, kind, field, ...) Info(section, name, #field, Kind::kind, __VA_ARGS__)
 inline constexpr KeyInfo kKeyInfo[] = {
 #include "shell/settings_keys.inc"
 };
@@ -118,11 +120,17 @@ constexpr bool SameName(const char* a, const char* b) {
   return *a == *b;
 }
 
-// The row of a key; a key the file does not have stops the build.
-constexpr const KeyInfo& Key(int section, const char* name) {
-  for (const KeyInfo& k : kKeyInfo)
-    if (k.section == section && SameName(k.name, name)) return k;
-  throw "no such key in the settings file";
+// The row that names ProgramState's `field`; a field that no row or two
+// rows name stops the build.
+constexpr const KeyInfo& KeyOfField(const char* field) {
+  size_t found = std::size(kKeyInfo);
+  for (size_t i = 0; i < std::size(kKeyInfo); ++i) {
+    if (!SameName(kKeyInfo[i].field, field)) continue;
+    if (found < std::size(kKeyInfo)) throw "two keys of the settings file name this field";
+    found = i;
+  }
+  if (found == std::size(kKeyInfo)) throw "no key of the settings file names this field";
+  return kKeyInfo[found];
 }
 
 constexpr const char* SectionName(int number) {

@@ -1,14 +1,18 @@
-// Every setting of a stacking run, named once: the section and key of
-// "tyvorn.ini" that keep it (its default stands with the key, in
-// shell/settings_keys.inc), its field in ProgramState and in StackSettings
-// (one name in both), and its field in a batch job. The engine's defaults
-// and the copies between the three records loop over this list:
+// Every setting of a stacking run, named once by its field in ProgramState
+// and in StackSettings (one name in both), with its field in a batch job.
+// The row of shell/settings_keys.inc that names the same field gives its
+// section, key and default; a field no key row names stops the build, but
+// for the few the file keeps none of (kFieldsWithoutKey). A job keeps a
+// setting under its key's name (or its own where it has no key), which the
+// build checks too. The engine's defaults, the copies between the three
+// records and the native stacking program's ini reader loop over this list:
 //
-//   RUN(section, key, field)            the run reads it; a job keeps none
-//   RUN_JOB(section, key, field, job)   the run reads it and a job keeps it
-//   JOB(section, key, field, job)       only a job keeps it
+//   RUN(field)                   the run reads it; a job keeps none
+//   RUN_JOB(field, job, back)    the run reads it and a job keeps it; back
+//                                kGivenBack where the run changes it and the
+//                                Windows edge copies it back, else kKept
+//   JOB(field, job)              only a job keeps it
 //
-// A setting "tyvorn.ini" does not keep has kNotInFile and no key.
 // Platform-free.
 #pragma once
 
@@ -20,75 +24,92 @@
 #include "imagelib/image.h"
 #include "shell/settings_keys.h"
 
-#define STACK_SETTINGS(RUN, RUN_JOB, JOB)                                    \
-  RUN_JOB(kSectionBasicdata, "Flatfield", Flatfield, Flatfield)              \
-  RUN_JOB(kSectionBasicdata, "IsFlatfield", IsFlatfield, IsFlatfield)        \
-  RUN_JOB(kSectionBasicdata, "Darkcurrent", Darkcurrent, Darkcurrent)        \
-  RUN_JOB(kSectionBasicdata, "IsDarkcurrent", IsDarkcurrent, IsDarkcurrent)  \
-  RUN_JOB(kSectionBasicdata, "IsNoisefilter", IsNoisefilter, IsNoisefilter)  \
-  RUN_JOB(kSectionNoisefilter, "Filtertype", Filtertype, Filtertype)         \
-  RUN_JOB(kSectionNoisefilter, "Pseudomedian", Pseudomedian, Pseudomedian)   \
-  RUN_JOB(kSectionNoisefilter, "Sigmaradius", Sigmaradius, Sigmaradius)      \
-  RUN_JOB(kSectionRGBCorr, "BlueXshift", RGBCorrBlueXshift, BlueXshift)      \
-  RUN_JOB(kSectionRGBCorr, "BlueYshift", RGBCorrBlueYshift, BlueYshift)      \
-  RUN_JOB(kSectionRGBCorr, "BlueSize", BlueSize, BlueSize)                   \
-  RUN_JOB(kSectionRGBCorr, "RedXshift", RGBCorrRedXshift, RedXshift)         \
-  RUN_JOB(kSectionRGBCorr, "RedYshift", RGBCorrRedYshift, RedYshift)         \
-  RUN_JOB(kSectionRGBCorr, "RedSize", RedSize, RedSize)                      \
-  RUN_JOB(kSectionFitImage, "FitMethod", FitMethod, FitMethod)               \
-  RUN_JOB(kNotInFile, "", PatternRect, PatternRect)                          \
-  RUN(kSectionFitImage, "FitColor", FitColor)                                \
-  RUN_JOB(kSectionFitImage, "Searchradius", Searchradius, Searchradius)      \
-  RUN_JOB(kSectionFitImage, "MinCorrelation", MinCorrelation, MinCorrelation) \
-  RUN_JOB(kSectionFitImage, "Interlace", Interlace, Interlace)               \
-  RUN_JOB(kSectionFitImage, "ExcludeBorder", ExcludeBorder, ExcludeBorder)   \
-  RUN_JOB(kSectionFitImage, "Equalizing", FitImageEqualizing, Equalizing)    \
-  RUN_JOB(kSectionFitImage, "RGBCorrection", RGBCorrection, RGBCorrection)   \
-  RUN_JOB(kSectionFitImage, "DynamikCorrection", DynamikCorrection, DynamikCorrection) \
-  RUN_JOB(kSectionFitImage, "CheckMethod", CheckMethod, CheckMethod)         \
-  RUN_JOB(kSectionFitImage, "CheckSharpness", CheckSharpness, CheckSharpness) \
-  RUN_JOB(kSectionFitImage, "CheckDistortion", CheckDistortion, CheckDistortion) \
-  RUN_JOB(kSectionFitImage, "CheckSelection", CheckSelection, CheckSelection) \
-  RUN_JOB(kSectionFitImage, "Safetycopy", Safetycopy, Safetycopy)            \
-  RUN(kSectionFitImage, "SafeSort", SafeSort)                                \
-  RUN(kSectionFitImage, "Logfile", Logfile)                                  \
-  RUN(kSectionFitImage, "Logfilename", Logfilename)                          \
-  RUN(kSectionFitImage, "SortPicPath", SortPicPath)                          \
-  RUN_JOB(kSectionFitImage, "Checkarea", Checkarea, Checkarea)               \
-  RUN_JOB(kSectionFitImage, "Checkmix", Checkmix, Checkmix)                  \
-  RUN_JOB(kSectionFitImage, "Subpixelfactor", Subpixelfactor, Subpixelfactor) \
-  RUN_JOB(kSectionFitImage, "SubpixPart", SubpixPart, SubpixPart)            \
-  RUN_JOB(kSectionFitImage, "SubpixOrigsize", SubpixOrigsize, SubpixOrigsize) \
-  RUN_JOB(kSectionFitImage, "Addpicsource", Addpicsource, Addpicsource)      \
-  RUN_JOB(kSectionFitImage, "Imagetype", Imagetype, Imagetype)               \
-  RUN_JOB(kSectionFitImage, "FitNthPic", FitNthPic, FitNthPic)               \
-  RUN(kSectionFitImage, "Turbo", Turbo)                                      \
-  RUN_JOB(kSectionFitImage, "Gaintype", Gaintype, Gaintype)                  \
-  RUN_JOB(kSectionFitImage, "Gaingamma", Gaingamma, Gaingamma)               \
-  RUN_JOB(kSectionFitImage, "Gainauto", Gainauto, Gainauto)                  \
-  RUN_JOB(kSectionFitImage, "Superres", Superres, Superres)                  \
-  RUN_JOB(kSectionFitImage, "Preprocess", Preprocess, Preprocess)            \
-  RUN_JOB(kSectionFitImage, "Qualitycheck", Qualitycheck, Qualitycheck)      \
-  RUN(kSectionFitImage, "Protokoll", Protokoll)                              \
-  JOB(kNotInFile, "", PatternFile, PatternPath)                              \
-  JOB(kNotInFile, "", PatternFrameIndex, PatternFrameIndex)                  \
-  JOB(kNotInFile, "", PatternFrameTried, PatternFrameTried)                  \
-  JOB(kSectionRGBCorr, "SeparateMethod", SeparateMethod, SeparateMethod)     \
-  JOB(kSectionNoisefilter, "Effect", Effect, Effect)
+#define STACK_SETTINGS(RUN, RUN_JOB, JOB) \
+  RUN_JOB(Flatfield, Flatfield, kKept)                  \
+  RUN_JOB(IsFlatfield, IsFlatfield, kGivenBack)         \
+  RUN_JOB(Darkcurrent, Darkcurrent, kKept)              \
+  RUN_JOB(IsDarkcurrent, IsDarkcurrent, kGivenBack)     \
+  RUN_JOB(IsNoisefilter, IsNoisefilter, kKept)          \
+  RUN_JOB(Filtertype, Filtertype, kKept)                \
+  RUN_JOB(Pseudomedian, Pseudomedian, kKept)            \
+  RUN_JOB(Sigmaradius, Sigmaradius, kKept)              \
+  RUN_JOB(RGBCorrBlueXshift, BlueXshift, kKept)         \
+  RUN_JOB(RGBCorrBlueYshift, BlueYshift, kKept)         \
+  RUN_JOB(BlueSize, BlueSize, kKept)                    \
+  RUN_JOB(RGBCorrRedXshift, RedXshift, kKept)           \
+  RUN_JOB(RGBCorrRedYshift, RedYshift, kKept)           \
+  RUN_JOB(RedSize, RedSize, kKept)                      \
+  RUN_JOB(FitMethod, FitMethod, kKept)                  \
+  RUN_JOB(PatternRect, PatternRect, kKept)              \
+  RUN(FitColor)                                         \
+  RUN_JOB(Searchradius, Searchradius, kKept)            \
+  RUN_JOB(MinCorrelation, MinCorrelation, kKept)        \
+  RUN_JOB(Interlace, Interlace, kGivenBack)             \
+  RUN_JOB(ExcludeBorder, ExcludeBorder, kGivenBack)     \
+  RUN_JOB(FitImageEqualizing, Equalizing, kKept)        \
+  RUN_JOB(RGBCorrection, RGBCorrection, kKept)          \
+  RUN_JOB(DynamikCorrection, DynamikCorrection, kKept)  \
+  RUN_JOB(CheckMethod, CheckMethod, kGivenBack)         \
+  RUN_JOB(CheckSharpness, CheckSharpness, kGivenBack)   \
+  RUN_JOB(CheckDistortion, CheckDistortion, kGivenBack) \
+  RUN_JOB(CheckSelection, CheckSelection, kKept)        \
+  RUN_JOB(Safetycopy, Safetycopy, kKept)                \
+  RUN(SafeSort)                                         \
+  RUN(Logfile)                                          \
+  RUN(Logfilename)                                      \
+  RUN(SortPicPath)                                      \
+  RUN_JOB(Checkarea, Checkarea, kKept)                  \
+  RUN_JOB(Checkmix, Checkmix, kKept)                    \
+  RUN_JOB(Subpixelfactor, Subpixelfactor, kGivenBack)   \
+  RUN_JOB(SubpixPart, SubpixPart, kGivenBack)           \
+  RUN_JOB(SubpixOrigsize, SubpixOrigsize, kGivenBack)   \
+  RUN_JOB(Addpicsource, Addpicsource, kKept)            \
+  RUN_JOB(Imagetype, Imagetype, kKept)                  \
+  RUN_JOB(FitNthPic, FitNthPic, kKept)                  \
+  RUN(Turbo)                                            \
+  RUN_JOB(Gaintype, Gaintype, kKept)                    \
+  RUN_JOB(Gaingamma, Gaingamma, kKept)                  \
+  RUN_JOB(Gainauto, Gainauto, kKept)                    \
+  RUN_JOB(Superres, Superres, kGivenBack)               \
+  RUN_JOB(Preprocess, Preprocess, kKept)                \
+  RUN_JOB(Qualitycheck, Qualitycheck, kGivenBack)       \
+  RUN(Protokoll)                                        \
+  JOB(PatternPath, PatternPath)                         \
+  JOB(PatternFrameIndex, PatternFrameIndex)             \
+  JOB(PatternFrameTried, PatternFrameTried)             \
+  JOB(SeparateMethod, SeparateMethod)                   \
+  JOB(Effect, Effect)
 
 // For a consumer that skips one kind of row.
 #define STACK_SETTING_SKIPPED(...)
 
-constexpr int kNotInFile = kAllSettings;
+// Whether the run changes a setting and gives it back to ProgramState.
+enum StackSettingBack { kKept, kGivenBack };
 
-// The key row of a setting, null where the file keeps none.
-constexpr const settings_keys::KeyInfo* StackSettingKey(int section, const char* key) {
-  return section == kNotInFile ? nullptr : &settings_keys::Key(section, key);
+// Settings of the pattern the file keeps none of.
+inline constexpr const char* kFieldsWithoutKey[] = {"PatternRect", "PatternPath", "PatternFrameIndex",
+                                                    "PatternFrameTried"};
+
+constexpr bool HasNoKey(const char* field) {
+  for (const char* without : kFieldsWithoutKey)
+    if (settings_keys::SameName(without, field)) return true;
+  return false;
+}
+
+// The key row of the setting kept in `field`, null for the settings without
+// a key; any other field no key row names stops the build.
+constexpr const settings_keys::KeyInfo* StackSettingKey(const char* field) {
+  return HasNoKey(field) ? nullptr : &settings_keys::KeyOfField(field);
 }
 
 // A setting's default: its key's, nothing (0, "") where the file keeps none.
-constexpr settings_keys::Default StackSettingDefault(int section, const char* key) {
-  return section == kNotInFile ? settings_keys::N(0) : settings_keys::Key(section, key).def;
+constexpr settings_keys::Default StackSettingDefault(const char* field) {
+  return HasNoKey(field) ? settings_keys::N(0) : settings_keys::KeyOfField(field).def;
+}
+
+// The name a job keeps a setting under: its key's, or its field's.
+constexpr bool IsJobNameOf(const char* job, const char* field) {
+  return settings_keys::SameName(job, HasNoKey(field) ? field : settings_keys::KeyOfField(field).name);
 }
 
 // One setting from one record into another; a text is cut to the field it

@@ -23,13 +23,20 @@ void SetDefault(char (*field)[kSettingsPathSize], const Default& d) {
 }
 void SetDefault(ImageRect* field, const Default& d) { *field = {d.parts[0], d.parts[1], d.parts[2], d.parts[3]}; }
 
-// A key's default decided while building (a key the file lacks stops it).
-#define DEFAULT_OF(section, key, field)                             \
-  {                                                                 \
-    constexpr Default d = StackSettingDefault(section, key);       \
-    SetDefault(&field, d);                                          \
+// A key's default decided while building (a field no key names stops it).
+#define DEFAULT_OF(field)                                 \
+  {                                                       \
+    constexpr Default d = StackSettingDefault(#field);   \
+    SetDefault(&field, d);                                \
   }
-#define DEFAULT_OF_JOB(section, key, field, job) DEFAULT_OF(section, key, field)
+#define DEFAULT_OF_JOB(field, job, back) DEFAULT_OF(field)
+
+// A job keeps each setting under its key's name: a row that pairs a field
+// with another setting's job field does not build.
+#define JOB_NAME_CHECK(field, job, ...) \
+  static_assert(IsJobNameOf(#job, #field), "the job field of " #field " is not named by its key");
+STACK_SETTINGS(STACK_SETTING_SKIPPED, JOB_NAME_CHECK, JOB_NAME_CHECK)
+#undef JOB_NAME_CHECK
 
 }  // namespace
 

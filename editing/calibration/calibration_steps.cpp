@@ -68,28 +68,11 @@ void ShowCalibrationProgress(ProgressCounter* counter, int32_t total, int32_t fi
   if (percent >= 0) ShowProgressPercent(gProgramState.ProgressWindow, status, "%1.0lf %% bearbeitet", percent);
 }
 
-int ChoosePictureFile(HWND owner, const char* title) {
-  FileChoice& f = gFileChoice;
-  f.Path[0] = '\0';
-  return ShowPictureOpenDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, gProgramState.CurrentPath,
-                               kPictureOpenFilter, title, owner) == 1;
-}
-
 int ChooseSaveFile(HWND owner, const char* title, const char* proposal) {
   FileChoice& f = gFileChoice;
   std::snprintf(f.Path, sizeof f.Path, "%s", proposal);
   return ShowSaveFileDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, gProgramState.CurrentPath,
                             kPictureSaveFilter, title, owner) == 1;
-}
-
-int16_t* LoadChosenPicture(int showErrors, ImageHeader* header) {
-  int16_t* loaded = nullptr;
-  ImageMetadata metadata;
-  InitImageHeader(header);
-  InitImageMetadata(&metadata);
-  if (LoadImageFile(gFileChoice.Path, gFileChoice.Extension, showErrors, &loaded, header, &metadata)) return loaded;
-  FreeMem(&loaded);
-  return nullptr;
 }
 
 bool HandleViewCommand(CalibrationView* view, int id, int notification, int cancelId, BOOL* handled) {

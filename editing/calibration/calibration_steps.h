@@ -68,14 +68,8 @@ bool RunCalibrationWork(CalibrationView* view, Work work) {
 // with format into the status control of ProgressWindow.
 void ShowCalibrationProgress(ProgressCounter* counter, int32_t total, int32_t first, double passes, int status);
 
-// The picture chooser with "Bildformate", an empty proposal and CurrentPath:
-// 1 with the choice in gFileChoice.
-int ChoosePictureFile(HWND owner, const char* title);
 // The save chooser with "Bildformate", the proposal and CurrentPath.
 int ChooseSaveFile(HWND owner, const char* title, const char* proposal);
-// A picture file of the chooser into a new block, the header and metadata
-// filled: null when it cannot be loaded.
-int16_t* LoadChosenPicture(int showErrors, ImageHeader* header);
 
 // A click both dialogs handle alike: the cancel buttons always, the zoom
 // buttons while no long work runs. false for a click that is the dialog's

@@ -7,6 +7,7 @@
 #include "editing/calibration/calibration_ids.h"
 #include "editing/calibration/calibration_steps.h"
 #include "imageio/picture_files.h"
+#include "imageio/picture_open_dialog.h"
 #include "imagelib/fft_filters.h"
 #include "imagelib/flat_dark.h"
 #include "imagelib/statistics.h"
@@ -151,7 +152,11 @@ void SaveBackground() {
 // "&Holen": a dark frame of the picture's size and kind, or none.
 void FetchDark() {
   HWND dialog = gView.frame.dialog;
-  if (!ChoosePictureFile(dialog, "Dunkelstromaufnahme aus Datei laden ...")) {
+  ChosenPicture picture;
+  const PictureChoice chosen = ChooseAndLoadPicture(
+      dialog, {"Dunkelstromaufnahme aus Datei laden ...", "Laden des Dunkelstroms nicht möglich !"}, &gProgramState,
+      &picture);
+  if (chosen == PictureChoice::kNone) {
     SetDlgItemTextA(dialog, IDC_DARK_FILE_NAME, "Keiner");
     Enable(IDC_DARK_CORRECT, false);
     Enable(IDC_DARK_SAVE, false);
@@ -161,12 +166,9 @@ void FetchDark() {
   }
   // The name shown is that of the dark frame in use: a file that fails to
   // load changes nothing, one that does not fit leaves none.
-  ImageHeader header;
-  int16_t* loaded = LoadChosenPicture(1, &header);
-  if (!loaded) {
-    ShowMessageBox(dialog, "Laden des Dunkelstroms nicht möglich !", kTitleError, MB_OK | MB_ICONSTOP);
-    return;
-  }
+  if (chosen == PictureChoice::kFailed) return;
+  int16_t* loaded = picture.samples;
+  const ImageHeader& header = picture.header;
   if (!CheckHeadersMatch(&gView.light.header, &header, 1, "Dunkelstrom paßt nicht zum Bild !", dialog)) {
     FreeMem(&loaded);
     SetDlgItemTextA(dialog, IDC_DARK_FILE_NAME, "Keiner");
@@ -200,7 +202,7 @@ void MeasureCentre() {
   gHistogramTop = DarkHistogramTop(levels.peakLevel);
 }
 
-BOOL Open(HWND dialog) {
+INT_PTR Open(HWND dialog) {
   ProgramState* ps = State();
   static int16_t** const kBlocks[] = {&gDark, &gBackground, &gResult, nullptr};
   const bool picture = OpenCalibrationView(&gView, &kSpec, &kPane, &gReduction, dialog, IDC_DARK_CANCEL, kBlocks);
@@ -227,7 +229,7 @@ BOOL Open(HWND dialog) {
   return TRUE;
 }
 
-BOOL Command(int id, int notification) {
+BOOL Command(HWND, int id, int notification) {
   BOOL handled;
   if (HandleViewCommand(&gView, id, notification, IDC_DARK_CANCEL, &handled)) return handled;
   if (id >= IDC_DARK_FROM_FILE && id <= IDC_DARK_FFT) {
@@ -251,12 +253,16 @@ BOOL Command(int id, int notification) {
   return FALSE;
 }
 
-void Scroll(HWND control, WPARAM request) {
+void Scroll(HWND, HWND control, WPARAM request) {
   if (HandlePreviewScroll(&gView.pane, control, request))
     RefreshView(&gView);
   else
     HandleTableScroll(gView.frame.dialog, kTable, State(), control, request);
 }
+
+// The view's commands and bars are the calibration dialogs' own.
+const EditDialog kDialog = {&gView.frame, nullptr, nullptr, 0,      nullptr, 0,      Open,
+                            nullptr,      nullptr, Command, Scroll, nullptr, nullptr};
 
 }  // namespace
 
@@ -268,18 +274,5 @@ void DarkFrameProgress(int32_t total, int32_t first) {
 int32_t DarkHistogramTop(int32_t peakLevel) { return std::clamp(4 * peakLevel, 400, 32767); }
 
 INT_PTR CALLBACK DarkFrameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return Open(dialog);
-    case WM_COMMAND:
-      return Command(LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      Scroll(reinterpret_cast<HWND>(lParam), wParam);
-      return TRUE;
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gView.frame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

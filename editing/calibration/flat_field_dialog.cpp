@@ -3,6 +3,7 @@
 #include "editing/calibration/calibration_ids.h"
 #include "editing/calibration/calibration_steps.h"
 #include "imageio/picture_files.h"
+#include "imageio/picture_open_dialog.h"
 #include "imagelib/colour_channels.h"
 #include "imagelib/fft_filters.h"
 #include "imagelib/flat_dark.h"
@@ -88,7 +89,11 @@ int16_t* FitFlat(int16_t* loaded, const ImageHeader* loadedHeader) {
 // "&Holen": the blocks change only when a fitting flat field was loaded.
 void FetchFlat() {
   HWND dialog = gView.frame.dialog;
-  if (!ChoosePictureFile(dialog, "Flatfield aus Datei laden ...")) {
+  ChosenPicture picture;
+  PictureRequest request("Flatfield aus Datei laden ...", "Laden des Flatfields nicht möglich !");
+  request.showLoadErrors = 0;
+  const PictureChoice chosen = ChooseAndLoadPicture(dialog, request, &gProgramState, &picture);
+  if (chosen == PictureChoice::kNone) {
     SetDlgItemTextA(dialog, IDC_FLAT_FILE_NAME, "Keiner");
     Enable(IDC_FLAT_GOOD, false);
     Enable(IDC_FLAT_CORRECT, false);
@@ -96,12 +101,9 @@ void FetchFlat() {
   }
   // The name shown is that of the flat field in use: a file that fails to
   // load changes nothing, one that does not fit leaves none to correct with.
-  ImageHeader header;
-  int16_t* loaded = LoadChosenPicture(0, &header);
-  if (!loaded) {
-    ShowMessageBox(dialog, "Laden des Flatfields nicht möglich !", kTitleError, MB_OK | MB_ICONSTOP);
-    return;
-  }
+  if (chosen == PictureChoice::kFailed) return;
+  int16_t* loaded = picture.samples;
+  ImageHeader& header = picture.header;
   if (!CheckHeadersMatch(&header, &gView.light.header, 2, "Flatfield paßt nicht zum Bild !", dialog)) {
     FreeMem(&loaded);
     SetDlgItemTextA(dialog, IDC_FLAT_FILE_NAME, "Keiner");
@@ -145,7 +147,7 @@ void SaveFlat() {
   RefreshView(&gView);
 }
 
-BOOL Open(HWND dialog) {
+INT_PTR Open(HWND dialog) {
   static int16_t** const kBlocks[] = {&gFlat, &gResult, nullptr};
   const bool picture = OpenCalibrationView(&gView, &kSpec, &kPane, &gReduction, dialog, IDC_FLAT_CANCEL, kBlocks);
   Enable(IDC_FLAT_CORRECT, false);
@@ -154,7 +156,7 @@ BOOL Open(HWND dialog) {
   return picture;
 }
 
-BOOL Command(int id, int notification) {
+BOOL Command(HWND, int id, int notification) {
   BOOL handled;
   if (HandleViewCommand(&gView, id, notification, IDC_FLAT_CANCEL, &handled)) return handled;
   switch (id) {
@@ -181,6 +183,14 @@ BOOL Command(int id, int notification) {
   return FALSE;
 }
 
+void Scroll(HWND, HWND bar, WPARAM request) {
+  if (HandlePreviewScroll(&gView.pane, bar, request)) RefreshView(&gView);
+}
+
+// The view's commands and bars are the calibration dialogs' own.
+const EditDialog kDialog = {&gView.frame, nullptr, nullptr, 0,      nullptr, 0,      Open,
+                            nullptr,      nullptr, Command, Scroll, nullptr, nullptr};
+
 }  // namespace
 
 void FlatFieldProgress(int32_t total, int32_t first) {
@@ -188,18 +198,5 @@ void FlatFieldProgress(int32_t total, int32_t first) {
 }
 
 INT_PTR CALLBACK FlatFieldDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return Open(dialog);
-    case WM_COMMAND:
-      return Command(LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (HandlePreviewScroll(&gView.pane, reinterpret_cast<HWND>(lParam), wParam)) RefreshView(&gView);
-      return TRUE;
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gView.frame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

@@ -35,12 +35,13 @@ void EnableTargets(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, id), State()->SeparateMethod != 0);
 }
 
-void Open(HWND dialog) {
+INT_PTR Open(HWND dialog) {
   ClampTableFields(kTable, State());
   OpenDialogFrame(&gFrame, &kSpec, dialog);
   for (int16_t*& plane : gPlanes) DialogFrameOwnBlock(&gFrame, &plane);
   ShowControlTable(dialog, kTable, State());
   EnableTargets(dialog);
+  return TRUE;
 }
 
 // The buffers that receive the planes, in the order of kPlanes.
@@ -91,36 +92,11 @@ ApplyOutcome Separate(DialogFrame* frame, void*) {
   return ApplyOutcome::kDone;
 }
 
-BOOL Command(HWND dialog, int id, int notification) {
-  if (HandleTableCommand(dialog, kTable, State(), id, notification)) {
-    EnableTargets(dialog);
-    return TRUE;
-  }
-  if (HandleTargetRadio(&gFrame, id)) return TRUE;
-  switch (id) {
-    case IDC_SEP_OK:
-      CommitDialogFrame(&gFrame, Separate, nullptr);
-      return TRUE;
-    case IDC_SEP_CANCEL:
-    case IDCANCEL:
-      CancelDialogFrame(&gFrame);
-      return TRUE;
-  }
-  return FALSE;
-}
+const EditDialog kDialog = {&gFrame, nullptr,       &kTable, IDC_SEP_OK, Separate, IDC_SEP_CANCEL, Open,
+                            nullptr, EnableTargets, nullptr, nullptr,    nullptr,  nullptr};
 
 }  // namespace
 
-INT_PTR CALLBACK ColourSeparationDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      Open(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gFrame);
-      return FALSE;
-  }
-  return FALSE;
+INT_PTR CALLBACK ColourSeparationDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

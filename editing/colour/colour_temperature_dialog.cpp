@@ -86,7 +86,7 @@ void PaintLabels(HWND dialog) {
 ApplyOutcome Apply(DialogFrame* frame, void*) { return InstallCorrectedPicture(frame, &gView, Correct); }
 
 // false when the dialog stays open without a picture (focus on cancel).
-bool Open(HWND dialog) {
+INT_PTR Open(HWND dialog) {
   ProgramState* ps = State();
   const FrameSource source = OpenDialogFrame(&gFrame, &kSpec, dialog);
   ClampTableFields(kTable, ps);
@@ -99,56 +99,29 @@ bool Open(HWND dialog) {
   DialogFrameOwnPane(&gFrame, &gPane);
   if (source != FrameSource::kOk) {
     SetFocus(GetDlgItem(dialog, IDC_CT_CANCEL));
-    return false;
+    return FALSE;
   }
-  if (!TakeSectionPreview(&gFrame, &gPane, &gView)) return true;
+  if (!TakeSectionPreview(&gFrame, &gPane, &gView)) return TRUE;
   Refresh();
-  return true;
+  return TRUE;
 }
 
-BOOL Command(HWND dialog, int id, int notification) {
-  if (HandleTargetRadio(&gFrame, id)) return TRUE;
-  if (HandleTableCommand(dialog, kTable, State(), id, notification)) {
-    EnableNoise(dialog);
-    Refresh();
-    return TRUE;
-  }
-  if (HandlePreviewButton(&gPane, id)) {
-    Refresh();
-    return TRUE;
-  }
-  switch (id) {
-    case IDC_CT_APPLY:
-      CommitDialogFrame(&gFrame, Apply, nullptr);
-      return TRUE;
-    case IDC_CT_CANCEL:
-    case IDCANCEL:
-      CancelDialogFrame(&gFrame);
-      return TRUE;
-  }
-  return FALSE;
+void Changed(HWND dialog) {
+  EnableNoise(dialog);
+  Refresh();
 }
+
+INT_PTR Paint(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message != WM_PAINT) return FALSE;
+  PaintLabels(dialog);
+  return TRUE;
+}
+
+const EditDialog kDialog = {&gFrame, &gPane,  &kTable, IDC_CT_APPLY, Apply,   IDC_CT_CANCEL, Open,
+                            Refresh, Changed, nullptr, nullptr,      nullptr, Paint};
 
 }  // namespace
 
 INT_PTR CALLBACK ColourTemperatureDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return Open(dialog) ? TRUE : FALSE;
-    case WM_COMMAND:
-      return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (HandleTableScroll(dialog, kTable, State(), reinterpret_cast<HWND>(lParam), wParam) ||
-          HandlePreviewScroll(&gPane, reinterpret_cast<HWND>(lParam), wParam))
-        Refresh();
-      return TRUE;
-    case WM_PAINT:
-      PaintLabels(dialog);
-      return TRUE;
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gFrame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

@@ -83,11 +83,12 @@ void ShowChecks(HWND dialog) {
   CheckDlgButton(dialog, IDC_PAL_LOG, State()->Logscale ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void Open(HWND dialog) {
+INT_PTR Open(HWND dialog) {
   OpenDialogFrame(&gFrame, &kSpec, dialog);
   ShowControlTable(dialog, kTable, State());
   ShowChecks(dialog);
   ShowIsophoteColour(dialog);
+  return TRUE;
 }
 
 bool ChoosePalette(HWND dialog, int id) {
@@ -141,24 +142,15 @@ bool Toggle(int id) {
   return false;
 }
 
+// The table is the dialog's own: its bars and its buttons change different things.
 BOOL Command(HWND dialog, int id, int notification) {
-  if (ChoosePalette(dialog, id) || HandleTableCommand(dialog, kTable, State(), id, notification) || Toggle(id) ||
-      ChooseIsophoteColour(id)) {
-    ShowChecks(dialog);
-    ShowIsophoteColour(dialog);
-    Redraw(dialog, IDC_PAL_STRIP);
-    return TRUE;
-  }
-  switch (id) {
-    case IDC_PAL_OK:
-      CommitDialogFrame(&gFrame, nullptr, nullptr);
-      return TRUE;
-    case IDC_PAL_CANCEL:
-    case IDCANCEL:
-      CancelDialogFrame(&gFrame);
-      return TRUE;
-  }
-  return FALSE;
+  if (!ChoosePalette(dialog, id) && !HandleTableCommand(dialog, kTable, State(), id, notification) && !Toggle(id) &&
+      !ChooseIsophoteColour(id))
+    return FALSE;
+  ShowChecks(dialog);
+  ShowIsophoteColour(dialog);
+  Redraw(dialog, IDC_PAL_STRIP);
+  return TRUE;
 }
 
 void Scroll(HWND dialog, HWND bar, WPARAM request) {
@@ -183,24 +175,15 @@ BOOL DrawItem(const DRAWITEMSTRUCT* item) {
   return FALSE;
 }
 
+INT_PTR Draw(HWND, UINT message, WPARAM, LPARAM lParam) {
+  return message == WM_DRAWITEM ? DrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) : FALSE;
+}
+
+const EditDialog kDialog = {&gFrame, nullptr, nullptr, IDC_PAL_OK, nullptr, IDC_PAL_CANCEL, Open,
+                            nullptr, nullptr, Command, Scroll,     nullptr, Draw};
+
 }  // namespace
 
 INT_PTR CALLBACK PaletteDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      Open(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      Scroll(dialog, reinterpret_cast<HWND>(lParam), wParam);
-      return TRUE;
-    case WM_DRAWITEM:
-      return DrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gFrame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

@@ -30,7 +30,7 @@ int16_t* gCut = nullptr;
 
 ProgramState* State() { return &gProgramState; }
 
-void Open(HWND dialog) {
+INT_PTR Open(HWND dialog) {
   ProgramState* ps = State();
   ClampTableFields(kTable, ps);
   OpenDialogFrame(&gFrame, &kSpec, dialog);
@@ -40,6 +40,7 @@ void Open(HWND dialog) {
     SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.listText));
   SendMessageA(list, CB_SETCURSEL, WPARAM(ValidRecenterFormat(ps->RecenterFormat)), 0);
   ShowControlTable(dialog, kTable, ps);
+  return TRUE;
 }
 
 // Every way through ends the dialog with 1, the buffers as they were; a
@@ -74,33 +75,18 @@ ApplyOutcome SaveCutOut(DialogFrame* frame, void*) {
   return ApplyOutcome::kDone;
 }
 
-BOOL Command(HWND dialog, int id, int notification) {
-  if (HandleTableCommand(dialog, kTable, State(), id, notification)) return TRUE;
-  switch (id) {
-    case IDC_CUT_OK:
-      // The sizes first: a refused one keeps the dialog open, no chooser.
-      if (ReadNumberFields(dialog, kTable, State())) CommitDialogFrame(&gFrame, SaveCutOut, nullptr);
-      return TRUE;
-    case IDC_CUT_CANCEL:
-    case IDCANCEL:
-      CancelDialogFrame(&gFrame);
-      return TRUE;
-  }
-  return FALSE;
+BOOL Command(HWND dialog, int id, int) {
+  if (id != IDC_CUT_OK) return FALSE;
+  // The sizes first: a refused one keeps the dialog open, no chooser.
+  if (ReadNumberFields(dialog, kTable, State())) CommitDialogFrame(&gFrame, SaveCutOut, nullptr);
+  return TRUE;
 }
+
+const EditDialog kDialog = {&gFrame, nullptr, &kTable, 0,       nullptr, IDC_CUT_CANCEL, Open,
+                            nullptr, nullptr, Command, nullptr, nullptr, nullptr};
 
 }  // namespace
 
-INT_PTR CALLBACK CutOutSaveDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      Open(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gFrame);
-      return FALSE;
-  }
-  return FALSE;
+INT_PTR CALLBACK CutOutSaveDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

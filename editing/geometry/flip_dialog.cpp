@@ -31,8 +31,8 @@ ProgramState* State() { return &gProgramState; }
 // The preview always shows the source as it is.
 void Refresh() { ShowSourcePreview(&gFrame, &gPane, &gSource); }
 
-// true when the focus was put on "&Abbrechen".
-bool Open(HWND dialog) {
+// FALSE when the focus was put on "&Abbrechen".
+INT_PTR Open(HWND dialog) {
   ProgramState* ps = State();
   ClampTableFields(kTable, ps);   // before the backup: cancel keeps a value the radios can show
   const FrameSource source = OpenDialogFrame(&gFrame, &kSpec, dialog);
@@ -42,10 +42,10 @@ bool Open(HWND dialog) {
   DialogFrameOwnBlock(&gFrame, &gResult);
   if (source != FrameSource::kOk) {
     SetFocus(GetDlgItem(dialog, IDC_FLIP_CANCEL));
-    return true;
+    return FALSE;
   }
   TakeSourcePreview(&gFrame, &gPane, &gSource, &gResult);
-  return false;
+  return TRUE;
 }
 
 // Any failure of the operator leaves the dialog open without a message.
@@ -59,39 +59,11 @@ ApplyOutcome Flip(DialogFrame* frame, void*) {
   return ApplyOutcome::kDone;
 }
 
-BOOL Command(HWND dialog, int id, int notification) {
-  if (HandleTableCommand(dialog, kTable, State(), id, notification) || HandleTargetRadio(&gFrame, id)) return TRUE;
-  if (HandlePreviewButton(&gPane, id)) {
-    Refresh();
-    return TRUE;
-  }
-  switch (id) {
-    case IDC_FLIP_RUN:
-      CommitDialogFrame(&gFrame, Flip, nullptr);
-      return TRUE;
-    case IDC_FLIP_CANCEL:
-    case IDCANCEL:
-      CancelDialogFrame(&gFrame);
-      return TRUE;
-  }
-  return FALSE;
-}
+const EditDialog kDialog = {&gFrame, &gPane,  &kTable, IDC_FLIP_RUN, Flip,    IDC_FLIP_CANCEL, Open,
+                            Refresh, nullptr, nullptr, nullptr,      nullptr, nullptr};
 
 }  // namespace
 
 INT_PTR CALLBACK FlipMirrorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return Open(dialog) ? FALSE : TRUE;
-    case WM_COMMAND:
-      return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (HandlePreviewScroll(&gPane, reinterpret_cast<HWND>(lParam), wParam)) Refresh();
-      return TRUE;
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gFrame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

@@ -128,8 +128,8 @@ void Refuse(HWND dialog, const char* text) {
   EnableWindow(GetDlgItem(dialog, IDC_SCALE_OK), FALSE);
 }
 
-// true when the focus was put on "&Abbrechen".
-bool Open(HWND dialog) {
+// FALSE when the focus was put on "&Abbrechen".
+INT_PTR Open(HWND dialog) {
   ProgramState* ps = State();
   ClampTableFields(kTable, ps);
   const FrameSource source = OpenDialogFrame(&gFrame, &kSpec, dialog);
@@ -143,7 +143,7 @@ bool Open(HWND dialog) {
   DialogFrameAtExit(&gFrame, FreeMark, nullptr);
   if (source != FrameSource::kOk) {
     SetFocus(GetDlgItem(dialog, IDC_SCALE_CANCEL));
-    return true;
+    return FALSE;
   }
   TakeSourcePreview(&gFrame, &gPane, &gSource, nullptr);
   const ImageHeader& h = gSource.header;
@@ -152,10 +152,10 @@ bool Open(HWND dialog) {
                              &gMark) == 1;
   if (!gHaveMark) {
     Refuse(dialog, "Keine Cursorinitialisierung");
-    return true;
+    return FALSE;
   }
   SetPreviewOverlay(&gPane, DrawMark, nullptr);
-  return false;
+  return TRUE;
 }
 
 ApplyOutcome Scale(DialogFrame* frame, void* context) {
@@ -250,60 +250,32 @@ void PlaceCentre(LPARAM at) {
   RedrawPreview(&gPane);
 }
 
+// The table is the dialog's own: what its controls change decides what follows.
 BOOL Command(HWND dialog, int id, int notification) {
-  ProgramState* ps = State();
-  if (HandleTableCommand(dialog, kTable, ps, id, notification)) {
+  if (HandleTableCommand(dialog, kTable, State(), id, notification)) {
     // The interpolation radios do not change what the mark outlines.
     if (id == IDC_SCALE_SECTION || id == IDC_SCALE_WIDTH || id == IDC_SCALE_HEIGHT) UpdateMark();
     return TRUE;
   }
-  if (HandleTargetRadio(&gFrame, id) || MoveCentre(id) || TurnMark(id)) return TRUE;
-  if (HandlePreviewButton(&gPane, id)) {
-    Refresh();
-    return TRUE;
-  }
-  switch (id) {
-    case IDC_SCALE_OK:
-      Confirm(dialog);
-      return TRUE;
-    case IDC_SCALE_CANCEL:
-    case IDCANCEL:
-      CancelDialogFrame(&gFrame);
-      return TRUE;
-  }
-  return FALSE;
+  if (MoveCentre(id) || TurnMark(id)) return TRUE;
+  if (id != IDC_SCALE_OK) return FALSE;
+  Confirm(dialog);
+  return TRUE;
 }
 
 void Scroll(HWND dialog, HWND bar, WPARAM request) {
-  if (HandlePreviewScroll(&gPane, bar, request)) {
-    Refresh();
-  } else {
-    const double before = State()->Scale;
-    if (HandleTableScroll(dialog, kTable, State(), bar, request) && State()->Scale != before) {
-      EnableByFactor(dialog);
-      UpdateMark();
-    }
+  const double before = State()->Scale;
+  if (HandleTableScroll(dialog, kTable, State(), bar, request) && State()->Scale != before) {
+    EnableByFactor(dialog);
+    UpdateMark();
   }
 }
+
+const EditDialog kDialog = {&gFrame,  &gPane,  nullptr, 0,      nullptr,     IDC_SCALE_CANCEL, Open,
+                            Refresh, nullptr, Command, Scroll, PlaceCentre, nullptr};
 
 }  // namespace
 
 INT_PTR CALLBACK ScaleRectifyDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return Open(dialog) ? FALSE : TRUE;
-    case WM_COMMAND:
-      return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      Scroll(dialog, reinterpret_cast<HWND>(lParam), wParam);
-      return TRUE;
-    case WM_LBUTTONUP:
-      PlaceCentre(lParam);
-      return TRUE;
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gFrame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

@@ -77,8 +77,8 @@ void DrawCentre(void*, HDC dc, const PreviewMapping* map) {
   DrawShiftMarker(&gCentre);
 }
 
-// true when the focus was put on "&Abbrechen".
-bool Open(HWND dialog) {
+// FALSE when the focus was put on "&Abbrechen".
+INT_PTR Open(HWND dialog) {
   ProgramState* ps = State();
   for (const ControlTable& t : kTables) ClampTableFields(t, ps);   // an Effect above 1 from the file too
   const FrameSource source = OpenDialogFrame(&gFrame, &kSpec, dialog);
@@ -89,14 +89,14 @@ bool Open(HWND dialog) {
   DialogFrameOwnBlock(&gFrame, &gResult);
   if (source != FrameSource::kOk) {
     SetFocus(GetDlgItem(dialog, IDC_SHIFT_CANCEL));
-    return true;
+    return FALSE;
   }
-  if (!TakeSourcePreview(&gFrame, &gPane, &gSource, &gResult)) return false;
+  if (!TakeSourcePreview(&gFrame, &gPane, &gSource, &gResult)) return TRUE;
   const ImageHeader& h = gSource.header;
   gHaveCentre = InitShiftMarker(PaneMarkerView(&gPane), -1, -1, h.width, h.height, kMarkColour, 1.0 / gReduction, 0,
                                 &gCentre) == 1;
   SetPreviewOverlay(&gPane, DrawCentre, nullptr);
-  return false;
+  return TRUE;
 }
 
 ApplyOutcome Subtract(DialogFrame* frame, void*) {
@@ -134,54 +134,25 @@ void PlaceCentre(LPARAM at) {
   RedrawPreview(&gPane);
 }
 
+// The table is the method's: the dialog's own.
 BOOL Command(HWND dialog, int id, int notification) {
-  ProgramState* ps = State();
-  if (HandleTableCommand(dialog, Table(), ps, id, notification)) {
+  if (HandleTableCommand(dialog, Table(), State(), id, notification)) {
     ShowMethod(dialog);
     return TRUE;
   }
-  if (HandleTargetRadio(&gFrame, id) || MoveCentre(id)) return TRUE;
-  if (HandlePreviewButton(&gPane, id)) {
-    Refresh();
-    return TRUE;
-  }
-  switch (id) {
-    case IDC_SHIFT_OK:
-      if (gHaveCentre) CommitDialogFrame(&gFrame, Subtract, nullptr);
-      return TRUE;
-    case IDC_SHIFT_CANCEL:
-    case IDCANCEL:
-      CancelDialogFrame(&gFrame);
-      return TRUE;
-  }
-  return FALSE;
+  if (MoveCentre(id)) return TRUE;
+  if (id != IDC_SHIFT_OK) return FALSE;
+  if (gHaveCentre) CommitDialogFrame(&gFrame, Subtract, nullptr);
+  return TRUE;
 }
 
-void Scroll(HWND dialog, HWND bar, WPARAM request) {
-  if (HandlePreviewScroll(&gPane, bar, request))
-    Refresh();
-  else
-    HandleTableScroll(dialog, Table(), State(), bar, request);
-}
+void Scroll(HWND dialog, HWND bar, WPARAM request) { HandleTableScroll(dialog, Table(), State(), bar, request); }
+
+const EditDialog kDialog = {&gFrame,  &gPane,  nullptr, 0,      nullptr,     IDC_SHIFT_CANCEL, Open,
+                            Refresh, nullptr, Command, Scroll, PlaceCentre, nullptr};
 
 }  // namespace
 
 INT_PTR CALLBACK ShiftDifferenceDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return Open(dialog) ? FALSE : TRUE;
-    case WM_COMMAND:
-      return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      Scroll(dialog, reinterpret_cast<HWND>(lParam), wParam);
-      return TRUE;
-    case WM_LBUTTONUP:
-      PlaceCentre(lParam);
-      return TRUE;
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gFrame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

@@ -65,9 +65,9 @@ void ShowSources(HWND dialog) {
   CheckRadioButton(dialog, IDC_PSF_FILE, IDC_PSF_BUFFER_D, IDC_PSF_FILE);
 }
 
-void Open(HWND dialog) {
+INT_PTR Open(HWND dialog) {
   ProgramState* ps = State();
-  if (OpenDialogFrame(&gFrame, &kSpec, dialog) != FrameSource::kOk) return;
+  if (OpenDialogFrame(&gFrame, &kSpec, dialog) != FrameSource::kOk) return TRUE;
   gReduction = 1;
   InitPreviewPane(&gPane, &kPane, dialog, &gReduction);
   DialogFrameOwnPane(&gFrame, &gPane);
@@ -83,6 +83,7 @@ void Open(HWND dialog) {
                 kShapeOutline, 1, RGB(0, 255, 0), 1.0, 0, &gBox);
   SetPreviewOverlay(&gPane, DrawBox, nullptr);
   ShowPicture();
+  return TRUE;
 }
 
 // A click on the picture centres the box there, kept inside the picture as
@@ -118,7 +119,6 @@ void ResizeBox() {
 }
 
 BOOL Command(HWND dialog, int id, int notification) {
-  if (!gFrame.open) return FALSE;
   if (MoveBox(id)) return TRUE;
   if (HandleTableCommand(dialog, kTable, State(), id, notification)) return TRUE;
   if (id >= IDC_PSF_FILE && id <= IDC_PSF_BUFFER_D) {
@@ -129,47 +129,30 @@ BOOL Command(HWND dialog, int id, int notification) {
     }
     return TRUE;
   }
-  switch (id) {
-    case IDC_PSF_OK:
-      CommitDialogFrame(&gFrame, nullptr, nullptr);
-      return TRUE;
-    case IDC_PSF_CANCEL:
-    case IDCANCEL:
-      CancelDialogFrame(&gFrame);
-      return TRUE;
-  }
   return FALSE;
 }
 
-BOOL Scroll(HWND dialog, HWND control, WPARAM request) {
+// The table and the pane are the dialog's own: a typed size leaves the box
+// alone, and the picture is shown pixel for pixel.
+void Scroll(HWND dialog, HWND control, WPARAM request) {
   if (HandleTableScroll(dialog, kTable, State(), control, request)) {
     ResizeBox();
   } else if (HandlePreviewScroll(&gPane, control, request)) {
     ShowPicture();
   }
-  return TRUE;
 }
+
+void Click(LPARAM at) {
+  if (gFrame.open) PlaceBox(POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)});
+}
+
+const EditDialog kDialog = {&gFrame, nullptr, nullptr, IDC_PSF_OK, nullptr, IDC_PSF_CANCEL, Open,
+                            nullptr, nullptr, Command, Scroll,     Click,   nullptr};
 
 }  // namespace
 
 INT_PTR CALLBACK PointSpreadDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      Open(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      return Scroll(dialog, reinterpret_cast<HWND>(lParam), wParam);
-    case WM_LBUTTONUP:
-      if (gFrame.open) PlaceBox(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return TRUE;
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gFrame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }
 
 INT_PTR OpenPointSpreadDialog(HWND owner) {

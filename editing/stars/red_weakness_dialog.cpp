@@ -126,33 +126,26 @@ ApplyOutcome Apply(DialogFrame* frame, void*) {
   return InstallCorrectedPicture(frame, &gView, CorrectPicture);
 }
 
-void Open(HWND dialog) {
+INT_PTR Open(HWND dialog) {
   ProgramState* ps = State();
-  if (OpenDialogFrame(&gFrame, &kSpec, dialog) != FrameSource::kOk) return;
+  if (OpenDialogFrame(&gFrame, &kSpec, dialog) != FrameSource::kOk) return TRUE;
   InitPreviewPane(&gPane, &kPane, dialog, &gReduction);
   DialogFrameOwnPane(&gFrame, &gPane);
   DialogFrameOwnBlock(&gFrame, &gHistogram);
   if (ps->RSAlgorithm != kRedCurveGamma) ps->RSAlgorithm = kRedCurveLogarithmic;
   ClampTableFields(kTable, ps);
-  if (!TakeSectionPreview(&gFrame, &gPane, &gView) || !MeasureBackground(dialog)) return;
+  if (!TakeSectionPreview(&gFrame, &gPane, &gView) || !MeasureBackground(dialog)) return TRUE;
   SendDlgItemMessageA(dialog, IDC_RED_LOG_UPDOWN, UDM_SETRANGE32, 1, 8);
   ShowControlTable(dialog, kTable, ps);
   ShowAlgorithm(dialog);
   Refresh();
+  return TRUE;
 }
 
-BOOL Command(HWND dialog, int id, int notification) {
-  if (!gFrame.open) return FALSE;
+void Changed(HWND) { Refresh(); }
+
+BOOL Command(HWND dialog, int id, int) {
   ProgramState* ps = State();
-  if (HandleTargetRadio(&gFrame, id)) return TRUE;
-  if (HandleTableCommand(dialog, kTable, ps, id, notification)) {
-    Refresh();
-    return TRUE;
-  }
-  if (HandlePreviewButton(&gPane, id)) {
-    Refresh();
-    return TRUE;
-  }
   switch (id) {
     case IDC_RED_LOGARITHMIC:
     case IDC_RED_GAMMA:
@@ -164,50 +157,32 @@ BOOL Command(HWND dialog, int id, int notification) {
       ReadNumberFields(dialog, kTable, ps);
       Refresh();
       return TRUE;
-    case IDC_RED_APPLY:
-      CommitDialogFrame(&gFrame, Apply, nullptr);
-      return TRUE;
-    case IDC_RED_CANCEL:
-    case IDCANCEL:
-      CancelDialogFrame(&gFrame);
-      return TRUE;
   }
   return FALSE;
 }
 
-BOOL Scroll(HWND dialog, HWND control, WPARAM request) {
+// The low-level track and the up-down of the logarithm's factor.
+void Scroll(HWND dialog, HWND control, WPARAM) {
   const int id = GetDlgCtrlID(control);
   if (id == IDC_RED_LOW_TRACK) {
     TrackLowLevel(dialog);
   } else if (id == IDC_RED_LOG_UPDOWN) {
     // The up-down has written its value into the edit.
     if (ReadNumberField(dialog, kNumbers[0], State())) Refresh();
-  } else if (HandleTableScroll(dialog, kTable, State(), control, request) ||
-             HandlePreviewScroll(&gPane, control, request)) {
-    Refresh();
   }
+}
+
+INT_PTR Draw(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_DRAWITEM || wParam != IDC_RED_HISTOGRAM) return FALSE;
+  DrawHistogram(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
   return TRUE;
 }
+
+const EditDialog kDialog = {&gFrame, &gPane,  &kTable, IDC_RED_APPLY, Apply,   IDC_RED_CANCEL, Open,
+                            Refresh, Changed, Command, Scroll,        nullptr, Draw};
 
 }  // namespace
 
 INT_PTR CALLBACK RedWeaknessDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      Open(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      return Scroll(dialog, reinterpret_cast<HWND>(lParam), wParam);
-    case WM_DRAWITEM:
-      if (wParam != IDC_RED_HISTOGRAM) return FALSE;
-      DrawHistogram(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      return TRUE;
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gFrame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

@@ -179,34 +179,29 @@ ApplyOutcome Apply(DialogFrame* frame, void*) {
   return ApplyOutcome::kDone;
 }
 
-void Open(HWND dialog) {
+INT_PTR Open(HWND dialog) {
   gState = MaskState::kNone;
   gMaskFromFile = false;
   gMaskFile[0] = gSaveName[0] = '\0';
-  if (OpenDialogFrame(&gFrame, &kSpec, dialog) != FrameSource::kOk) return;
+  if (OpenDialogFrame(&gFrame, &kSpec, dialog) != FrameSource::kOk) return TRUE;
   InitPreviewPane(&gPane, &kPane, dialog, &gReduction);
   DialogFrameOwnPane(&gFrame, &gPane);
   DialogFrameOwnBlock(&gFrame, &gMask);
   DialogFrameOwnBlock(&gFrame, &gResult);
-  if (!TakeSectionPreview(&gFrame, &gPane, &gView)) return;
+  if (!TakeSectionPreview(&gFrame, &gPane, &gView)) return TRUE;
   ClampTableFields(kTable, State());
   ShowControlTable(dialog, kTable, State());
   EnableBlue(dialog);
   Refresh();
+  return TRUE;
 }
 
-BOOL Command(HWND dialog, int id, int notification) {
-  if (!gFrame.open) return FALSE;
-  if (HandleTargetRadio(&gFrame, id)) return TRUE;
-  if (HandleTableCommand(dialog, kTable, State(), id, notification)) {
-    EnableBlue(dialog);
-    Refresh();
-    return TRUE;
-  }
-  if (HandlePreviewButton(&gPane, id)) {
-    Refresh();
-    return TRUE;
-  }
+void Changed(HWND dialog) {
+  EnableBlue(dialog);
+  Refresh();
+}
+
+BOOL Command(HWND dialog, int id, int) {
   switch (id) {
     case IDC_STARS_MASK_OUT:
       MaskOut();
@@ -217,35 +212,15 @@ BOOL Command(HWND dialog, int id, int notification) {
     case IDC_STARS_SAVE_MASK:
       ChooseSaveName(dialog);
       return TRUE;
-    case IDC_STARS_APPLY:
-      CommitDialogFrame(&gFrame, Apply, nullptr);
-      return TRUE;
-    case IDC_STARS_CANCEL:
-    case IDCANCEL:
-      CancelDialogFrame(&gFrame);
-      return TRUE;
   }
   return FALSE;
 }
 
+const EditDialog kDialog = {&gFrame, &gPane,  &kTable, IDC_STARS_APPLY, Apply,   IDC_STARS_CANCEL, Open,
+                            Refresh, Changed, Command, nullptr,         nullptr, nullptr};
+
 }  // namespace
 
 INT_PTR CALLBACK RemoveStarsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      Open(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (HandleTableScroll(dialog, kTable, State(), reinterpret_cast<HWND>(lParam), wParam) ||
-          HandlePreviewScroll(&gPane, reinterpret_cast<HWND>(lParam), wParam))
-        Refresh();
-      return TRUE;
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gFrame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

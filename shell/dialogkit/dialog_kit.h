@@ -18,6 +18,7 @@
 //   pane_markers.h     marks (shell/markers/) over the preview
 //   plot_pane.h        a frame painted by the dialog: histograms, curves
 //   section_preview.h  the preview of dialogs that work on the visible section
+//   edit_dialog.h      the messages every editing dialog answers alike
 //   dialog_messages.h  result-code boxes and the progress helper
 //   result_texts.h     the texts of the result codes
 //
@@ -76,6 +77,7 @@
 #include "control_values.h"
 #include "dialog_frame.h"
 #include "dialog_messages.h"
+#include "edit_dialog.h"
 #include "pane_markers.h"
 #include "plot_pane.h"
 #include "preview_pane.h"

@@ -218,8 +218,8 @@ int RunJob(HWND dialog, BatchJobRecord* job, ProgramState* ps) {
   JobToSettings(*job, ps);
   if (ps->FitMethod == kFitPatternFull || ps->FitMethod == kFitPatternNear) {
     // The run tells when the template could not be cut.
-    const size_t n = std::strlen(ps->PatternFile);
-    PreparePatternTemplate(0, ps->PatternFile, ps->PatternFile + (n > 4 ? n - 4 : 0), ps);
+    const size_t n = std::strlen(ps->PatternPath);
+    PreparePatternTemplate(0, ps->PatternPath, ps->PatternPath + (n > 4 ? n - 4 : 0), ps);
   }
   SetDlgItemTextA(dialog, IDC_BATCH_TARGET, job->target);
   BuildJobStepTexts(ps);
@@ -413,8 +413,8 @@ INT_PTR Procedure(Batch* b, HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-#define TO_JOB(section, key, field, job) CopySetting(&j->job, ps->field);
-#define FROM_JOB(section, key, field, job) CopySetting(&ps->field, j.job);
+#define TO_JOB(field, job, ...) CopySetting(&j->job, ps->field);
+#define FROM_JOB(field, job, ...) CopySetting(&ps->field, j.job);
 
 void SettingsToJob(BatchJobRecord* j, const ProgramState* ps) {
   STACK_SETTINGS(STACK_SETTING_SKIPPED, TO_JOB, TO_JOB)

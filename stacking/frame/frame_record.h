@@ -12,7 +12,7 @@ constexpr int kRecordNameSize = 1024;
 constexpr int kQualityMeasures = 7;
 
 // Field kinds.
-enum FieldKind : int32_t { kWholeFrame = 0, kFirstField = 1, kSecondField = 2 };
+enum RecordFieldKind : int32_t { kWholeFrame = 0, kFirstField = 1, kSecondField = 2 };
 
 struct FrameRecord {
   double sortValue;                        // rank value; 0 rejected or not ranked

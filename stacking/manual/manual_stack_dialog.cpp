@@ -123,25 +123,32 @@ void Open(HWND dialog) {
 void LoadNext() {
   ProgramState* ps = State();
   const HWND dialog = gFrame.dialog;
-  char name[kChoiceTextSize], directory[kChoiceTextSize], extension[kChoiceExtensionSize], drive = 0;
-  if (ShowPictureOpenDialog(ps->SeriesPath, name, directory, extension, &drive, ps->CurrentPath, kPictureOpenFilter,
-                            "Nächstes Bild laden ...", dialog) != 1) {
+  FileChoice choice;
+  PictureRequest request("Nächstes Bild laden ...", "Bild %s nicht ladbar !");
+  request.proposal = ps->SeriesPath;
+  request.choice = &choice;
+  request.chosen = [&choice, dialog] {
+    SetDlgItemTextA(dialog, IDC_MAN_NAME, choice.Name);
+    FreeMem(&gPicture);
+    gShowingMean = true;   // until a picture is there, the mean (or nothing)
+    EnableItem(IDC_MAN_ADD, false);
+    InitImageHeader(&gHeader);
+    InitImageMetadata(&gMetadata);
+  };
+  ChosenPicture picture;
+  const PictureChoice chosen = ChooseAndLoadPicture(dialog, request, ps, &picture);
+  std::snprintf(ps->SeriesPath, sizeof ps->SeriesPath, "%s", choice.Path);
+  if (chosen == PictureChoice::kNone) {
     SetDlgItemTextA(dialog, IDC_MAN_NAME, "Keines");
     return;
   }
-  SetDlgItemTextA(dialog, IDC_MAN_NAME, name);
-  FreeMem(&gPicture);
-  gShowingMean = true;   // until a picture is there, the mean (or nothing)
-  EnableItem(IDC_MAN_ADD, false);
-  InitImageHeader(&gHeader);
-  InitImageMetadata(&gMetadata);
-  if (!LoadImageFile(ps->SeriesPath, extension, 1, &gPicture, &gHeader, &gMetadata) || !gPicture ||
-      gHeader.width < 1 || gHeader.height < 1) {
-    FreeMem(&gPicture);
-    ShowMessageBoxF(dialog, kTitleError, MB_OK | MB_ICONSTOP, "Bild %s nicht ladbar !", ps->SeriesPath);
+  if (chosen == PictureChoice::kFailed) {
     Refresh();
     return;
   }
+  gPicture = picture.samples;
+  gHeader = picture.header;
+  gMetadata = picture.metadata;
   if (gAdded > 0 && (gHeader.width != gSumHeader.width || gHeader.height != gSumHeader.height ||
                      (gHeader.colourType == kColourRgb) != (gSumHeader.colourType == kColourRgb))) {
     FreeMem(&gPicture);

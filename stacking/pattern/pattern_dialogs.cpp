@@ -229,27 +229,28 @@ void Choose(Session* s) {
   const HWND dialog = s->frame.dialog;
   const Variant& v = *s->v;
   const bool avi = ps->Addpicsource == kSeriesAvi;
-  char name[kChoiceTextSize], directory[kChoiceTextSize], drive = 0;
-  std::snprintf(ps->SeriesPath, sizeof ps->SeriesPath, "%s", avi ? v.aviProposal : "*.*");
-  if (ShowPictureOpenDialog(ps->SeriesPath, name, directory, s->extension, &drive, ps->CurrentPath,
-                            avi ? v.aviFilter : kPictureOpenFilter,
-                            avi ? "Bild aus AVI zur Musterfestlegung laden ..."
-                                : "Ein gutes Bild zur Musterfestlegung laden ...",
-                            dialog) != 1) {
+  FileChoice choice;
+  PictureRequest request(avi ? "Bild aus AVI zur Musterfestlegung laden ..."
+                             : "Ein gutes Bild zur Musterfestlegung laden ...",
+                         "Bild %s nicht ladbar !");
+  request.proposal = avi ? v.aviProposal : "*.*";
+  request.filter = avi ? v.aviFilter : kPictureOpenFilter;
+  request.choice = &choice;
+  request.chosen = [s] {
+    DropPicture(s);
+    InitImageHeader(&s->header);
+  };
+  ChosenPicture picture;
+  const PictureChoice chosen = ChooseAndLoadPicture(dialog, request, ps, &picture);
+  // The choice is the series the pattern is cut from.
+  std::snprintf(ps->SeriesPath, sizeof ps->SeriesPath, "%s", choice.Path);
+  std::snprintf(s->extension, sizeof s->extension, "%s", choice.Extension);
+  if (chosen != PictureChoice::kLoaded) {
     EnableItem(dialog, v.next, false);
     return;
   }
-  DropPicture(s);
-  ImageMetadata metadata;
-  InitImageMetadata(&metadata);
-  InitImageHeader(&s->header);
-  if (!LoadImageFile(ps->SeriesPath, s->extension, 1, &s->samples, &s->header, &metadata) || !s->samples ||
-      s->header.width < 1 || s->header.height < 1) {
-    FreeMem(&s->samples);
-    ShowMessageBoxF(dialog, kTitleError, MB_OK | MB_ICONSTOP, "Bild %s nicht ladbar !", ps->SeriesPath);
-    EnableItem(dialog, v.next, false);
-    return;
-  }
+  s->samples = picture.samples;
+  s->header = picture.header;
   EnableChannels(s, s->header.colourType == kColourRgb);
   const HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   Pretreat(s);
@@ -317,7 +318,7 @@ ApplyOutcome CutTemplate(DialogFrame* frame, void* context) {
     s->templateFailed = true;
     return ApplyOutcome::kStay;
   }
-  std::snprintf(ps->PatternFile, sizeof ps->PatternFile, "%s", ps->SeriesPath);
+  std::snprintf(ps->PatternPath, sizeof ps->PatternPath, "%s", ps->SeriesPath);
   ps->PatternFrameIndex = ps->AviFrameIndex;
   return ApplyOutcome::kDone;
 }

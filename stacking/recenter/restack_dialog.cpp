@@ -1,16 +1,14 @@
 #include "stacking/recenter/restack_dialog.h"
 
-#include <cstdio>
-
 #include "imagelib/file_replace.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "stacking/recenter/series_run_dialog.h"
 #include "stacking/recenter/series_run_ids.h"
+#include "stacking/run/record_file.h"
 #include "stacking/setup/setting_bars.h"
 #include "stacking/stack_settings.h"
 #include "stacking/win32/run_stacking.h"
-#include "stacking/work_files.h"
 
 namespace {
 
@@ -29,18 +27,16 @@ BOOL RestackDone = FALSE;   // a run has finished since the dialog opened
 // The quality bars serve the automatic quality sort only.
 bool BarsOn(const ProgramState* ps) { return ps->CheckMethod == kCheckAutomatic; }
 
-// The series name the last full run recorded.
+// The series name the last full run recorded, when a re-stack can read its
+// records.
 void ShowRecordedSeries(HWND dialog, const ProgramState* ps) {
   char path[kPathSize + 32];
-  WorkFilePath(path, sizeof path, ps->ProgramDirectory, kRecordFileName);
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return;
-  char name[kPathSize] = "";
-  if (std::fread(name, 1, sizeof name, f) == sizeof name) {
-    name[sizeof name - 1] = '\0';
-    SetDlgItemTextA(dialog, IDC_SR_SERIES, name);
-  }
-  std::fclose(f);
+  if (!WorkFilePath(path, sizeof path, ps->ProgramDirectory, kRecordFileName)) return;
+  RecordFileHead head;
+  FrameRecord* records = nullptr;
+  if (ReadRecordFile(path, &head, &records) != RecordFileStatus::kOk) return;
+  FreeMem(&records);
+  SetDlgItemTextA(dialog, IDC_SR_SERIES, head.seriesName);
 }
 
 void Show(HWND dialog, ProgramState* ps) {

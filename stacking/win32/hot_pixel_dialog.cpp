@@ -98,7 +98,7 @@ void Automatic(HWND dialog) {
 
 void LoadDarkPicture(HWND dialog) {
   ChosenPicture p;
-  if (ChooseAndLoadPicture(dialog, "Hotpixelaufnahme aus Datei laden ...", "Laden des Hotpixelbildes nicht möglich !",
+  if (ChooseAndLoadPicture(dialog, {"Hotpixelaufnahme aus Datei laden ...", "Laden des Hotpixelbildes nicht möglich !"},
                            &gProgramState, &p) != PictureChoice::kLoaded)
     return;
   FreeMem(&gLearning.picture);

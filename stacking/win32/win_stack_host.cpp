@@ -18,8 +18,8 @@ void WinStackHost::SetRestackAvailable(bool available) {
     EnableMenuItem(menu, IDM_RESTACK, MF_BYCOMMAND | (available ? MF_ENABLED : MF_GRAYED));
 }
 
-#define COPY(section, key, field) CopySetting(&s.field, ps->field);
-#define COPY_JOB(section, key, field, job) COPY(section, key, field)
+#define COPY(field) CopySetting(&s.field, ps->field);
+#define COPY_JOB(field, job, back) COPY(field)
 
 StackSettings StackSettingsOf(const ProgramState* ps) {
   StackSettings s;
@@ -38,17 +38,11 @@ StackSettings StackSettingsOf(const ProgramState* ps) {
 #undef COPY
 #undef COPY_JOB
 
+#define GIVE_BACK(field, job, back) \
+  if (back == kGivenBack) CopySetting(&ps->field, s.field);
+
 void StoreRunSettings(const StackSettings& s, ProgramState* ps) {
-  ps->CheckSharpness = s.CheckSharpness;
-  ps->CheckDistortion = s.CheckDistortion;
-  ps->CheckMethod = s.CheckMethod;
-  ps->Qualitycheck = s.Qualitycheck;
-  ps->Interlace = s.Interlace;
-  ps->Superres = s.Superres;
-  ps->Subpixelfactor = s.Subpixelfactor;
-  ps->SubpixPart = s.SubpixPart;
-  ps->SubpixOrigsize = s.SubpixOrigsize;
-  ps->ExcludeBorder = s.ExcludeBorder;
-  ps->IsDarkcurrent = s.IsDarkcurrent;
-  ps->IsFlatfield = s.IsFlatfield;
+  STACK_SETTINGS(STACK_SETTING_SKIPPED, GIVE_BACK, STACK_SETTING_SKIPPED)
 }
+
+#undef GIVE_BACK

@@ -145,6 +145,19 @@ TEST(EquatorialToHorizontal, AgreesWithErfa) {
   }
 }
 
+// Four centuries each way of J2000, where the terms in T^2 and T^3 add up
+// to seconds; within a tenth of a millisecond of ERFA's IAU 1982 time.
+TEST(GreenwichSiderealTime, AgreesWithErfaFourCenturiesEachWay) {
+  const auto rows = ReadOracleTable("sidereal.csv");
+  ASSERT_GT(rows.size(), 30u);
+  for (const auto& row : rows) {
+    const double g = GreenwichSiderealTime(row[0]);
+    EXPECT_NEAR(0, std::remainder(g - row[1], 1.0), 1e-9) << std::fixed << row[0];
+    EXPECT_GE(g, 0.0);
+    EXPECT_LT(g, 1.0);
+  }
+}
+
 TEST(EquatorialToHorizontal, MeridianAndZenith) {
   const double phi = 50.8 * kDeg;
   double alt, az;

@@ -48,13 +48,11 @@ struct Key {
   size_t offset;
 };
 
-#define RUN_KEY(section, key, field) Key{StackSettingKey(section, key), offsetof(StackSettings, field)},
-#define RUN_JOB_KEY(section, key, field, job) RUN_KEY(section, key, field)
-#define NO_KEY(section, key, field, job)
-const Key kAllKeys[] = {STACK_SETTINGS(RUN_KEY, RUN_JOB_KEY, NO_KEY)};
+#define RUN_KEY(field) Key{StackSettingKey(#field), offsetof(StackSettings, field)},
+#define RUN_JOB_KEY(field, job, back) RUN_KEY(field)
+constexpr Key kAllKeys[] = {STACK_SETTINGS(RUN_KEY, RUN_JOB_KEY, STACK_SETTING_SKIPPED)};
 #undef RUN_KEY
 #undef RUN_JOB_KEY
-#undef NO_KEY
 
 bool SameNoCase(const std::string& a, const char* b) {
   if (a.size() != std::strlen(b)) return false;

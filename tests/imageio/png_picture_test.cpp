@@ -309,6 +309,32 @@ TEST(PngLimits, AChunkLongerThanTheRestOfTheFileIsRefusedUpFront) {
 
 namespace {
 
+// A picture of 8000 x 8000 grey pixels claimed over the image data of a
+// 4 x 4 one: 64 MB of rows that a few compressed bytes cannot hold. Only
+// the bound of the rows by the compressed bytes refuses it: the side, the
+// sample count and every chunk's length are all within theirs.
+TEST(PngLimits, RowsTheImageDataCannotHoldAreRefusedBeforeTheyAreAllocated) {
+  ScratchDir dir;
+  const pictures::Picture p = pictures::MakePicture(4, 4, false, [](size_t i) { return int(i * 100); });
+  PictureMessage m;
+  ASSERT_EQ(1, WritePngPicture((dir / "klein.png").c_str(), p.samples.data(), &p.header, 4, 4, 8, &m));
+  Bytes claim = pictures::ReadBytes(dir / "klein.png");
+  const uint8_t ihdr[] = {'I', 'H', 'D', 'R', 0, 0, 0x1F, 0x40, 0, 0, 0x1F, 0x40, 8, 0, 0, 0, 0};
+  std::copy(std::begin(ihdr), std::end(ihdr), claim.begin() + 12);
+  const uLong crc = crc32(0, ihdr, sizeof ihdr);
+  for (int i = 0; i < 4; ++i) claim[29 + i] = uint8_t(crc >> (24 - 8 * i));
+  const std::string name = dir / "anspruch.png";
+  pictures::WriteBytes(name, claim);
+  Loaded l;
+  int read = 1;
+  const pictures::ReadCost cost = pictures::MeasureRead([&] { read = ReadPngPicture(name.c_str(), &l.samples, &l.header, &m); });
+  EXPECT_EQ(0, read);
+  EXPECT_EQ(nullptr, l.samples);
+  EXPECT_STREQ("PNG-Bild nicht dekodierbar !", m.text);
+  EXPECT_LT(cost.seconds, 0.05);
+  EXPECT_LT(cost.largestBytes, size_t(1) << 20);
+}
+
 // Crafted files whose claims their data cannot back: refused (or read)
 // at once, never first paying for what they claim.
 TEST(PngLimits, ClaimsCostNoMoreThanTheFileCanHold) {

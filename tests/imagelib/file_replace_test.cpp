@@ -148,13 +148,17 @@ TEST(WorkFilePath, NameInTheDirectory) {
   };
   for (const auto& c : cases) {
     char path[64];
-    WorkFilePath(path, sizeof path, c.directory, "recenter.tmp");
+    EXPECT_TRUE(WorkFilePath(path, sizeof path, c.directory, "recenter.tmp"));
     EXPECT_EQ(c.path, path) << (c.directory ? c.directory : "(null)");
   }
-  // A path longer than the room is cut, never written beyond it.
+  // A path longer than the room is cut, never written beyond it, and said
+  // to be cut; one that just fits is not.
   char small[8];
-  WorkFilePath(small, sizeof small, "C:\\tyvorn", "batch.tmp");
+  EXPECT_FALSE(WorkFilePath(small, sizeof small, "C:\\tyvorn", "batch.tmp"));
   EXPECT_EQ(std::string("C:\\tyvo"), small);
+  char exact[8];
+  EXPECT_TRUE(WorkFilePath(exact, sizeof exact, "", "abc.tmp"));
+  EXPECT_FALSE(WorkFilePath(exact, sizeof exact, "", "abcd.tmp"));
 }
 
 }  // namespace

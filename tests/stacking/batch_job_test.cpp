@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "stack_test_host.h"
+#include "stacking/record_fields.h"
+#include "stacking/series/series_naming.h"
 #include "tests/imageio/picture_fixtures.h"
 
 namespace {
@@ -25,52 +27,54 @@ double F64(const uint8_t* p) {
   return d;
 }
 
+// A job whose every field holds a value of its own (no two alike, so two
+// fields stored at each other's places show), within what a file may hold.
 BatchJobRecord SampleJob(int n) {
   BatchJobRecord j;
   std::snprintf(j.source, sizeof j.source, "C:\\serie\\mars%04d.bmp", n);
   std::snprintf(j.target, sizeof j.target, "C:\\serie\\mars%04d.png", n);
-  j.FitMethod = 3;
-  j.Imagetype = 2;
-  j.PatternRect = {11, 12, 13, 14};
+  j.FitMethod = 101;
+  j.Imagetype = 102;
+  j.PatternRect = {103, 104, 105, 106};
   j.Searchradius = 50 + n;
   j.MinCorrelation = 0.85;
   std::strcpy(j.PatternPath, "C:\\muster\\jup.avi");
-  j.PatternFrameIndex = 17;
-  j.Interlace = 1;
-  j.ExcludeBorder = 1;
-  j.Equalizing = 1;
-  j.RGBCorrection = 1;
-  j.BlueXshift = -1, j.BlueYshift = -2, j.BlueSize = -3, j.RedXshift = 4, j.RedYshift = 5, j.RedSize = 6;
-  j.SeparateMethod = 2;
+  j.PatternFrameIndex = 107;
+  j.Interlace = 108;
+  j.ExcludeBorder = 109;
+  j.Equalizing = 110;
+  j.RGBCorrection = 111;
+  j.BlueXshift = -112, j.BlueYshift = -113, j.BlueSize = -114, j.RedXshift = 115, j.RedYshift = 116, j.RedSize = 117;
+  j.SeparateMethod = 118;
   std::strcpy(j.Flatfield, "C:\\kal\\Flatfield.FTS");
-  j.IsFlatfield = 1;
+  j.IsFlatfield = 119;
   std::strcpy(j.Darkcurrent, "C:\\kal\\Dunkel.FTS");
-  j.IsDarkcurrent = 1;
-  j.IsNoisefilter = 1;
-  j.Filtertype = 7;
-  j.Pseudomedian = 1;
+  j.IsDarkcurrent = 120;
+  j.IsNoisefilter = 121;
+  j.Filtertype = 122;
+  j.Pseudomedian = 123;
   j.Effect = 42.5;
   j.Sigmaradius = -12.25;
-  j.DynamikCorrection = 1;
-  j.CheckMethod = 2;
-  j.CheckSharpness = 1;
-  j.CheckDistortion = 1;
+  j.DynamikCorrection = 124;
+  j.CheckMethod = 125;
+  j.CheckSharpness = 126;
+  j.CheckDistortion = 127;
   j.CheckSelection = 0.125;
-  j.Safetycopy = 1;
+  j.Safetycopy = 128;
   j.Checkarea = 0.75;
   j.Checkmix = 0.3;
-  j.Subpixelfactor = 2;
-  j.SubpixPart = 1;
-  j.SubpixOrigsize = 0;
+  j.Subpixelfactor = 129;
+  j.SubpixPart = 130;
+  j.SubpixOrigsize = 131;
   j.Addpicsource = 2;
-  j.FitNthPic = 3;
-  j.PatternFrameTried = 21;
-  j.Gaintype = 3;
+  j.FitNthPic = 132;
+  j.PatternFrameTried = 133;
+  j.Gaintype = 134;
   j.Gaingamma = 1.75;
-  j.Gainauto = 1;
-  j.Superres = 1;
-  j.Preprocess = 1;
-  j.Qualitycheck = 1;
+  j.Gainauto = 135;
+  j.Superres = 136;
+  j.Preprocess = 137;
+  j.Qualitycheck = 138;
   return j;
 }
 
@@ -93,12 +97,12 @@ TEST(BatchJob, EveryFieldSitsAtItsOffset) {
   const struct {
     size_t at;
     int32_t value;
-  } ints[] = {{2048, 3},    {2052, 2},    {2056, 11},   {2060, 12},   {2064, 13},   {2068, 14},   {2072, 51},
-              {3108, 17},   {3112, 1},    {3116, 1},    {3120, 1},    {3124, 0},    {3128, 1},    {3132, -1},
-              {3136, -2},   {3140, -3},   {3144, 4},    {3148, 5},    {3152, 6},    {3156, 2},    {4184, 1},
-              {5212, 1},    {5216, 1},    {5220, 7},    {5224, 1},    {5244, 1},    {5248, 2},    {5252, 1},
-              {5256, 1},    {5268, 1},    {5288, 2},    {5292, 1},    {5296, 0},    {5300, 2},    {5304, 3},
-              {5308, 21},   {5312, 3},    {5324, 1},    {5328, 1},    {5332, 1},    {5336, 1}};
+  } ints[] = {{2048, 101}, {2052, 102}, {2056, 103}, {2060, 104}, {2064, 105}, {2068, 106}, {2072, 51},
+              {3108, 107}, {3112, 108}, {3116, 109}, {3120, 110}, {3124, 0},   {3128, 111}, {3132, -112},
+              {3136, -113}, {3140, -114}, {3144, 115}, {3148, 116}, {3152, 117}, {3156, 118}, {4184, 119},
+              {5212, 120}, {5216, 121}, {5220, 122}, {5224, 123}, {5244, 124}, {5248, 125}, {5252, 126},
+              {5256, 127}, {5268, 128}, {5288, 129}, {5292, 130}, {5296, 131}, {5300, 2},   {5304, 132},
+              {5308, 133}, {5312, 134}, {5324, 135}, {5328, 136}, {5332, 137}, {5336, 138}};
   for (const auto& c : ints) EXPECT_EQ(c.value, I32(b + c.at)) << c.at;
   const struct {
     size_t at;
@@ -113,7 +117,7 @@ TEST(BatchJob, EveryFieldSitsAtItsOffset) {
   DecodeBatchJob(b, &back);
   EXPECT_TRUE(SameJob(SampleJob(1), back));
   EXPECT_EQ(0.125, back.CheckSelection);
-  EXPECT_EQ(14, back.PatternRect.h);
+  EXPECT_EQ(106, back.PatternRect.h);
 }
 
 TEST(BatchJob, TextsWithoutTerminatorAreCutWhenRead) {
@@ -229,6 +233,52 @@ TEST(BatchFile, BrokenFilesAreRefused) {
   const std::string path = dir / "batch.tmp";
   ASSERT_EQ(1, WriteBatchFile(path.c_str(), 0, 0, nullptr));
   EXPECT_EQ(BatchFileStatus::kOk, ReadBatchFile(path.c_str(), &jobs, &index));
+}
+
+// Each range a job read back must lie in, tried just inside and just
+// outside both ends: pattern box and search radius within the largest
+// coordinate, a pattern frame not negative, colour shifts and sizes within
+// the largest coordinate either way, the three source kinds, and a frame
+// step of no more than a series can number.
+TEST(BatchFile, EveryRangeHoldsAtBothEnds) {
+  const struct {
+    const char* what;
+    size_t at;
+    int64_t low, high;
+  } ranges[] = {
+      {"pattern x", 2056, 0, kMaxRecordCoordinate},
+      {"pattern y", 2060, 0, kMaxRecordCoordinate},
+      {"pattern width", 2064, 0, kMaxRecordCoordinate},
+      {"pattern height", 2068, 0, kMaxRecordCoordinate},
+      {"search radius", 2072, 0, kMaxRecordCoordinate},
+      {"pattern frame", 3108, 0, INT32_MAX},
+      {"blue x shift", 3132, -kMaxRecordCoordinate, kMaxRecordCoordinate},
+      {"blue y shift", 3136, -kMaxRecordCoordinate, kMaxRecordCoordinate},
+      {"blue size", 3140, -kMaxRecordCoordinate, kMaxRecordCoordinate},
+      {"red x shift", 3144, -kMaxRecordCoordinate, kMaxRecordCoordinate},
+      {"red y shift", 3148, -kMaxRecordCoordinate, kMaxRecordCoordinate},
+      {"red size", 3152, -kMaxRecordCoordinate, kMaxRecordCoordinate},
+      {"source kind", 5300, 0, 2},
+      {"frame step", 5304, 0, kMaxSeriesFrames},
+  };
+  pictures::ScratchDir dir;
+  const std::string path = dir / "batch.tmp";
+  for (const auto& r : ranges) {
+    for (int64_t value : {r.low - 1, r.low, r.high, r.high + 1}) {
+      if (value < INT32_MIN || value > INT32_MAX) continue;
+      std::vector<uint8_t> b(8 + kBatchJobBytes, 0);
+      b[0] = 1;
+      EncodeBatchJob(SampleJob(1), &b[8]);
+      const int32_t v = int32_t(value);
+      std::memcpy(&b[8 + r.at], &v, 4);
+      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+      std::vector<BatchJobRecord> jobs;
+      int32_t index = 0;
+      const bool inside = value >= r.low && value <= r.high;
+      EXPECT_EQ(inside ? BatchFileStatus::kOk : BatchFileStatus::kBroken, ReadBatchFile(path.c_str(), &jobs, &index))
+          << r.what << " " << value;
+    }
+  }
 }
 
 TEST(BatchFile, PathInTheProgramDirectory) {

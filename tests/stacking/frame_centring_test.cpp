@@ -114,6 +114,92 @@ TEST(FrameCentring, CentresOnTheBorderAreNotTrusted) {
   }
 }
 
+// Bars of 20000 over 300: vertical ones 9 pixels high around row 50,
+// horizontal ones 9 pixels wide around column 60.
+std::vector<int16_t> Bars(const ImageHeader& h, std::initializer_list<int32_t> columns,
+                          std::initializer_list<int32_t> rows) {
+  std::vector<int16_t> px(PictureSamples(&h), 300);
+  for (int32_t x : columns)
+    for (int32_t y = 46; y <= 54; ++y) px[size_t(y) * h.width + x] = 20000;
+  for (int32_t y : rows)
+    for (int32_t x = 56; x <= 64; ++x) px[size_t(y) * h.width + x] = 20000;
+  return px;
+}
+
+// The centre of brightness is searched in the frame less 20 pixels on every
+// side: on a 120 x 100 frame columns 20 to 99 and rows 20 to 79.
+TEST(FrameCentring, TheSearchKeepsTwentyPixelsFromEveryEdge) {
+  const ImageHeader h = Header(120, 100, false);
+  const struct {
+    const char* what;
+    std::vector<int16_t> px;
+    int32_t x, y;
+  } cases[] = {
+      {"left, seen", Bars(h, {20, 60}, {}), 40, 50},
+      {"left, not seen", Bars(h, {19, 60}, {}), 60, 50},
+      {"right, seen", Bars(h, {99, 61}, {}), 80, 50},
+      {"right, not seen", Bars(h, {100, 60}, {}), 60, 50},
+      {"top, seen", Bars(h, {}, {20, 50}), 60, 35},
+      {"top, not seen", Bars(h, {}, {19, 50}), 60, 50},
+      {"bottom, seen", Bars(h, {}, {79, 51}), 60, 65},
+      {"bottom, not seen", Bars(h, {}, {80, 50}), 60, 50},
+  };
+  for (const auto& c : cases) {
+    OneRun run;
+    run.s.FitMethod = kFitBrightness;
+    run.Start(h);
+    int32_t centre[4];
+    double match = -1;
+    const char* failure = nullptr;
+    ASSERT_EQ(1, CentreFrame(run.ctx, &run.ws, c.px.data(), centre, &match, &failure)) << c.what;
+    EXPECT_EQ(c.x, centre[0]) << c.what;
+    EXPECT_EQ(c.y, centre[1]) << c.what;
+  }
+}
+
+// With ExcludeBorder a frame is added without its outer 20 pixels; without
+// it, whole.
+TEST(FrameCentring, ExcludeBorderLeavesTwentyPixelsOfEveryEdgeOut) {
+  const ImageHeader h = Header(60, 50, false);
+  for (int32_t exclude : {0, 1}) {
+    OneRun run;
+    run.s.FitMethod = kFitRigid;
+    run.s.Qualitycheck = 0;
+    run.s.ExcludeBorder = exclude;
+    run.Start(h);
+    std::vector<int16_t> px(PictureSamples(&h), 1000);
+    ASSERT_EQ(1, ProcessFrame(&run.ctx, &run.ws, px.data(), 0, kCentreMeasureAdd, nullptr));
+    const struct {
+      int32_t x, y;
+      bool inside;
+    } points[] = {{19, 25, false}, {20, 25, true}, {39, 25, true}, {40, 25, false},
+                  {30, 19, false}, {30, 20, true}, {30, 29, true}, {30, 30, false}, {0, 0, false}, {59, 49, false}};
+    for (const auto& p : points) {
+      const uint32_t added = run.count[size_t(p.y) * h.width + p.x];
+      EXPECT_EQ(exclude == 0 || p.inside ? 1u : 0u, added) << p.x << "," << p.y << " exclude " << exclude;
+    }
+  }
+}
+
+// A frame whose quality cannot be measured (without a box the operator
+// seeks the object 20 pixels off every edge, which a 30 x 30 frame has no
+// room for) is noted by its own text and not used.
+TEST(FrameCentring, AFrameWithoutMeasurableQualityIsNotedAndNotUsed) {
+  const ImageHeader h = Header(30, 30, false);
+  OneRun run;
+  run.s.FitMethod = kFitRigid;
+  run.s.Checkarea = 0.0;
+  run.Start(h);
+  std::vector<int16_t> px(PictureSamples(&h), 1000);
+  FrameRecord record = {};
+  ASSERT_EQ(1, ProcessFrame(&run.ctx, &run.ws, px.data(), 0, kCentreMeasureAdd, &record));
+  EXPECT_EQ(0.0, record.matchValue);
+  EXPECT_EQ(0u, run.count[size_t(15) * h.width + 15]);
+  run.notes.Show(&run.host);
+  ASSERT_EQ(1u, run.host.boxes.size());
+  EXPECT_EQ("Qualitätscheck nicht möglich !", run.host.boxes[0].text);
+}
+
 TEST(FrameCentring, QualityBoxCases) {
   struct Case {
     int32_t w, h, cx, cy;

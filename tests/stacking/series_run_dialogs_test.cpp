@@ -19,6 +19,7 @@
 #include "shell/menu_ids.h"
 #include "stack_test_host.h"
 #include "stacking/recenter/series_run_ids.h"
+#include "stacking/run/record_file.h"
 #include "stacking/win32/run_stacking.h"
 #include "synthetic_series.h"
 #include "tests/app/app_fixture.h"
@@ -268,13 +269,16 @@ TEST_F(SeriesRunDialogTest, RestackShowsTheSettingsAndTheRecordedSeries) {
   ps.Checkmix = 0.7;
   PutProgramFile("recenter.tmp", true);
   {
-    // A record file whose head names the series.
-    std::vector<char> head(1516 + 1152, 0);
-    std::strcpy(head.data(), "C:\\serie\\mars_001.fts");
-    FILE* f = std::fopen((std::string(ps.ProgramDirectory) + "\\recenter.tmp").c_str(), "wb");
-    ASSERT_NE(nullptr, f);
-    std::fwrite(head.data(), 1, head.size(), f);
-    std::fclose(f);
+    // A record file of one frame whose head names the series.
+    RecordFileHead head;
+    std::strcpy(head.seriesName, "C:\\serie\\mars_001.fts");
+    head.recordCount = 1;
+    InitImageHeader(&head.sumHeader);
+    head.sumHeader.width = 64;
+    head.sumHeader.height = 48;
+    head.resultHeader = head.sumHeader;
+    const FrameRecord record = {};
+    ASSERT_EQ(1, WriteRecordFile((std::string(ps.ProgramDirectory) + "\\recenter.tmp").c_str(), head, &record));
   }
   EnableMenuItem(GetMenu(Frame()), IDM_RESTACK, MF_BYCOMMAND | MF_ENABLED);
   ps.ActiveBuffer = 3;
@@ -299,6 +303,16 @@ TEST_F(SeriesRunDialogTest, RestackShowsTheSettingsAndTheRecordedSeries) {
   SendCommand(IDM_RESTACK);
   EXPECT_TRUE(driver.Done());
   EXPECT_DOUBLE_EQ(0.005, gProgramState.CheckSelection) << "cancel puts the settings back";
+
+  // A record file the re-stack could not read names no series.
+  const std::string records = std::string(ps.ProgramDirectory) + "\\recenter.tmp";
+  std::filesystem::resize_file(records, std::filesystem::file_size(records) - 1);
+  driver.Then(kRestackTitle, [](HWND dlg) {
+    EXPECT_EQ("", DialogDriver::ItemText(dlg, IDC_SR_SERIES));
+    DialogDriver::Click(dlg, IDC_SR_CANCEL);
+  });
+  SendCommand(IDM_RESTACK);
+  EXPECT_TRUE(driver.Done());
 }
 
 TEST_F(SeriesRunDialogTest, WithoutTheQualitySortTheQualityBarsAreOff) {

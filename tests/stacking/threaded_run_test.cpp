@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,12 +27,28 @@ using stacktest::FileBytes;
 using stacktest::InDirectory;
 using stacktest::NativeHost;
 
-// Threads of this process where the system lists them (0 elsewhere).
-int ThreadCount() {
+// The threads of this process where the system lists them (none elsewhere).
+std::set<std::string> Threads() {
   std::error_code ec;
-  int n = 0;
-  for (fs::directory_iterator t("/proc/self/task", ec), end; !ec && t != end; t.increment(ec)) ++n;
-  return n;
+  std::set<std::string> ids;
+  for (fs::directory_iterator t("/proc/self/task", ec), end; !ec && t != end; t.increment(ec))
+    ids.insert(t->path().filename().string());
+  return ids;
+}
+
+// Whether every thread listed now but not in `before` is gone. A joined
+// thread stays listed until the system has reaped it, which a busy machine
+// may do a while after the join (and a thread of an earlier test may still
+// be listed in `before`): so wait for them, a bounded time.
+testing::AssertionResult NoThreadLeftSince(const std::set<std::string>& before) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    size_t left = 0;
+    for (const std::string& id : Threads()) left += before.count(id) == 0;
+    if (left == 0) return testing::AssertionSuccess();
+    if (std::chrono::steady_clock::now() > deadline) return testing::AssertionFailure() << left << " threads left";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // A pass that counts how often each item is read and worked, on which
@@ -75,7 +93,7 @@ class CountingPass : public FramePass {
 };
 
 TEST(PoolExecutor, EveryItemOnceWhetherWorkersReadOrAreFed) {
-  const int before = ThreadCount();
+  const std::set<std::string> before = Threads();
   for (bool anyThread : {true, false}) {
     for (int32_t workers : {1, 3, 8}) {
       SCOPED_TRACE(testing::Message() << (anyThread ? "workers read" : "fed") << ", " << workers << " workers");
@@ -97,7 +115,7 @@ TEST(PoolExecutor, EveryItemOnceWhetherWorkersReadOrAreFed) {
       CountingPass part(10, anyThread);
       ASSERT_EQ(WalkResult::kCompleted, pool.Run(&part, 3, 4, nullptr));
       for (int32_t k = 0; k < 10; ++k) EXPECT_EQ(k == 3 ? 1 : 0, part.works[size_t(k)].load()) << k;
-      EXPECT_EQ(before, ThreadCount());
+      EXPECT_TRUE(NoThreadLeftSince(before));
     }
   }
 }
@@ -131,21 +149,21 @@ TEST(PoolExecutor, AFedWalkReadsItsItemsInTheirSeriesOrder) {
 }
 
 TEST(PoolExecutor, FailureAndAbortStopTheWalkAndEveryThread) {
-  const int before = ThreadCount();
+  const std::set<std::string> before = Threads();
   for (bool anyThread : {true, false}) {
     StdWorkerThreads threads;
     PoolExecutor pool(4, &threads);
     CountingPass failing(5000, anyThread);
     failing.failAt = 40;
     EXPECT_EQ(WalkResult::kFailed, pool.Run(&failing, 0, 5000, nullptr));
-    EXPECT_EQ(before, ThreadCount());
+    EXPECT_TRUE(NoThreadLeftSince(before));
     EXPECT_EQ(0, failing.works[4999].load());
 
     NativeHost host;
     host.abortAfter = 3;
     CountingPass aborted(5000, anyThread);
     EXPECT_EQ(WalkResult::kAborted, pool.Run(&aborted, 0, 5000, &host));
-    EXPECT_EQ(before, ThreadCount());
+    EXPECT_TRUE(NoThreadLeftSince(before));
     int worked = 0;
     for (const auto& w : aborted.works) {
       EXPECT_LE(w.load(), 1);
@@ -291,14 +309,14 @@ TEST_F(ThreadedRunTest, AbortLeavesNoThreadNoResultAndNoFiles) {
   settings_.Checkmix = 0.5;
   Write(spec, ".png", -1);
   NativePictureLoader loader;
-  const int before = ThreadCount();
+  const std::set<std::string> before = Threads();
   for (const char* step : {"von Bild 2 (", "Vergleiche Bild 1 (", "Addiere Bild 1 ("}) {
     SCOPED_TRACE(step);
     host_ = NativeHost();
     host_.abortAtStep = step;
     EXPECT_EQ(1, Run(4, &loader));
     EXPECT_EQ(nullptr, result_.samples);
-    EXPECT_EQ(before, ThreadCount());
+    EXPECT_TRUE(NoThreadLeftSince(before));
     for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
       const std::string name = entry.path().filename().string();
       EXPECT_EQ(std::string::npos, name.find(".part")) << name;

@@ -1,7 +1,7 @@
-// Reference tables for the precession and horizon tests, from Debian's
-// liberfa (IAU SOFA's routines): eraPrec76 and eraHd2ae.
+// Reference tables for the precession, horizon and sidereal time tests, from
+// Debian's liberfa (IAU SOFA's routines): eraPrec76, eraHd2ae and eraGmst82.
 //
-//   erfa_tables write DIR    writes precession.csv and horizontal.csv into DIR
+//   erfa_tables write DIR    writes precession.csv, horizontal.csv and sidereal.csv into DIR
 //   erfa_tables check DIR    recomputes the outputs from the stored inputs
 //
 // The tables are committed under tests/astro/data for both builds; the
@@ -67,6 +67,20 @@ std::vector<Row> HorizontalRows() {
   return rows;
 }
 
+// Greenwich mean sidereal time (IAU 1982) as a fraction of a day, from four
+// centuries before J2000 to four after, at 0 h UT and at three other times
+// of the day: far from J2000 the terms in T^2 and T^3 count.
+double SiderealDay(double jd) { return eraGmst82(jd, 0.0) / (2 * kPi); }
+
+std::vector<Row> SiderealRows() {
+  const double days[] = {2305447.5, 2360234.5, 2415020.5, 2433282.5, 2451544.5,
+                         2460676.5, 2488069.5, 2542870.5, 2597641.5};
+  std::vector<Row> rows;
+  for (double d : days)
+    for (double f : {0.0, 0.123456789, 0.5, 0.987654321}) rows.push_back({d + f, SiderealDay(d + f)});
+  return rows;
+}
+
 struct Table {
   const char* name;
   const char* header;
@@ -77,10 +91,12 @@ struct Table {
 
 void RecomputePrecession(Row& r) { Precess(r[0], r[1], r[2], r[3], &r[4], &r[5]); }
 void RecomputeHorizontal(Row& r) { eraHd2ae(r[0], r[1], r[2], &r[3], &r[4]); }
+void RecomputeSidereal(Row& r) { r[1] = SiderealDay(r[0]); }
 
 const Table kTables[] = {
     {"precession.csv", "jd_epoch,jd_target,alpha0,delta0,alpha,delta", 4, PrecessionRows, RecomputePrecession},
     {"horizontal.csv", "hour_angle,delta,phi,azimuth,altitude", 3, HorizontalRows, RecomputeHorizontal},
+    {"sidereal.csv", "jd_ut,gmst_day", 1, SiderealRows, RecomputeSidereal},
 };
 
 std::vector<Row> ReadRows(const std::string& path, std::string* header) {

@@ -55,7 +55,14 @@ class TimeLapseDialogTest : public AppTest {
     std::snprintf(ps->CurrentPath, sizeof ps->CurrentPath, "%s", "C:\\bilder");
     TimeLapseSourcePath[0] = TimeLapseTargetDir[0] = '\0';
     dir_ = std::string(ps->ProgramDirectory) + "\\";
+    // The program directory is the process's: a series an earlier test
+    // wrote must not count as this test's.
     CreateDirectoryA((dir_ + "film").c_str(), nullptr);
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((dir_ + "film\\*.jpg").c_str(), &found);
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
+      DeleteFileA((dir_ + "film\\" + found.cFileName).c_str());
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
   }
 
   // Colour sources "<stem>0000.png", ... of 64 x 48 in the program directory.
