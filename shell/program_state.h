@@ -299,7 +299,7 @@ struct ProgramState {
 
   // [FitImage] and the stacking state kept beside it
   int32_t FitMethod;
-  char PatternPath[kPathSize];         // picture or AVI the pattern was cut from
+  char PatternFile[kPathSize];         // picture or AVI the pattern was cut from
   int32_t PatternFrameTried;           // AVI frame numbers of the pattern dialogs
   int32_t PatternFrameIndex;
   ImageRect PatternRect;

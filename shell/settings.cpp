@@ -75,7 +75,6 @@ static_assert(KeysFollowSections(), "keys grouped by section, in file order");
 
 bool Selected(const IniKey& k, int section) { return section == kAllSettings || section == k.section; }
 
-
 // Field access by offset; memcpy keeps it free of aliasing assumptions.
 template <typename T>
 T Get(const ProgramState* ps, const IniKey& k) {

@@ -3,7 +3,7 @@
 // The row of shell/settings_keys.inc that names the same field gives its
 // section, key and default; a field no key row names stops the build, but
 // for the few the file keeps none of (kFieldsWithoutKey). A job keeps a
-// setting under its key's name (or its own where it has no key), which the
+// setting under its key's name (or the one kFieldsWithoutKey lists), which the
 // build checks too. The engine's defaults, the copies between the three
 // records and the native stacking program's ini reader loop over this list:
 //
@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #include "imagelib/image.h"
@@ -74,7 +75,7 @@
   RUN_JOB(Preprocess, Preprocess, kKept)                \
   RUN_JOB(Qualitycheck, Qualitycheck, kGivenBack)       \
   RUN(Protokoll)                                        \
-  JOB(PatternPath, PatternPath)                         \
+  JOB(PatternFile, PatternPath)                         \
   JOB(PatternFrameIndex, PatternFrameIndex)             \
   JOB(PatternFrameTried, PatternFrameTried)             \
   JOB(SeparateMethod, SeparateMethod)                   \
@@ -86,15 +87,26 @@
 // Whether the run changes a setting and gives it back to ProgramState.
 enum StackSettingBack { kKept, kGivenBack };
 
-// Settings of the pattern the file keeps none of.
-inline constexpr const char* kFieldsWithoutKey[] = {"PatternRect", "PatternPath", "PatternFrameIndex",
-                                                    "PatternFrameTried"};
+// Settings of the pattern the file keeps none of, with the names a job
+// keeps them under.
+struct FieldWithoutKey {
+  const char* field;
+  const char* job;
+};
+inline constexpr FieldWithoutKey kFieldsWithoutKey[] = {{"PatternRect", "PatternRect"},
+                                                        {"PatternFile", "PatternPath"},
+                                                        {"PatternFrameIndex", "PatternFrameIndex"},
+                                                        {"PatternFrameTried", "PatternFrameTried"}};
 
-constexpr bool HasNoKey(const char* field) {
-  for (const char* without : kFieldsWithoutKey)
-    if (settings_keys::SameName(without, field)) return true;
-  return false;
+// The place of a setting without a key in that list; the list's size for
+// the others.
+constexpr size_t WithoutKey(const char* field) {
+  size_t i = 0;
+  while (i < std::size(kFieldsWithoutKey) && !settings_keys::SameName(kFieldsWithoutKey[i].field, field)) ++i;
+  return i;
 }
+
+constexpr bool HasNoKey(const char* field) { return WithoutKey(field) < std::size(kFieldsWithoutKey); }
 
 // The key row of the setting kept in `field`, null for the settings without
 // a key; any other field no key row names stops the build.
@@ -107,9 +119,10 @@ constexpr settings_keys::Default StackSettingDefault(const char* field) {
   return HasNoKey(field) ? settings_keys::N(0) : settings_keys::KeyOfField(field).def;
 }
 
-// The name a job keeps a setting under: its key's, or its field's.
+// The name a job keeps a setting under: its key's, or the one listed
+// beside a field without a key.
 constexpr bool IsJobNameOf(const char* job, const char* field) {
-  return settings_keys::SameName(job, HasNoKey(field) ? field : settings_keys::KeyOfField(field).name);
+  return settings_keys::SameName(job, HasNoKey(field) ? kFieldsWithoutKey[WithoutKey(field)].job : settings_keys::KeyOfField(field).name);
 }
 
 // One setting from one record into another; a text is cut to the field it

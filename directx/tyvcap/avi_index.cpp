@@ -86,8 +86,6 @@ struct VideoStream {
 
 int64_t Magnitude(int32_t v) { return v < 0 ? -int64_t{v} : v; }
 
-// Bytes of an uncompressed picture of the format (saturated); 0 for
-// compressed video, where any chunk size may be a whole picture.
 // Grey pictures under a four-character code of their own: one byte a
 // pixel, rows from the top whatever the height's sign, not padded.
 bool IsGreyCode(uint32_t compression) {
@@ -101,6 +99,8 @@ bool IsJpegCode(uint32_t compression) {
          compression == U32(reinterpret_cast<const uint8_t*>("mjpg"));
 }
 
+// Bytes of an uncompressed picture of the format (saturated); 0 for
+// compressed video, where any chunk size may be a whole picture.
 uint64_t UncompressedBytes(const AviVideoFormat& f) {
   if (f.compression != 0 && !IsGreyCode(f.compression)) return 0;
   const uint64_t row = AviRowBytes(f);
@@ -265,6 +265,14 @@ bool WalkFrames(const ReadAt& read, uint64_t at, uint64_t end, int stream, std::
   return false;
 }
 
+// The answer for a file not to be decoded at all: its format, no chunks.
+AviFrameChunks Refused(const AviVideoFormat& format) {
+  AviFrameChunks none;
+  none.format = format;
+  none.refused = true;
+  return none;
+}
+
 }  // namespace
 
 bool AviFormatShowable(const AviVideoFormat& f, uint64_t fileSize) {
@@ -307,12 +315,7 @@ AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read) {
   IndexRead index = video.indx.size ? ReadOpenDml(read, fileSize, video.indx, &out.sizes, &out.offsets)
                     : idx1.size     ? ReadIdx1(read, fileSize, idx1, video.number, &out.sizes, &out.offsets)
                                     : IndexRead::kUnreadable;
-  if (index == IndexRead::kBeyondFile) {
-    AviFrameChunks none;
-    none.format = video.format;
-    none.refused = true;
-    return none;
-  }
+  if (index == IndexRead::kBeyondFile) return Refused(video.format);
   if (index == IndexRead::kRead && !video.indx.size) {
     // idx1 gives the heads' offsets, from the "movi" list's type or from the
     // file's start: the first frame's head tells which. No base that places
@@ -346,12 +349,8 @@ AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read) {
     for (size_t i = 0; i < out.sizes.size() && i < out.offsets.size(); ++i) {
       if (out.sizes[i] == 0) continue;
       uint8_t start[2] = {};
-      if (out.sizes[i] < 2 || !read(out.offsets[i], start, 2) || start[0] != 0xFF || start[1] != 0xD8) {
-        AviFrameChunks none;
-        none.format = video.format;
-        none.refused = true;
-        return none;
-      }
+      if (out.sizes[i] < 2 || !read(out.offsets[i], start, 2) || start[0] != 0xFF || start[1] != 0xD8)
+        return Refused(video.format);
       break;
     }
   }

@@ -217,18 +217,24 @@ bool ReadChunkFrame(BYTE* dst, int frame) {
   return true;
 }
 
-// Where frame n starts on the stream's time line, in 100 ns units rounded
-// up: the frame's duration in whole units is often rounded (333,333 at 30
-// frames a second), and a seek to n times it lands a little before the
-// frame, in the one before it. The stream header's rate gives the exact
-// time where it agrees with the graph's duration.
+// A frame's duration in 100 ns units as the stream header's rate gives it,
+// where that agrees with the graph's `duration` (whole units, often rounded:
+// 333,333 at 30 frames a second); 0 where the header does not say it.
+long double ExactFrameDuration(LONGLONG duration) {
+  const AviVideoFormat& f = S.decodeChunks.format;
+  if (!f.scale || !f.rate) return 0;
+  const long double exact = 1e7L * f.scale / f.rate;
+  return exact - duration < 1 && duration - exact < 1 ? exact : 0;
+}
+
+// Where frame n starts on the stream's time line, rounded up: a seek to n
+// times the rounded duration lands a little before the frame, in the one
+// before it.
 LONGLONG FrameTime(int n) {
   const AviVideoFormat& f = S.decodeChunks.format;
-  if (f.scale && f.rate) {
-    const long double exact = 1e7L * f.scale / f.rate;
-    if (exact - S.frameDuration < 1 && S.frameDuration - exact < 1)
-      return static_cast<LONGLONG>(std::ceil(static_cast<long double>(n) * 1e7L * f.scale / f.rate));
-  }
+  // Multiplied before it is divided: a whole time stays whole.
+  if (ExactFrameDuration(S.frameDuration) > 0)
+    return static_cast<LONGLONG>(std::ceil(static_cast<long double>(n) * 1e7L * f.scale / f.rate));
   return static_cast<LONGLONG>(n) * S.frameDuration;
 }
 
@@ -236,13 +242,8 @@ LONGLONG FrameTime(int n) {
 // duration, where the stream header gives it; never more than the file's
 // chunks, where they are known.
 int FramesOfStream(LONGLONG stop, LONGLONG duration) {
-  const AviVideoFormat& f = S.decodeChunks.format;
-  LONGLONG frames = stop / duration;
-  if (f.scale && f.rate) {
-    const long double exact = 1e7L * f.scale / f.rate;
-    if (exact - duration < 1 && duration - exact < 1)
-      frames = static_cast<LONGLONG>(std::floor(stop / exact + 0.5L));
-  }
+  const long double exact = ExactFrameDuration(duration);
+  LONGLONG frames = exact > 0 ? static_cast<LONGLONG>(std::floor(stop / exact + 0.5L)) : stop / duration;
   const std::vector<uint32_t>& chunks = S.decodeChunks.sizes;
   if (!chunks.empty() && static_cast<LONGLONG>(chunks.size()) < frames) frames = static_cast<LONGLONG>(chunks.size());
   return frames > INT_MAX ? INT_MAX : static_cast<int>(frames);

@@ -218,8 +218,8 @@ int RunJob(HWND dialog, BatchJobRecord* job, ProgramState* ps) {
   JobToSettings(*job, ps);
   if (ps->FitMethod == kFitPatternFull || ps->FitMethod == kFitPatternNear) {
     // The run tells when the template could not be cut.
-    const size_t n = std::strlen(ps->PatternPath);
-    PreparePatternTemplate(0, ps->PatternPath, ps->PatternPath + (n > 4 ? n - 4 : 0), ps);
+    const size_t n = std::strlen(ps->PatternFile);
+    PreparePatternTemplate(0, ps->PatternFile, ps->PatternFile + (n > 4 ? n - 4 : 0), ps);
   }
   SetDlgItemTextA(dialog, IDC_BATCH_TARGET, job->target);
   BuildJobStepTexts(ps);

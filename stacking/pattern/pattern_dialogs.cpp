@@ -318,7 +318,7 @@ ApplyOutcome CutTemplate(DialogFrame* frame, void* context) {
     s->templateFailed = true;
     return ApplyOutcome::kStay;
   }
-  std::snprintf(ps->PatternPath, sizeof ps->PatternPath, "%s", ps->SeriesPath);
+  std::snprintf(ps->PatternFile, sizeof ps->PatternFile, "%s", ps->SeriesPath);
   ps->PatternFrameIndex = ps->AviFrameIndex;
   return ApplyOutcome::kDone;
 }

@@ -2,7 +2,7 @@
 // picture (also the series stacked afterwards, as its name stays in
 // SeriesPath), sees it pre-treated as the run will, clicks the pattern box on
 // it and sets the correlation and search radius; "&Weiter" cuts the template
-// (PatternRect, PatternSamples, PatternPath) for the run. The pattern dialog
+// (PatternRect, PatternSamples, PatternFile) for the run. The pattern dialog
 // serves the centring methods 3 and 4, the coordinate dialog 6 and the
 // derotation dialog 5. Each ends with 1 when the template was cut and with 0
 // on "&Abbrechen" or a failed template, the settings then restored.

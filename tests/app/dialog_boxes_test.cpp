@@ -24,7 +24,6 @@
 #include "tests/shell/testkit/chooser_script.h"
 #include "tests/shell/testkit/dialog_driver.h"
 #include "tests/shell/testkit/picture_series.h"
-#include "tests/shell/testkit/private_desktop.h"
 
 namespace {
 
@@ -151,10 +150,3 @@ TEST_F(DialogBoxTest, AfterABoxTheDialogStaysInFrontAndAlone) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  const int rerun = RerunOnPrivateDesktop(argc, argv);
-  if (rerun >= 0) return rerun;
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

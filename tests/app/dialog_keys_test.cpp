@@ -33,7 +33,6 @@
 #include "tests/shell/testkit/dialog_resource.h"
 #include "tests/shell/testkit/message_script.h"
 #include "tests/shell/testkit/picture_series.h"
-#include "tests/shell/testkit/private_desktop.h"
 
 namespace {
 
@@ -385,10 +384,3 @@ TEST_F(CaptureKeysTest, EscapeOnTheDeviceListClosesTheListAndThenTakesTheSetting
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  const int rerun = RerunOnPrivateDesktop(argc, argv);
-  if (rerun >= 0) return rerun;
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -24,7 +24,6 @@
 #include "tests/shell/testkit/dialog_driver.h"
 #include "tests/shell/testkit/dialog_template.h"
 #include "tests/shell/testkit/message_script.h"
-#include "tests/shell/testkit/private_desktop.h"
 
 namespace {
 
@@ -569,10 +568,3 @@ TEST_F(KeyboardHookTest, ACommandThatPumpsMessagesGetsItsKeyOnce) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  const int rerun = RerunOnPrivateDesktop(argc, argv);
-  if (rerun >= 0) return rerun;
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

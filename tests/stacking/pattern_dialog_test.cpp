@@ -53,7 +53,7 @@ class PatternDialogTest : public EditDialogTest {
     ps->FitColor = 2;
     ps->Turbo = 1;
     FreeMem(&ps->PatternSamples);
-    ps->PatternPath[0] = '\0';
+    ps->PatternFile[0] = '\0';
   }
   void TearDown() override {
     FreeMem(&gProgramState.PatternSamples);
@@ -215,7 +215,7 @@ TEST_F(PatternDialogTest, TheClickedBoxIsCutInTheSubpixelGrid) {
     EXPECT_EQ(c.rect.y, r.y);
     EXPECT_EQ(c.rect.w, r.w);
     EXPECT_EQ(c.rect.h, r.h);
-    EXPECT_EQ(path, gProgramState.PatternPath);
+    EXPECT_EQ(path, gProgramState.PatternFile);
     EXPECT_EQ(path, gProgramState.SeriesPath) << "the series stacked afterwards";
     EXPECT_EQ(2, gProgramState.FitColor);
     ASSERT_NE(nullptr, gProgramState.PatternSamples);

@@ -149,7 +149,7 @@ JobField Job(const char* name) {
 // The job's fields after source and target, at the offsets of the file.
 const JobField kJobFields[] = {
     JOB_FIELD(2048, FitMethod),          JOB_FIELD(2052, Imagetype),         JOB_FIELD(2056, PatternRect),
-    JOB_FIELD(2072, Searchradius),       JOB_FIELD(2076, MinCorrelation),    JOB_FIELD(2084, PatternPath),
+    JOB_FIELD(2072, Searchradius),       JOB_FIELD(2076, MinCorrelation),    JOB_FIELD(2084, PatternFile),
     JOB_FIELD(3108, PatternFrameIndex),  JOB_FIELD(3112, Interlace),         JOB_FIELD(3116, ExcludeBorder),
     JOB_FIELD(3120, FitImageEqualizing), JOB_FIELD(3128, RGBCorrection),     JOB_FIELD(3132, RGBCorrBlueXshift),
     JOB_FIELD(3136, RGBCorrBlueYshift),  JOB_FIELD(3140, BlueSize),          JOB_FIELD(3144, RGBCorrRedXshift),
@@ -242,7 +242,7 @@ TEST(StackSettingCopies, FieldsOfOtherNamesPairAsTheyMean) {
   EXPECT_EQ(job.RedXshift, ps->RGBCorrRedXshift);
   EXPECT_EQ(job.RedYshift, ps->RGBCorrRedYshift);
   EXPECT_EQ(job.Equalizing, ps->FitImageEqualizing);
-  EXPECT_STREQ(job.PatternPath, ps->PatternPath);
+  EXPECT_STREQ(job.PatternPath, ps->PatternFile);
   // [Livepic] has shifts of the same key names; they are not the run's.
   EXPECT_NE(job.BlueXshift, ps->BlueXshift);
 }
