@@ -166,8 +166,9 @@ void DialogFrameDestroyed(DialogFrame* frame);
 void BeginDialogRun(DialogFrame* frame, const int* keep = nullptr, int keepCount = 0);
 bool DialogRunActive(const DialogFrame* frame);
 // Ends a run: the controls come back, and the focus, which disabling took
-// away, goes back to the control that had it (or the first tab stop). When a cancel was held back it is done
-// now and 1 is returned (the dialog is ending); 0 otherwise.
+// away, goes back to the control that had it (or the first tab stop). When
+// a cancel was held back it is done now and 1 is returned (the dialog is
+// ending); 0 otherwise.
 int EndDialogRun(DialogFrame* frame);
 // The frame of the dialog window (or of the dialog a tab page belongs to)
 // while it is open; null otherwise.
