@@ -90,6 +90,17 @@ BOOL CALLBACK DisableControl(HWND control, LPARAM lParam) {
   return TRUE;
 }
 
+// A disabled control loses the focus and keeps nothing: without it back,
+// neither Tab nor Enter reach the dialog after a run.
+void RestoreRunFocus(DialogFrame* f) {
+  const HWND focus = GetFocus();
+  if (GetActiveWindow() != f->dialog || (focus && IsWindowEnabled(focus))) return;
+  HWND target = f->focusBefore;
+  if (!target || !IsWindow(target) || !IsWindowEnabled(target) || !IsWindowVisible(target))
+    target = GetNextDlgTabItem(f->dialog, nullptr, FALSE);
+  if (target) SendMessageA(f->dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), TRUE);
+}
+
 }  // namespace
 
 void CentreDialog(HWND dialog) {
@@ -211,6 +222,8 @@ void BeginDialogRun(DialogFrame* f, const int* keep, int keepCount) {
   f->disabledCount = 0;
   f->cancelHeld = false;
   f->ps->AbortRequested = 0;
+  const HWND focus = GetFocus();
+  f->focusBefore = focus && IsChild(f->dialog, focus) ? focus : nullptr;
   EnumChildWindows(f->dialog, DisableControl, reinterpret_cast<LPARAM>(f));
   for (int i = 0; i < keepCount; ++i) {
     HWND control = GetDlgItem(f->dialog, keep[i]);
@@ -230,9 +243,12 @@ int EndDialogRun(DialogFrame* f) {
   for (int i = 0; i < f->disabledCount; ++i)
     if (IsWindow(f->disabled[i])) EnableWindow(f->disabled[i], TRUE);
   f->disabledCount = 0;
-  if (!f->cancelHeld) return 0;
-  Finish(f, false, 0);
-  return 1;
+  if (f->cancelHeld) {
+    Finish(f, false, 0);
+    return 1;
+  }
+  RestoreRunFocus(f);
+  return 0;
 }
 
 DialogFrame* DialogFrameOf(HWND window) {

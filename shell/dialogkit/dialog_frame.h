@@ -101,6 +101,7 @@ struct DialogFrame {
   bool cancelHeld;                   // a cancel came while a run was going
   int disabledCount;
   HWND disabled[kFrameMaxDisabled];  // controls BeginDialogRun disabled
+  HWND focusBefore;                  // the control that had the focus when the run began
   int blockCount;
   void** blocks[kFrameMaxOwned];     // addresses of the dialog's AllocMem pointers
   int gdiCount;
@@ -164,8 +165,10 @@ void DialogFrameDestroyed(DialogFrame* frame);
 // included) but the ids in keep is disabled. Runs may nest.
 void BeginDialogRun(DialogFrame* frame, const int* keep = nullptr, int keepCount = 0);
 bool DialogRunActive(const DialogFrame* frame);
-// Ends a run: the controls come back. When a cancel was held back it is done
-// now and 1 is returned (the dialog is ending); 0 otherwise.
+// Ends a run: the controls come back, and the focus, which disabling took
+// away, goes back to the control that had it (or the first tab stop). When
+// a cancel was held back it is done now and 1 is returned (the dialog is
+// ending); 0 otherwise.
 int EndDialogRun(DialogFrame* frame);
 // The frame of the dialog window (or of the dialog a tab page belongs to)
 // while it is open; null otherwise.

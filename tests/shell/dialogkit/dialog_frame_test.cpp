@@ -240,6 +240,32 @@ TEST_F(DialogFrameTest, ARunDisablesTheControlsAndHoldsCancelBackUntilItReturns)
   }
 }
 
+// The run disables the control that has the focus, and with it the focus
+// goes; after the run it is back there, so Tab and Enter work again.
+TEST_F(DialogFrameTest, AfterARunTheFocusIsBackOnTheControlThatHadIt) {
+  Load(1, "a.fts");
+  gApply = [](DialogFrame* frame) {
+    EXPECT_EQ(nullptr, GetFocus()) << "the disabled control lost the focus";
+    EXPECT_TRUE(DialogRunActive(frame));
+    return ApplyOutcome::kStay;
+  };
+  HWND focusAfter = nullptr, other = nullptr;
+  DialogDriver driver;
+  driver.Then(nullptr, [&](HWND dlg) {
+          other = GetDlgItem(dlg, kOther);
+          SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(other), TRUE);
+          DialogDriver::Click(dlg, kOk);
+        })
+      .Then(nullptr, [&](HWND dlg) {
+        focusAfter = GetFocus();
+        DialogDriver::Click(dlg, kCancel);
+      });
+  EXPECT_EQ(0, RunDialog(MakeTemplate()));
+  EXPECT_TRUE(driver.Done());
+  EXPECT_NE(nullptr, other);
+  EXPECT_EQ(other, focusAfter);
+}
+
 TEST_F(DialogFrameTest, ADialogEndedFromOutsideIsCancelledAndFreed) {
   Load(1, "a.fts");
   gProgramState.Sigmaradius = 2.0;
