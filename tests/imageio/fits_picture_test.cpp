@@ -438,6 +438,96 @@ TEST(FitsPacked, ZerosBehindThePictureAreNotUnpacked) {
   }
 }
 
+// Packed files whose data is shorter than their header says: the header
+// alone, or a file cut short and then packed whole. Each is refused with the
+// message its unpacked bytes get as a plain file, at a plain file's cost;
+// the library once read the missing data from beyond the unpacked block.
+TEST(FitsPacked, ShortDataIsRefusedAsInAPlainFile) {
+  struct Case {
+    const char* what;
+    Bytes plain;
+  };
+  Bytes cut = FitsFile(16, {300, 200}, {}, std::vector<double>(300 * 200, 1234));
+  cut.resize(60000);
+  const Case cases[] = {
+      {"header of 4000 x 4000 at 16 bits", pictures::FitsHeader(16, {4000, 4000}, {})},
+      {"header of 2000 x 2000 floats", pictures::FitsHeader(-32, {2000, 2000}, {})},
+      {"header of 300 x 200", pictures::FitsHeader(16, {300, 200}, {})},
+      {"cut after 60000 of 123840 bytes", cut},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pictures::WriteBytes(dir / "offen.fts", c.plain);
+    Loaded plain;
+    PictureMessage plainMessage;
+    ASSERT_EQ(0, ReadFitsPicture((dir / "offen.fts").c_str(), &plain.samples, &plain.header, false, &plainMessage));
+    ASSERT_STREQ("Einlesen der Daten nicht möglich 107 !", plainMessage.text);
+
+    const Bytes packed = Gzipped(c.plain);
+    ASSERT_LT(packed.size(), c.plain.size() / 10);
+    pictures::WriteBytes(dir / "gepackt.fts", packed);
+    Loaded l;
+    PictureMessage m;
+    int read = 1;
+    const pictures::ReadCost cost = pictures::MeasureRead(
+        [&] { read = ReadFitsPicture((dir / "gepackt.fts").c_str(), &l.samples, &l.header, false, &m); });
+    EXPECT_EQ(0, read);
+    EXPECT_EQ(nullptr, l.samples);
+    EXPECT_STREQ(plainMessage.text, m.text);
+    EXPECT_LT(cost.seconds, 1.0);
+    EXPECT_LT(cost.largestBytes, pictures::kReadBoundBytes);
+  }
+}
+
+// The file packed as gzip members one after another, cut at `cuts`: what
+// zcat unpacks to the file again.
+Bytes GzipMembers(const Bytes& plain, const std::vector<size_t>& cuts) {
+  Bytes out;
+  size_t from = 0;
+  std::vector<size_t> ends = cuts;
+  ends.push_back(plain.size());
+  for (size_t end : ends) {
+    const Bytes member = Gzipped(Bytes(plain.begin() + long(from), plain.begin() + long(end)));
+    out.insert(out.end(), member.begin(), member.end());
+    from = end;
+  }
+  return out;
+}
+
+// gzip and zcat read a file of several members as their contents one after
+// another: a header member, then the data in one member or two.
+TEST(FitsPacked, MembersReadAsOneFile) {
+  ScratchDir dir;
+  std::mt19937 random(63);
+  std::vector<double> values(300 * 200);
+  for (double& v : values) v = double(1 + random() % 32000);
+  const Bytes plain = FitsFile(16, {300, 200}, {}, values);
+  pictures::WriteBytes(dir / "bild.fts", plain);
+  Loaded expected;
+  PictureMessage m;
+  ASSERT_EQ(1, ReadFitsPicture((dir / "bild.fts").c_str(), &expected.samples, &expected.header, false, &m)) << m.text;
+  struct Case {
+    const char* what;
+    std::vector<size_t> cuts;
+  };
+  for (const Case& c : {Case{"header, data", {2880}}, Case{"header, data, data", {2880, 2880 + 50001}},
+                        Case{"inside the header, then inside the data", {1000, 70000}}}) {
+    SCOPED_TRACE(c.what);
+    pictures::WriteBytes(dir / "glieder.fts", GzipMembers(plain, c.cuts));
+    Loaded l;
+    ASSERT_EQ(1, ReadFitsPicture((dir / "glieder.fts").c_str(), &l.samples, &l.header, false, &m)) << m.text;
+    EXPECT_EQ(300, l.header.width);
+    EXPECT_EQ(200, l.header.height);
+    EXPECT_TRUE(expected.Samples() == l.Samples());
+  }
+  // The members of a file cut short are refused as the file is.
+  pictures::WriteBytes(dir / "kurz.fts", GzipMembers(Bytes(plain.begin(), plain.begin() + 60000), {2880}));
+  Loaded l;
+  EXPECT_EQ(0, ReadFitsPicture((dir / "kurz.fts").c_str(), &l.samples, &l.header, false, &m));
+  EXPECT_STREQ("Einlesen der Daten nicht möglich 107 !", m.text);
+}
+
 TEST(FitsReader, MissingFileAndFullBuffer) {
   Loaded l;
   PictureMessage m;
