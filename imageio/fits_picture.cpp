@@ -39,16 +39,18 @@ KindInfo InfoOf(Kind k) {
 // Optional keywords: a missing one leaves no trace on the error stack. An
 // integer is never 29 characters long; cfitsio 4.2 writes its message about
 // such a text that is no number past the end of its buffer, so the text is
-// unreadable before it gets there.
+// unreadable before it gets there. Both searches start at the top of the
+// header: a search goes on from the card last read, and would find a second
+// copy of the keyword, unchecked.
 template <typename T>
 bool ReadKey(fitsfile* f, int type, const char* key, T* value) {
   int status = 0;
   char text[FLEN_VALUE];
   const bool integer = type == TINT || type == TLONG;
-  if ((!integer || (ffgkey(f, key, text, nullptr, &status) == 0 && std::strlen(text) < 29)) &&
-      ffgky(f, type, key, value, nullptr, &status) == 0) {
-    return true;
-  }
+  auto fromTop = [f, &status] { return ffgrec(f, 0, nullptr, &status) == 0; };
+  const bool checked = !integer || (fromTop() && ffgkey(f, key, text, nullptr, &status) == 0 &&
+                                    std::strlen(text) < 29);
+  if (checked && fromTop() && ffgky(f, type, key, value, nullptr, &status) == 0) return true;
   ffcmsg();
   return false;
 }

@@ -14,6 +14,7 @@
 
 #include <zlib.h>
 
+#include "gzip_fixture.h"
 #include "picture_fixtures.h"
 #include "read_cost.h"
 
@@ -22,6 +23,8 @@ namespace {
 using pictures::Bytes;
 using pictures::Card;
 using pictures::FitsFile;
+using pictures::GzipMembers;
+using pictures::Gzipped;
 using pictures::Loaded;
 using pictures::ScratchDir;
 using pictures::StringCard;
@@ -76,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {kUnsigned16, Card("SATLEVEL", std::string(60, 'x'))},
                  {-32768, -31768, 32767},
                  {0, 500, 32767}},
+        // The library's search for the key once went on from the first copy to the second.
+        GreyCase{"BITPIX twice the second no number", 16, {Card("BITPIX", std::string(60, 'x'))}, {1, 2, 3}, {1, 2, 3}},
         GreyCase{"unsigned 32 upper half stays bright",
                  32,
                  {kUnsigned32},
@@ -241,21 +246,6 @@ TEST(FitsRefusedData, AClaimBeyondTheFileCostsNothing) {
   EXPECT_STREQ("Einlesen der Daten nicht möglich 107 !", m.text);
   EXPECT_LT(cost.seconds, 0.05);
   EXPECT_LT(cost.largestBytes, pictures::kReadBoundBytes);
-}
-
-// The file packed as gzip packs it.
-Bytes Gzipped(const Bytes& plain) {
-  z_stream z{};
-  EXPECT_EQ(Z_OK, deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY));
-  Bytes packed(deflateBound(&z, uLong(plain.size())));
-  z.next_in = const_cast<Bytef*>(plain.data());
-  z.avail_in = uInt(plain.size());
-  z.next_out = packed.data();
-  z.avail_out = uInt(packed.size());
-  EXPECT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
-  packed.resize(z.total_out);
-  deflateEnd(&z);
-  return packed;
 }
 
 // The unpacked size a gzip file states in its last four bytes.
@@ -478,21 +468,6 @@ TEST(FitsPacked, ShortDataIsRefusedAsInAPlainFile) {
     EXPECT_LT(cost.seconds, 1.0);
     EXPECT_LT(cost.largestBytes, pictures::kReadBoundBytes);
   }
-}
-
-// The file packed as gzip members one after another, cut at `cuts`: what
-// zcat unpacks to the file again.
-Bytes GzipMembers(const Bytes& plain, const std::vector<size_t>& cuts) {
-  Bytes out;
-  size_t from = 0;
-  std::vector<size_t> ends = cuts;
-  ends.push_back(plain.size());
-  for (size_t end : ends) {
-    const Bytes member = Gzipped(Bytes(plain.begin() + long(from), plain.begin() + long(end)));
-    out.insert(out.end(), member.begin(), member.end());
-    from = end;
-  }
-  return out;
 }
 
 // gzip and zcat read a file of several members as their contents one after
