@@ -226,8 +226,9 @@ class UnpackedFile {
   // What the library opens; the block stays here until it is closed.
   void** bytes() { return &bytes_; }
   size_t* size() { return &size_; }
-  // Bytes the stream gave; the block holds them and zeros up to the end of
-  // their last 2880-byte record, which the library reads whole.
+  // Bytes the stream gave (size() is the library's to change); the block
+  // holds them and zeros up to the end of their last 2880-byte record, which
+  // the library reads whole.
   uint64_t unpacked() const { return unpacked_; }
 
  private:
