@@ -232,20 +232,31 @@ TEST(FitsRefusedData, ShortDataNamesTheLibraryStatus) {
   EXPECT_EQ(0, std::strncmp(m.text, "Einlesen der Daten nicht möglich ", 33)) << m.text;
 }
 
-// 5760 bytes whose header claims 15000 x 15000 doubles (1.8 GB): refused as
-// the short file it is, before anything of the claimed size is allocated.
-TEST(FitsRefusedData, AClaimBeyondTheFileCostsNothing) {
+// What reading a file that must be refused gives: nothing handed over
+// (checked here), its message and its cost.
+struct Refusal {
+  std::string message;
+  pictures::ReadCost cost;
+};
+
+Refusal ReadRefused(const std::string& name) {
   Loaded l;
   PictureMessage m;
   int read = 1;
-  const pictures::ReadCost cost = pictures::MeasureRead([&] {
-    read = ReadFitsPicture(pictures::Fixture("huge_claim.fts").c_str(), &l.samples, &l.header, false, &m);
-  });
-  EXPECT_EQ(0, read);
+  const pictures::ReadCost cost =
+      pictures::MeasureRead([&] { read = ReadFitsPicture(name.c_str(), &l.samples, &l.header, false, &m); });
+  EXPECT_EQ(0, read) << name;
   EXPECT_EQ(nullptr, l.samples);
-  EXPECT_STREQ("Einlesen der Daten nicht möglich 107 !", m.text);
-  EXPECT_LT(cost.seconds, 0.05);
-  EXPECT_LT(cost.largestBytes, pictures::kReadBoundBytes);
+  return {m.text, cost};
+}
+
+// 5760 bytes whose header claims 15000 x 15000 doubles (1.8 GB): refused as
+// the short file it is, before anything of the claimed size is allocated.
+TEST(FitsRefusedData, AClaimBeyondTheFileCostsNothing) {
+  const Refusal r = ReadRefused(pictures::Fixture("huge_claim.fts"));
+  EXPECT_EQ("Einlesen der Daten nicht möglich 107 !", r.message);
+  EXPECT_LT(r.cost.seconds, 0.05);
+  EXPECT_LT(r.cost.largestBytes, pictures::kReadBoundBytes);
 }
 
 // The unpacked size a gzip file states in its last four bytes.
@@ -316,16 +327,10 @@ TEST(FitsPacked, AStatedSizeBeyondTheFileCostsNothing) {
                         // Above 10000 bytes the library adds 4 GB to a size below the file's.
                         Case{"gzip of noise stating less than it holds", dir / "rauschen.fts"}}) {
     SCOPED_TRACE(c.what);
-    Loaded l;
-    PictureMessage m;
-    int read = 1;
-    const pictures::ReadCost cost = pictures::MeasureRead(
-        [&] { read = ReadFitsPicture(c.file.c_str(), &l.samples, &l.header, false, &m); });
-    EXPECT_EQ(0, read);
-    EXPECT_EQ(nullptr, l.samples);
-    EXPECT_STREQ("FITS-File nicht zu öffnen !", m.text);
-    EXPECT_LT(cost.seconds, 0.05);
-    EXPECT_LT(cost.largestBytes, pictures::kReadBoundBytes);
+    const Refusal r = ReadRefused(c.file);
+    EXPECT_EQ("FITS-File nicht zu öffnen !", r.message);
+    EXPECT_LT(r.cost.seconds, 0.05);
+    EXPECT_LT(r.cost.largestBytes, pictures::kReadBoundBytes);
   }
 }
 
@@ -345,16 +350,10 @@ TEST(FitsPacked, AForgedStatedSizeCostsOnlyWhatThePackedBytesGive) {
     for (uint32_t stated : {0u, 1000u, 4000000u}) {
       SCOPED_TRACE(stated);
       pictures::WriteBytes(dir / "falsch.fts", StatingSize(file, stated));
-      Loaded l;
-      PictureMessage m;
-      int read = 1;
-      const pictures::ReadCost cost = pictures::MeasureRead(
-          [&] { read = ReadFitsPicture((dir / "falsch.fts").c_str(), &l.samples, &l.header, false, &m); });
-      EXPECT_EQ(0, read);
-      EXPECT_EQ(nullptr, l.samples);
-      EXPECT_STREQ("FITS-File nicht zu öffnen !", m.text);
-      EXPECT_LT(cost.seconds, 1.0);
-      EXPECT_LT(cost.largestBytes, size_t(150) << 20);
+      const Refusal r = ReadRefused(dir / "falsch.fts");
+      EXPECT_EQ("FITS-File nicht zu öffnen !", r.message);
+      EXPECT_LT(r.cost.seconds, 1.0);
+      EXPECT_LT(r.cost.largestBytes, size_t(150) << 20);
     }
     // Stating its true size, the same file reads.
     pictures::WriteBytes(dir / "gross.fts", file);
@@ -449,24 +448,16 @@ TEST(FitsPacked, ShortDataIsRefusedAsInAPlainFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pictures::WriteBytes(dir / "offen.fts", c.plain);
-    Loaded plain;
-    PictureMessage plainMessage;
-    ASSERT_EQ(0, ReadFitsPicture((dir / "offen.fts").c_str(), &plain.samples, &plain.header, false, &plainMessage));
-    ASSERT_STREQ("Einlesen der Daten nicht möglich 107 !", plainMessage.text);
+    const Refusal plain = ReadRefused(dir / "offen.fts");
+    ASSERT_EQ("Einlesen der Daten nicht möglich 107 !", plain.message);
 
     const Bytes packed = Gzipped(c.plain);
     ASSERT_LT(packed.size(), c.plain.size() / 10);
     pictures::WriteBytes(dir / "gepackt.fts", packed);
-    Loaded l;
-    PictureMessage m;
-    int read = 1;
-    const pictures::ReadCost cost = pictures::MeasureRead(
-        [&] { read = ReadFitsPicture((dir / "gepackt.fts").c_str(), &l.samples, &l.header, false, &m); });
-    EXPECT_EQ(0, read);
-    EXPECT_EQ(nullptr, l.samples);
-    EXPECT_STREQ(plainMessage.text, m.text);
-    EXPECT_LT(cost.seconds, 1.0);
-    EXPECT_LT(cost.largestBytes, pictures::kReadBoundBytes);
+    const Refusal r = ReadRefused(dir / "gepackt.fts");
+    EXPECT_EQ(plain.message, r.message);
+    EXPECT_LT(r.cost.seconds, 1.0);
+    EXPECT_LT(r.cost.largestBytes, pictures::kReadBoundBytes);
   }
 }
 
