@@ -39,16 +39,18 @@ KindInfo InfoOf(Kind k) {
 // Optional keywords: a missing one leaves no trace on the error stack. An
 // integer is never 29 characters long; cfitsio 4.2 writes its message about
 // such a text that is no number past the end of its buffer, so the text is
-// unreadable before it gets there.
+// unreadable before it gets there. Both searches start at the top of the
+// header: a search goes on from the card last read, and would find a second
+// copy of the keyword, unchecked.
 template <typename T>
 bool ReadKey(fitsfile* f, int type, const char* key, T* value) {
   int status = 0;
   char text[FLEN_VALUE];
   const bool integer = type == TINT || type == TLONG;
-  if ((!integer || (ffgkey(f, key, text, nullptr, &status) == 0 && std::strlen(text) < 29)) &&
-      ffgky(f, type, key, value, nullptr, &status) == 0) {
-    return true;
-  }
+  auto fromTop = [f, &status] { return ffgrec(f, 0, nullptr, &status) == 0; };
+  const bool checked = !integer || (fromTop() && ffgkey(f, key, text, nullptr, &status) == 0 &&
+                                    std::strlen(text) < 29);
+  if (checked && fromTop() && ffgky(f, type, key, value, nullptr, &status) == 0) return true;
   ffcmsg();
   return false;
 }
@@ -162,20 +164,18 @@ void ResampleSixteenths(int16_t* out, int32_t w, int32_t h, const int16_t* in, i
   }
 }
 
-// True when the file holds every value its header claims. A few kilobytes
-// claiming gigabytes must be refused before anything of that size is
-// allocated, not when the read runs out of file.
-bool DataInFile(fitsfile* f, int64_t bytesPerValue, const long* axes, long naxis) {
+// True when the file's `fileBytes` hold every value its header claims. A few
+// kilobytes claiming gigabytes must be refused before anything of that size
+// is allocated, not when the read runs out of file.
+bool DataInFile(fitsfile* f, uint64_t fileBytes, int64_t bytesPerValue, const long* axes, long naxis) {
   LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
   int status = 0;
   if (ffghadll(f, &headStart, &dataStart, &dataEnd, &status) != 0) {
     ffcmsg();
     return false;
   }
-  // The size of the file as the library holds it (a compressed file unpacked).
-  const LONGLONG size = f->Fptr->logfilesize;
-  if (dataStart < 0 || dataStart > size) return false;
-  const uint64_t available = uint64_t(size - dataStart);
+  if (dataStart < 0 || uint64_t(dataStart) > fileBytes) return false;
+  const uint64_t available = fileBytes - uint64_t(dataStart);
   uint64_t needed = uint64_t(bytesPerValue);
   for (long i = 0; i < naxis; ++i) {
     if (uint64_t(axes[i]) > available / needed) return false;
@@ -200,13 +200,18 @@ Packing PackingOf(FILE* f) {
 // A gzip file unpacked for the library to read from memory, as far as the
 // picture goes: the header up to its END card, then the primary data unit it
 // describes, then just enough to see whether the stream ends there (zlib
-// checks its sum and stated size) or goes on, which is not unpacked. cfitsio
-// would unpack the whole file itself, into a block of the size the file
-// states at its end, on trust: a forged size of 0 in a file above 10000 bytes
-// makes that 4 GB, and a few packed megabytes of zeros behind a small picture
-// cost gigabytes. The block here grows with what arrives, up to what the
-// largest picture the program holds can need and what deflate can give for
-// the file's bytes.
+// checks its sum and stated size) or goes on, which is not unpacked. The
+// members of a file follow one another as zcat reads them. cfitsio would
+// unpack the whole file itself, into a block of the size the file states at
+// its end, on trust: a forged size of 0 in a file above 10000 bytes makes
+// that 4 GB, and a few packed megabytes of zeros behind a small picture cost
+// gigabytes. The block here grows with what arrives, up to what the largest
+// picture the program holds can need and what deflate can give for the
+// file's bytes.
+// The library takes a memory file's last unit as whole once it has read its
+// header (it sets the file's size to the unit's end without looking), so
+// unpacked() is what the reader must check the data unit against before the
+// library reads it.
 class UnpackedFile {
  public:
   UnpackedFile() = default;
@@ -221,6 +226,10 @@ class UnpackedFile {
   // What the library opens; the block stays here until it is closed.
   void** bytes() { return &bytes_; }
   size_t* size() { return &size_; }
+  // Bytes the stream gave (size() is the library's to change); the block
+  // holds them and zeros up to the end of their last 2880-byte record, which
+  // the library reads whole.
+  uint64_t unpacked() const { return unpacked_; }
 
  private:
   enum class Step { kReached, kEnded, kBroken };
@@ -229,7 +238,11 @@ class UnpackedFile {
   // Whether the stream ends here (kEnded) or goes on (kReached), keeping
   // nothing of what follows.
   Step Peek();
+  // Whether another member follows the one that ended.
+  bool NextMember();
   bool MoreInput();
+  bool UnpackPicture();
+  bool PadRecord();
   bool Grow(uint64_t wanted);
   uint64_t HeaderEnd(uint64_t* scanned) const;
 
@@ -241,6 +254,7 @@ class UnpackedFile {
   void* bytes_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  uint64_t unpacked_ = 0;
 };
 
 // 36,000 header cards: beyond any real header, and what zeros posing as one
@@ -275,10 +289,25 @@ UnpackedFile::Step UnpackedFile::InflateTo(uint64_t target) {
     z_.avail_out = uInt(room);
     const int result = inflate(&z_, Z_NO_FLUSH);
     size_ += room - z_.avail_out;
-    if (result == Z_STREAM_END) return Step::kEnded;
+    if (result == Z_STREAM_END) {
+      if (NextMember()) continue;
+      return Step::kEnded;
+    }
     if (result != Z_OK && result != Z_BUF_ERROR) return Step::kBroken;   // Z_BUF_ERROR: wants more input or room
   }
   return Step::kReached;
+}
+
+// What follows the last member and is none is left, as gzip leaves it.
+bool UnpackedFile::NextMember() {
+  if (z_.avail_in < 2) {
+    const uInt kept = z_.avail_in;
+    if (kept) in_[0] = *z_.next_in;
+    z_.avail_in = kept + uInt(std::fread(in_ + kept, 1, sizeof in_ - kept, file_));
+    z_.next_in = in_;
+  }
+  if (z_.avail_in < 2 || z_.next_in[0] != 0x1F || z_.next_in[1] != 0x8B) return false;
+  return inflateReset(&z_) == Z_OK;
 }
 
 UnpackedFile::Step UnpackedFile::Peek() {
@@ -322,14 +351,32 @@ uint64_t DataUnitEnd(void* header, size_t size) {
 }
 
 bool UnpackedFile::Unpack(FILE* f) {
-  const int64_t packed = OpenFileSize(f);
+  file_ = f;
+  if (!UnpackPicture()) return false;
+  unpacked_ = size_;
+  return PadRecord();
+}
+
+bool UnpackedFile::PadRecord() {
+  const uint64_t padded = (uint64_t(size_) + 2879) / 2880 * 2880;
+  if (padded > capacity_) {
+    void* block = std::realloc(bytes_, size_t(padded));
+    if (!block) return false;
+    bytes_ = block;
+    capacity_ = size_t(padded);
+  }
+  if (padded > size_) std::memset(static_cast<uint8_t*>(bytes_) + size_, 0, size_t(padded - size_));
+  return true;
+}
+
+bool UnpackedFile::UnpackPicture() {
+  const int64_t packed = OpenFileSize(file_);
   if (packed <= 0) return false;
   // The largest picture in the widest samples that one staging block of the
   // read can take (32-bit sizes), and the largest header.
   const uint64_t data = std::min<uint64_t>(PictureSampleLimit() * sizeof(double), UINT32_MAX);
   most_ = std::min<uint64_t>(data + kMostHeaderBytes, SIZE_MAX / 2);
   if (uint64_t(packed) < most_ / kDeflateRatio) most_ = uint64_t(packed) * kDeflateRatio;
-  file_ = f;
   if (inflateInit2(&z_, 15 + 16) != Z_OK) return false;
   started_ = true;
 
@@ -342,7 +389,7 @@ bool UnpackedFile::Unpack(FILE* f) {
   if (step == Step::kEnded) return true;   // all there is: the library judges it
   if (step == Step::kBroken || headerEnd == 0 || headerEnd > size_) return false;
   // A data unit beyond what the file can give is left out: the reader finds
-  // it missing, as in a plain file cut short.
+  // it missing against unpacked(), as in a plain file cut short.
   const uint64_t dataEnd = DataUnitEnd(bytes_, size_t(headerEnd));
   if (dataEnd > size_ && dataEnd <= most_) step = InflateTo(dataEnd);
   if (step == Step::kReached) step = Peek();
@@ -498,7 +545,11 @@ int ReadFitsPicture(const char* fileName, int16_t** samples, ImageHeader* header
   s.grey = !colour;
   // Sides beyond any picture the program can hold.
   if (!PictureFits(width, height, colour)) return fail("FITS-File ist kein Bild !");
-  if (!DataInFile(f, std::abs(bitpix) / 8, axes, naxis)) {
+  // A disk file's size as the library found it; of a packed one what was
+  // unpacked, never what the library then takes it for.
+  const uint64_t fileBytes =
+      packing == Packing::kGzip ? unpacked.unpacked() : uint64_t(std::max<LONGLONG>(f->Fptr->logfilesize, 0));
+  if (!DataInFile(f, fileBytes, std::abs(bitpix) / 8, axes, naxis)) {
     // What a file cut short gives at the read, without first allocating what
     // its header claims.
     CloseQuietly(f);

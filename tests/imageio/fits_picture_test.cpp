@@ -14,6 +14,7 @@
 
 #include <zlib.h>
 
+#include "gzip_fixture.h"
 #include "picture_fixtures.h"
 #include "read_cost.h"
 
@@ -22,6 +23,8 @@ namespace {
 using pictures::Bytes;
 using pictures::Card;
 using pictures::FitsFile;
+using pictures::GzipMembers;
+using pictures::Gzipped;
 using pictures::Loaded;
 using pictures::ScratchDir;
 using pictures::StringCard;
@@ -76,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {kUnsigned16, Card("SATLEVEL", std::string(60, 'x'))},
                  {-32768, -31768, 32767},
                  {0, 500, 32767}},
+        // The library's search for the key once went on from the first copy to the second.
+        GreyCase{"BITPIX twice the second no number", 16, {Card("BITPIX", std::string(60, 'x'))}, {1, 2, 3}, {1, 2, 3}},
         GreyCase{"unsigned 32 upper half stays bright",
                  32,
                  {kUnsigned32},
@@ -227,35 +232,31 @@ TEST(FitsRefusedData, ShortDataNamesTheLibraryStatus) {
   EXPECT_EQ(0, std::strncmp(m.text, "Einlesen der Daten nicht möglich ", 33)) << m.text;
 }
 
-// 5760 bytes whose header claims 15000 x 15000 doubles (1.8 GB): refused as
-// the short file it is, before anything of the claimed size is allocated.
-TEST(FitsRefusedData, AClaimBeyondTheFileCostsNothing) {
+// What reading a file that must be refused gives: nothing handed over
+// (checked here), its message and its cost.
+struct Refusal {
+  std::string message;
+  pictures::ReadCost cost;
+};
+
+Refusal ReadRefused(const std::string& name) {
   Loaded l;
   PictureMessage m;
   int read = 1;
-  const pictures::ReadCost cost = pictures::MeasureRead([&] {
-    read = ReadFitsPicture(pictures::Fixture("huge_claim.fts").c_str(), &l.samples, &l.header, false, &m);
-  });
-  EXPECT_EQ(0, read);
+  const pictures::ReadCost cost =
+      pictures::MeasureRead([&] { read = ReadFitsPicture(name.c_str(), &l.samples, &l.header, false, &m); });
+  EXPECT_EQ(0, read) << name;
   EXPECT_EQ(nullptr, l.samples);
-  EXPECT_STREQ("Einlesen der Daten nicht möglich 107 !", m.text);
-  EXPECT_LT(cost.seconds, 0.05);
-  EXPECT_LT(cost.largestBytes, pictures::kReadBoundBytes);
+  return {m.text, cost};
 }
 
-// The file packed as gzip packs it.
-Bytes Gzipped(const Bytes& plain) {
-  z_stream z{};
-  EXPECT_EQ(Z_OK, deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY));
-  Bytes packed(deflateBound(&z, uLong(plain.size())));
-  z.next_in = const_cast<Bytef*>(plain.data());
-  z.avail_in = uInt(plain.size());
-  z.next_out = packed.data();
-  z.avail_out = uInt(packed.size());
-  EXPECT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
-  packed.resize(z.total_out);
-  deflateEnd(&z);
-  return packed;
+// 5760 bytes whose header claims 15000 x 15000 doubles (1.8 GB): refused as
+// the short file it is, before anything of the claimed size is allocated.
+TEST(FitsRefusedData, AClaimBeyondTheFileCostsNothing) {
+  const Refusal r = ReadRefused(pictures::Fixture("huge_claim.fts"));
+  EXPECT_EQ("Einlesen der Daten nicht möglich 107 !", r.message);
+  EXPECT_LT(r.cost.seconds, 0.05);
+  EXPECT_LT(r.cost.largestBytes, pictures::kReadBoundBytes);
 }
 
 // The unpacked size a gzip file states in its last four bytes.
@@ -326,16 +327,10 @@ TEST(FitsPacked, AStatedSizeBeyondTheFileCostsNothing) {
                         // Above 10000 bytes the library adds 4 GB to a size below the file's.
                         Case{"gzip of noise stating less than it holds", dir / "rauschen.fts"}}) {
     SCOPED_TRACE(c.what);
-    Loaded l;
-    PictureMessage m;
-    int read = 1;
-    const pictures::ReadCost cost = pictures::MeasureRead(
-        [&] { read = ReadFitsPicture(c.file.c_str(), &l.samples, &l.header, false, &m); });
-    EXPECT_EQ(0, read);
-    EXPECT_EQ(nullptr, l.samples);
-    EXPECT_STREQ("FITS-File nicht zu öffnen !", m.text);
-    EXPECT_LT(cost.seconds, 0.05);
-    EXPECT_LT(cost.largestBytes, pictures::kReadBoundBytes);
+    const Refusal r = ReadRefused(c.file);
+    EXPECT_EQ("FITS-File nicht zu öffnen !", r.message);
+    EXPECT_LT(r.cost.seconds, 0.05);
+    EXPECT_LT(r.cost.largestBytes, pictures::kReadBoundBytes);
   }
 }
 
@@ -355,16 +350,10 @@ TEST(FitsPacked, AForgedStatedSizeCostsOnlyWhatThePackedBytesGive) {
     for (uint32_t stated : {0u, 1000u, 4000000u}) {
       SCOPED_TRACE(stated);
       pictures::WriteBytes(dir / "falsch.fts", StatingSize(file, stated));
-      Loaded l;
-      PictureMessage m;
-      int read = 1;
-      const pictures::ReadCost cost = pictures::MeasureRead(
-          [&] { read = ReadFitsPicture((dir / "falsch.fts").c_str(), &l.samples, &l.header, false, &m); });
-      EXPECT_EQ(0, read);
-      EXPECT_EQ(nullptr, l.samples);
-      EXPECT_STREQ("FITS-File nicht zu öffnen !", m.text);
-      EXPECT_LT(cost.seconds, 1.0);
-      EXPECT_LT(cost.largestBytes, size_t(150) << 20);
+      const Refusal r = ReadRefused(dir / "falsch.fts");
+      EXPECT_EQ("FITS-File nicht zu öffnen !", r.message);
+      EXPECT_LT(r.cost.seconds, 1.0);
+      EXPECT_LT(r.cost.largestBytes, size_t(150) << 20);
     }
     // Stating its true size, the same file reads.
     pictures::WriteBytes(dir / "gross.fts", file);
@@ -436,6 +425,73 @@ TEST(FitsPacked, ZerosBehindThePictureAreNotUnpacked) {
     EXPECT_LT(cost.seconds, 2.0);
     EXPECT_LT(cost.largestBytes, size_t(200) << 20);
   }
+}
+
+// Packed files whose data is shorter than their header says: the header
+// alone, or a file cut short and then packed whole. Each is refused with the
+// message its unpacked bytes get as a plain file, at a plain file's cost;
+// the library once read the missing data from beyond the unpacked block.
+TEST(FitsPacked, ShortDataIsRefusedAsInAPlainFile) {
+  struct Case {
+    const char* what;
+    Bytes plain;
+  };
+  Bytes cut = FitsFile(16, {300, 200}, {}, std::vector<double>(300 * 200, 1234));
+  cut.resize(60000);
+  const Case cases[] = {
+      {"header of 4000 x 4000 at 16 bits", pictures::FitsHeader(16, {4000, 4000}, {})},
+      {"header of 2000 x 2000 floats", pictures::FitsHeader(-32, {2000, 2000}, {})},
+      {"header of 300 x 200", pictures::FitsHeader(16, {300, 200}, {})},
+      {"cut after 60000 of 123840 bytes", cut},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pictures::WriteBytes(dir / "offen.fts", c.plain);
+    const Refusal plain = ReadRefused(dir / "offen.fts");
+    ASSERT_EQ("Einlesen der Daten nicht möglich 107 !", plain.message);
+
+    const Bytes packed = Gzipped(c.plain);
+    ASSERT_LT(packed.size(), c.plain.size() / 10);
+    pictures::WriteBytes(dir / "gepackt.fts", packed);
+    const Refusal r = ReadRefused(dir / "gepackt.fts");
+    EXPECT_EQ(plain.message, r.message);
+    EXPECT_LT(r.cost.seconds, 1.0);
+    EXPECT_LT(r.cost.largestBytes, pictures::kReadBoundBytes);
+  }
+}
+
+// gzip and zcat read a file of several members as their contents one after
+// another: a header member, then the data in one member or two.
+TEST(FitsPacked, MembersReadAsOneFile) {
+  ScratchDir dir;
+  std::mt19937 random(63);
+  std::vector<double> values(300 * 200);
+  for (double& v : values) v = double(1 + random() % 32000);
+  const Bytes plain = FitsFile(16, {300, 200}, {}, values);
+  pictures::WriteBytes(dir / "bild.fts", plain);
+  Loaded expected;
+  PictureMessage m;
+  ASSERT_EQ(1, ReadFitsPicture((dir / "bild.fts").c_str(), &expected.samples, &expected.header, false, &m)) << m.text;
+  struct Case {
+    const char* what;
+    std::vector<size_t> cuts;
+  };
+  for (const Case& c : {Case{"header, data", {2880}}, Case{"header, data, data", {2880, 2880 + 50001}},
+                        Case{"inside the header, then inside the data", {1000, 70000}}}) {
+    SCOPED_TRACE(c.what);
+    pictures::WriteBytes(dir / "glieder.fts", GzipMembers(plain, c.cuts));
+    Loaded l;
+    ASSERT_EQ(1, ReadFitsPicture((dir / "glieder.fts").c_str(), &l.samples, &l.header, false, &m)) << m.text;
+    EXPECT_EQ(300, l.header.width);
+    EXPECT_EQ(200, l.header.height);
+    EXPECT_TRUE(expected.Samples() == l.Samples());
+  }
+  // The members of a file cut short are refused as the file is.
+  pictures::WriteBytes(dir / "kurz.fts", GzipMembers(Bytes(plain.begin(), plain.begin() + 60000), {2880}));
+  Loaded l;
+  EXPECT_EQ(0, ReadFitsPicture((dir / "kurz.fts").c_str(), &l.samples, &l.header, false, &m));
+  EXPECT_STREQ("Einlesen der Daten nicht möglich 107 !", m.text);
 }
 
 TEST(FitsReader, MissingFileAndFullBuffer) {

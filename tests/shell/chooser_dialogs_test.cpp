@@ -15,6 +15,8 @@
 #include "shell/choosers/chooser_ids.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/program_state.h"
+#include "tests/imageio/gzip_fixture.h"
+#include "tests/imageio/picture_fixtures.h"
 #include "tests/imageio/picture_state.h"
 #include "tests/shell/testkit/chooser_hands.h"
 #include "tests/shell/testkit/dialog_driver.h"
@@ -31,6 +33,7 @@ constexpr char kFilter[] =
     "Bildformate\0*.BMP;*.FTS;*.PNG;*.AVI\0FITS-Bilder\0*.FTS;*.FIT\0Windows-Bitmaps\0*.BMP\0Alle Dateien\0*.*\0";
 
 using chooserhands::ButtonText;
+using chooserhands::ClickFile;
 using chooserhands::Explorer;
 using chooserhands::HookDialog;
 using chooserhands::NameText;
@@ -313,6 +316,65 @@ TEST_F(ChooserDialogs, PreviewFitsThePictureBetweenBlackBands) {
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(fitted[i]) << "fitted probe " << i;
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(unscaled[i]) << "unscaled probe " << i;
   EXPECT_EQ(1, gProgramState.IsOriginal);
+}
+
+// A click on a packed FITS whose data is shorter than its header says: the
+// preview's load refuses it as it refuses the same file unpacked (the
+// reader's box, the area black), and the dialog goes on to the next
+// picture. The load once read the missing data from beyond its unpacked
+// block, and the program vanished.
+TEST_F(ChooserDialogs, PreviewOfAShortPackedFitsIsRefusedAsThePlainFile) {
+  WritePicture("rot.png", 64, 48);
+  const pictures::Bytes header = pictures::FitsHeader(16, {4000, 4000}, {});
+  pictures::WriteBytes(At("offen.fts"), header);
+  pictures::WriteBytes(At("kurz.fts"), pictures::Gzipped(header));
+  HWND hook = nullptr;
+  bool listed = true, redBefore = false, plainBlack = false, packedBlack = false, redAfter = false;
+  size_t plainBoxes = 0, packedBoxes = 0;
+  MessageBoxScript boxes;
+  DialogDriver driver;
+  driver
+      .Then(nullptr,
+            [&](HWND dlg) {
+              hook = HookDialog(dlg);
+              SizePreview(hook, 200, 200);
+              listed = ClickFile(dlg, "rot.png") && listed;
+            })
+      .Then(nullptr,
+            [&](HWND dlg) {
+              redBefore = IsRed(PreviewPixel(hook, 100, 100));
+              listed = ClickFile(dlg, "offen.fts") && listed;
+            })
+      .Then(nullptr,
+            [&](HWND dlg) {
+              plainBlack = IsBlack(PreviewPixel(hook, 100, 100));
+              plainBoxes = boxes.Count();
+              listed = ClickFile(dlg, "rot.png") && listed;
+            })
+      .Then(nullptr,
+            [&](HWND dlg) {
+              listed = ClickFile(dlg, "kurz.fts") && listed;
+            })
+      .Then(nullptr,
+            [&](HWND dlg) {
+              packedBlack = IsBlack(PreviewPixel(hook, 100, 100));
+              packedBoxes = boxes.Count() - plainBoxes;
+              DialogDriver::HoldForAShot();
+              listed = ClickFile(dlg, "rot.png") && listed;
+            })
+      .Then(nullptr, [&](HWND dlg) {
+        redAfter = IsRed(PreviewPixel(hook, 100, 100));
+        Press(dlg, IDCANCEL);
+      });
+  EXPECT_EQ(0, Open(ChooserKind::PictureOpen));
+  EXPECT_TRUE(listed);
+  EXPECT_TRUE(redBefore);
+  EXPECT_TRUE(plainBlack);
+  EXPECT_TRUE(packedBlack);
+  EXPECT_TRUE(redAfter);
+  EXPECT_GE(plainBoxes, 1u);
+  EXPECT_EQ(plainBoxes, packedBoxes);
+  for (const RecordedBox& b : boxes.Boxes()) EXPECT_EQ("Einlesen der Daten nicht möglich 107 !", b.text);
 }
 
 void Pattern(int frame, int x, int y, BYTE* bgr) {

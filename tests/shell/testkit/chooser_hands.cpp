@@ -1,5 +1,6 @@
 #include "chooser_hands.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <cstring>
@@ -40,6 +41,24 @@ void SelectFile(HWND dlg, const std::string& name) {
   notify.hdr.hwndFrom = Explorer(dlg);
   notify.hdr.code = UINT(CDN_SELCHANGE);
   SendMessageA(HookDialog(dlg), WM_NOTIFY, 0, LPARAM(&notify));
+}
+
+bool ClickFile(HWND dlg, const std::string& name) {
+  const HWND view = FindWindowExA(Explorer(dlg), nullptr, "SHELLDLL_DefView", nullptr);
+  const HWND list = FindWindowExA(view, nullptr, "SysListView32", nullptr);
+  LVFINDINFOA find{};
+  find.flags = LVFI_STRING;
+  find.psz = name.c_str();
+  const int item = list ? int(SendMessageA(list, LVM_FINDITEMA, WPARAM(-1), LPARAM(&find))) : -1;
+  if (item < 0) return false;
+  SendMessageA(list, LVM_ENSUREVISIBLE, WPARAM(item), FALSE);
+  RECT r{};
+  r.left = LVIR_LABEL;
+  if (!SendMessageA(list, LVM_GETITEMRECT, WPARAM(item), LPARAM(&r))) return false;
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(list, WM_LBUTTONUP, 0, at);
+  return true;
 }
 
 void PickFilter(HWND dlg, int index) {

@@ -29,6 +29,10 @@ std::string NameText(HWND dlg);
 void TypeName(HWND dlg, const std::string& text);
 // Types the name and reports the selection to the hook, as the list does.
 void SelectFile(HWND dlg, const std::string& name);
+// Clicks the file's entry in the dialog's file list with the mouse (posted
+// button messages, which the dialog's message loop delivers): the list
+// selects it and tells the hook. False when the list shows no such name.
+bool ClickFile(HWND dlg, const std::string& name);
 // Filter pair index (from 1) of the file-type box.
 void PickFilter(HWND dlg, int index);
 // Presses IDOK or IDCANCEL.
