@@ -3,6 +3,7 @@ the frames, ffmpeg decodes each, and each must be the camera's picture (blue
 the frame number, green x, red y counted from the bottom) outside the
 stamp's rows, the numbers consecutive.
 """
+import re
 import subprocess
 import sys
 
@@ -14,19 +15,33 @@ def fail(text):
     sys.exit(1)
 
 
-def check_avi(path, least=10):
+# A file copied while it was written may end inside a frame: ffmpeg then
+# names that one short packet, and reads every whole frame before it.
+SHORT_LAST_PACKET = re.compile(r"(\[rawvideo @ \w+\] )?Invalid buffer size, packet size \d+ < expected frame_size \d+"
+                               r"|Error while decoding stream #0:0: Invalid argument")
+
+
+def complaints(stderr, cut):
+    lines = [line for line in stderr.strip().splitlines() if line.strip()]
+    if cut:
+        lines = [line for line in lines if not SHORT_LAST_PACKET.fullmatch(line.strip())]
+    return "\n".join(lines)
+
+
+def check_avi(path, least=10, cut=False):
+    """cut: the file may end inside its last frame (copied while written)."""
     probe = subprocess.run(
         ["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
          "-show_entries", "stream=nb_read_frames,width,height", "-of", "csv=p=0", path],
         capture_output=True, text=True)
-    if probe.returncode != 0 or probe.stderr.strip():
+    if probe.returncode != 0 or complaints(probe.stderr, cut):
         fail(f"ffprobe {path}: {probe.stderr.strip()}")
     width, height, frames = (int(v) for v in probe.stdout.strip().split(","))
     if frames < least:
         fail(f"{path}: {frames} frames")
     decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "bgr24", "-"],
                              capture_output=True)
-    if decoded.returncode != 0 or decoded.stderr.strip():
+    if (decoded.returncode != 0 and not cut) or complaints(decoded.stderr.decode(errors="replace"), cut):
         fail(f"ffmpeg {path}: {decoded.stderr.decode(errors='replace').strip()}")
     size = width * height * 3
     data = decoded.stdout

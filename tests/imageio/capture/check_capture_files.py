@@ -9,6 +9,8 @@
                                          numbered on across parts), "bmp N" (the
                                          pictures 000 to N-1, no more) or "none 0";
                                          and "readable NAME" for a file read alone
+                                         (copied while written: it may end
+                                         inside a frame)
 
 Every AVI is counted by ffprobe and decoded by ffmpeg: at least ten frames,
 each the test camera's picture (blue the frame number, green x, red y counted
@@ -56,7 +58,7 @@ def check_expected(folder):
     readable = [name for kind, name in lines if kind == "readable"]
     kind, count = next((k, int(n)) for k, n in lines if k != "readable")
     for name in readable:
-        check_avi(os.path.join(folder, name), least=1)
+        check_avi(os.path.join(folder, name), least=1, cut=True)
     names = sorted(n for n in os.listdir(folder) if n not in ["filler.bin", "expect.txt"] + readable)
     if kind == "avi":
         numbers = []
