@@ -47,14 +47,15 @@ void InstallTrap(ErrorTrap* trap) {
   trap->mgr.output_message = OutputMessage;
 }
 
-// Scans beyond what any encoder writes. A progressive file of libjpeg's own
-// script has 6 scans (grey) or 10 (colour), 5 of them refinements of bits
-// sent before; optimising encoders split bands further but stay within two
-// dozen. Each scan costs a pass over every block of its components, a
-// refinement scan the most, since it revisits each coefficient already
-// sent: a flood of them costs many times the picture. So scans are counted
-// as the file lists them, before anything is decoded, and again as libjpeg
-// reads them.
+// Scans beyond what any encoder writes. libjpeg's own progressive script
+// has 6 scans for grey, 3 of them refinements of bits sent before, and 10
+// for colour, 5 of them refinements; scripts that go down to the last bit
+// of every band in steps of one stay near a dozen. Each scan costs a pass
+// over every block of its components, a refinement scan the most, since it
+// revisits each coefficient already sent: a flood of them costs many times
+// the picture, 16 at most about twice libjpeg's own script. So scans are
+// counted as the file lists them, before anything is decoded, and again as
+// libjpeg reads them.
 constexpr int kMostScans = 100;
 constexpr int kMostRefinementScans = 16;
 
@@ -64,10 +65,10 @@ constexpr int kMostRefinementScans = 16;
 // file cut short goes on the same way. So the source hands out zeros before
 // every marker that ends arithmetic-coded data, but no faster than a flat
 // picture takes them: a starting allowance for the decoder's look-ahead and
-// its odds settling, and on top of it one for every so many blocks decoded
-// since the first (kFlatBlocksPerZeroByte). A decoder that wants more
-// decodes what the file no longer holds; it meets the marker and the file
-// counts as cut.
+// its odds settling, and on top of it one more for every
+// kFlatBlocksPerZeroByte blocks decoded since the first zero went out. A
+// decoder that wants more decodes what the file no longer holds; it meets
+// the marker and the file counts as cut.
 constexpr size_t kArithmeticSlack = 64;   // the starting allowance
 // A flat block is a decision or two at the coding's best odds, 2^15 of which
 // take a bit: 2^17 blocks a byte. Half that leaves room for odds not quite
