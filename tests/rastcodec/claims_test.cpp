@@ -209,10 +209,11 @@ TEST(Claims, GifScreenKeptOnlyWhereItCostsLittle) {
     int iw, ih, left, top, sw, sh;
     int32_t width, height;   // of the picture read
   } cases[] = {
-      {"2000 x 2000 on 6000 x 6000", 2000, 2000, 100, 300, 6000, 6000, 6000, 6000},
-      {"10 x 10 on 2048 x 2048", 10, 10, 7, 5, 2048, 2048, 2048, 2048},
+      // Smallest first: under Wine the memory mark stays where a case left it.
       {"1 x 1 on 16384 x 16384", 1, 1, 0, 0, 16384, 16384, 1, 1},
+      {"10 x 10 on 2048 x 2048", 10, 10, 7, 5, 2048, 2048, 2048, 2048},
       {"2000 x 2000 on 6001 x 6000", 2000, 2000, 100, 300, 6001, 6000, 2000, 2000},
+      {"2000 x 2000 on 6000 x 6000", 2000, 2000, 100, 300, 6000, 6000, 6000, 6000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
