@@ -32,6 +32,17 @@ constexpr RasterFormat kTiff{ConvertIsTIFFile, ConvertTIFtoDIB, "Die Datei ist k
 
 void Error(const char* text) { ShowMessageBox(nullptr, text, kTitleError, MB_OK | MB_ICONSTOP); }
 
+// The message for a bitmap the library refused, by the cause it left as the
+// thread's last error; the format's own message for a broken file.
+const char* RefusalText(DWORD why, const RasterFormat& format) {
+  switch (why) {
+    case RASTCODEC_TOO_LARGE: return "Das Bild ist zu groß zum Laden !";
+    case RASTCODEC_TOO_MANY_SCANS: return "Die JPEG-Datei hat zu viele Scans !";
+    case RASTCODEC_UNSUPPORTED: return "Diese Bildvariante kann nicht gelesen werden !";
+    default: return format.conversionFailed;
+  }
+}
+
 // What a format makes of the library's DIB: how to take the pixels and the
 // source bits of the header; the DIB may be replaced by an expanded one.
 // False when the DIB is of no depth the format reads.
@@ -85,16 +96,20 @@ int ReadRasterImage(const RasterFormat& format, Decide decide, const char* fileN
     Error(format.notFormat);
     return 0;
   }
+  SetLastError(0);
   HGLOBAL dib = format.toDib(fileName);
   if (!dib) {
-    Error(format.conversionFailed);
+    Error(RefusalText(GetLastError(), format));
     return 0;
   }
   DibSamples kind;
   int sourceBits = 0;
   bool tooLarge = false;
   int result = 0;
-  if (decide(&dib, &kind, &sourceBits)) {
+  SetLastError(0);
+  const bool decided = decide(&dib, &kind, &sourceBits);
+  tooLarge = !decided && GetLastError() == RASTCODEC_TOO_LARGE;
+  if (decided) {
     if (auto* base = static_cast<uint8_t*>(GlobalLock(dib))) {
       const auto* rows = reinterpret_cast<const uint8_t*>(GetDIBBits(reinterpret_cast<LPSTR>(base)));
       const size_t size = GlobalSize(dib);

@@ -24,6 +24,7 @@ bool KnownHeaderSize(uint32_t size) {
 }  // namespace
 
 bool DecodeBmp(const uint8_t* file, size_t size, Bytes* dib) {
+  ClearRefusal();
   if (file == nullptr || size < kFileHeaderSize + kCoreHeaderSize || file[0] != 'B' || file[1] != 'M') {
     return false;
   }

@@ -20,6 +20,7 @@ namespace rastcodec {
 namespace {
 
 uint64_t byteLimit = uint64_t{1} << 30;
+thread_local Refusal refusal = Refusal::None;
 
 // Channel value of a bit-field pixel scaled to 0..255.
 uint8_t MaskedChannel(uint32_t pixel, uint32_t mask) {
@@ -45,6 +46,15 @@ bool ValidMask(uint32_t mask, int bits) {
   while ((mask & 1) == 0) mask >>= 1;
   return (mask & (mask + 1)) == 0;
 }
+
+Refusal LastRefusal() { return refusal == Refusal::None ? Refusal::Broken : refusal; }
+
+bool Refuse(Refusal why) {
+  if (refusal == Refusal::None) refusal = why;
+  return false;
+}
+
+void ClearRefusal() { refusal = Refusal::None; }
 
 uint64_t DibByteLimit() { return byteLimit; }
 void SetDibByteLimit(uint64_t bytes) { byteLimit = bytes; }
@@ -235,19 +245,20 @@ bool DibFits(int64_t w, int64_t h, int b) {
 }
 
 bool DibImage::Allocate(int32_t w, int32_t h, int b, bool wideSamples, const uint32_t* masks) {
-  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return false;
+  if (w <= 0 || h <= 0) return false;
+  if (w > kMaxSide || h > kMaxSide) return Refuse(Refusal::TooLarge);
   width = w;
   height = h;
   bits = b;
   wide = wideSamples;
   stride = RowStride(w, b, wide);
   const uint64_t pixelBytes = stride * uint64_t(h);
-  if (pixelBytes > byteLimit) return false;
+  if (pixelBytes > byteLimit) return Refuse(Refusal::TooLarge);
   pixelOffset = kInfoHeaderSize + (b <= 8 ? 4u << b : 0) + (masks != nullptr ? 12 : 0);
   try {
     data.assign(pixelOffset + pixelBytes, 0);
   } catch (const std::exception&) {
-    return false;
+    return Refuse(Refusal::TooLarge);
   }
   uint8_t* p = data.data();
   Put32(p, kInfoHeaderSize);
@@ -287,6 +298,7 @@ void DibImage::SetGreyRamp() {
 }
 
 bool ConvertDibDepth(const uint8_t* dib, uint64_t size, int targetBits, Bytes* out) {
+  ClearRefusal();
   DibView v;
   if (!ParseDib(dib, size, DibLayout::Standard, &v)) return false;
   DibImage img;

@@ -25,6 +25,22 @@ constexpr uint32_t kBiBitfields = 3;
 constexpr int32_t kMaxSide = 65535;         // widest and highest picture accepted
 constexpr int32_t kPixelsPerMetre = 2953;   // 75 dpi
 
+// Why the last decoding on this thread gave false. Each decoder starts
+// afresh and records the first cause it meets; a file refused without
+// one named is Broken.
+enum class Refusal {
+  None,
+  Broken,         // not a picture of the format, cut short, or damaged
+  TooLarge,       // the picture needs more memory than the library gives one
+  TooManyScans,   // a JPEG with more scans than any encoder writes
+  Unsupported,    // a layout of the format the library cannot convert
+};
+Refusal LastRefusal();
+// Records the cause unless one is recorded already; returns false for the
+// caller's return.
+bool Refuse(Refusal why);
+void ClearRefusal();
+
 // Upper bound of the pixel bytes of any DIB the library makes or accepts, so
 // that a header with absurd dimensions is refused before anything is
 // allocated. 1 GiB unless set otherwise (tests and fuzzing set it lower).

@@ -64,6 +64,21 @@ bool SkipExtension(GifFileType* gif) {
   return true;
 }
 
+// Whether the image goes onto its logical screen. The screen takes no bytes
+// of the file, so it is counted only where it costs little beside the
+// image: when it is small, or at most nine times the image's area (an
+// image of a third of the screen's width and height, as animation frames
+// and pictures put on a margin are). A larger screen around a small image
+// is a mere page size; the image stands alone, as other viewers show it.
+constexpr uint64_t kSmallScreenPixels = uint64_t{1} << 22;
+constexpr uint64_t kScreenPerImageArea = 9;
+
+bool ScreenCounts(int32_t screenWidth, int32_t screenHeight, const GifImageDesc& d) {
+  if (d.Left + d.Width > screenWidth || d.Top + d.Height > screenHeight) return false;   // off its screen
+  const uint64_t screen = uint64_t(screenWidth) * uint64_t(screenHeight);
+  return screen <= kSmallScreenPixels || screen <= kScreenPerImageArea * uint64_t(d.Width) * uint64_t(d.Height);
+}
+
 bool DecodeFirstImage(GifFileType* gif, size_t fileSize, DibImage* img) {
   GifRecordType type;
   do {
@@ -75,15 +90,16 @@ bool DecodeFirstImage(GifFileType* gif, size_t fileSize, DibImage* img) {
 
   const GifImageDesc& d = gif->Image;
   if (d.Width <= 0 || d.Height <= 0 || d.Left < 0 || d.Top < 0) return false;
-  // The image goes onto its screen when it lies inside it; else it stands alone.
-  const bool onScreen = d.Left + d.Width <= gif->SWidth && d.Top + d.Height <= gif->SHeight;
-  const int32_t width = onScreen ? gif->SWidth : d.Width;
-  const int32_t height = onScreen ? gif->SHeight : d.Height;
   // The file must be able to give the image: an LZW code stands for at
   // most 4096 pixels once the table is full and codes take 12 bits; the
-  // shorter codes before that give less. The rest of the screen is its
-  // background, which takes no bytes (the DIB's limit bounds it).
+  // shorter codes before that give less.
   if (uint64_t(d.Width) * uint64_t(d.Height) > (uint64_t(fileSize) * 8 / 12 + 1) * 4096) return false;
+  const bool onScreen = ScreenCounts(gif->SWidth, gif->SHeight, d);
+  const int32_t width = onScreen ? gif->SWidth : d.Width;
+  const int32_t height = onScreen ? gif->SHeight : d.Height;
+  // The program shows the picture in colour, three bytes a pixel: counted
+  // so before anything is decoded.
+  if (!DibFits(width, height, 24)) return Refuse(Refusal::TooLarge);
   if (!img->Create(width, height, 8)) return false;
 
   const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
@@ -115,6 +131,7 @@ bool IsGif(const uint8_t* head, size_t size) {
 }
 
 bool DecodeGif(const uint8_t* file, size_t size, Bytes* dib) {
+  ClearRefusal();
   if (!IsGif(file, size)) return false;
   MemoryInput in{file, size, 0};
   int error = 0;
@@ -125,7 +142,7 @@ bool DecodeGif(const uint8_t* file, size_t size, Bytes* dib) {
   try {
     ok = DecodeFirstImage(gif, size, &img);
   } catch (const std::exception&) {
-    ok = false;
+    ok = Refuse(Refusal::TooLarge);
   }
   DGifCloseFile(gif, &error);
   if (ok) *dib = std::move(img.data);

@@ -47,20 +47,29 @@ void InstallTrap(ErrorTrap* trap) {
   trap->mgr.output_message = OutputMessage;
 }
 
-// No camera or program writes more than a few dozen scans; a file of
-// thousands costs a full decoding pass each.
+// Scans beyond what any encoder writes. libjpeg's own progressive script
+// has 6 scans for grey, 3 of them refinements of bits sent before, and 10
+// for colour, 5 of them refinements; scripts that go down to the last bit
+// of every band in steps of one stay near a dozen. Each scan costs a pass
+// over every block of its components, a refinement scan the most, since it
+// revisits each coefficient already sent: a flood of them costs many times
+// the picture, 16 at most about twice libjpeg's own script. So scans are
+// counted as the file lists them, before anything is decoded, and again as
+// libjpeg reads them.
 constexpr int kMostScans = 100;
+constexpr int kMostRefinementScans = 16;
 
 // An arithmetic decoder that runs into a marker goes on with zero bits, as
 // the coding allows: writers leave out the zero bytes at the end of a scan
 // or a restart interval, however many a flat rest of the picture takes. A
 // file cut short goes on the same way. So the source hands out zeros before
 // every marker that ends arithmetic-coded data, but no faster than a flat
-// picture takes them: some for the decoder's look-ahead and its odds
-// settling, then one for every so many blocks decoded on them. A decoder
-// that wants more decodes what the file no longer holds; it meets the marker
-// and the file counts as cut.
-constexpr size_t kArithmeticSlack = 64;
+// picture takes them: a starting allowance for the decoder's look-ahead and
+// its odds settling, and on top of it one more for every
+// kFlatBlocksPerZeroByte blocks decoded since the first zero went out. A
+// decoder that wants more decodes what the file no longer holds; it meets
+// the marker and the file counts as cut.
+constexpr size_t kArithmeticSlack = 64;   // the starting allowance
 // A flat block is a decision or two at the coding's best odds, 2^15 of which
 // take a bit: 2^17 blocks a byte. Half that leaves room for odds not quite
 // at their best.
@@ -78,6 +87,7 @@ struct SourcePlan {
   std::vector<bool> guarded;   // by scan, in file order
   bool arithmetic = false;
   size_t frameHeight = 0;      // offset of the frame header's height, 0: none
+  int refinements = 0;         // scans refining bits sent before
 };
 
 // The file in pieces: as it is, but for arithmetic-coded files with the
@@ -105,6 +115,7 @@ SourcePlan PlanSource(const uint8_t* f, size_t size) {
     pos += 2 + length;
     if (m != 0xDA) continue;
     plan.guarded.push_back(!refinement);
+    if (refinement) ++plan.refinements;
     // Coded data up to the first marker other than a restart marker; 0xFF 0x00 is a data byte.
     while (pos < size) {
       if (f[pos] != 0xFF) {
@@ -229,7 +240,11 @@ bool CutShort(j_decompress_ptr c) {
 // Between scans and rows of the input: too many scans, or a cut file, end it.
 void WatchInput(j_common_ptr c) {
   auto* d = reinterpret_cast<j_decompress_ptr>(c);
-  if (d->input_scan_number > kMostScans || CutShort(d)) ErrorExit(c);
+  if (d->input_scan_number > kMostScans) {
+    Refuse(Refusal::TooManyScans);
+    ErrorExit(c);
+  }
+  if (CutShort(d)) ErrorExit(c);
 }
 
 // A progressive file may leave out the last bits of coefficients (the
@@ -288,10 +303,10 @@ void CmykToBgr(const uint8_t* cmyk, int32_t width, bool inverted, uint8_t* bgr) 
 }
 
 // The picture is allocated only once the file has shown it can fill it: a
-// Huffman-coded file by its size (a bit a block), a file of several scans
-// by reading them all into libjpeg's coefficients (which take memory as
-// the scans fill them), an arithmetic-coded single scan by a first reading
-// (ReadThrough). The plan lives in the caller, which holds no C++ object
+// file by its size (a bit a block), a file of several scans by reading them
+// all into libjpeg's coefficients (which take memory as the scans fill
+// them), an arithmetic-coded single scan too small for that by a first
+// reading (ReadThrough). The plan lives in the caller, which holds no C++ object
 // made after setjmp.
 bool Decompress(size_t size, const SourcePlan* plan, DibImage* img) {
   jpeg_decompress_struct cinfo;
@@ -312,12 +327,20 @@ bool Decompress(size_t size, const SourcePlan* plan, DibImage* img) {
   jpeg_read_header(&cinfo, TRUE);
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-  if (!DibFits(cinfo.image_width, cinfo.image_height, grey ? 8 : 24) ||
-      (!cinfo.arith_code && !BlocksFitFile(&cinfo, size))) {
+  // The program shows every JPEG in colour, three bytes a pixel: counted so
+  // before anything is decoded.
+  if (!DibFits(cinfo.image_width, cinfo.image_height, 24)) {
+    jpeg_destroy_decompress(&cinfo);
+    return Refuse(Refusal::TooLarge);
+  }
+  const bool fitsFile = BlocksFitFile(&cinfo, size);
+  if (!cinfo.arith_code && !fitsFile) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  if (cinfo.arith_code && !jpeg_has_multiple_scans(&cinfo)) {
+  // Only a file too small for its blocks at a bit each is read through
+  // first; one that has the bytes is bounded as a Huffman-coded one is.
+  if (cinfo.arith_code && !fitsFile && !jpeg_has_multiple_scans(&cinfo)) {
     ReadThrough(&cinfo);
     InstallSource(&cinfo, &source, plan);
     jpeg_read_header(&cinfo, TRUE);
@@ -400,8 +423,12 @@ bool IsJpeg(const uint8_t* head, size_t size) {
 }
 
 bool DecodeJpeg(const uint8_t* file, size_t size, Bytes* dib) {
+  ClearRefusal();
   if (!IsJpeg(file, size) || size > ULONG_MAX) return false;
   const SourcePlan plan = PlanSource(file, size);
+  if (plan.guarded.size() > size_t(kMostScans) || plan.refinements > kMostRefinementScans) {
+    return Refuse(Refusal::TooManyScans);
+  }
   // Arithmetic-coded scans of a file of several scans go into libjpeg's
   // coefficients for the whole picture, which it takes at once. They are
   // read for a strip at the top first: a file whose data gives out at once

@@ -86,6 +86,7 @@ bool IsPcx(const uint8_t* head, size_t size) {
 }
 
 bool DecodePcx(const uint8_t* file, size_t size, Bytes* dib) {
+  ClearRefusal();
   if (!IsPcx(file, size)) return false;
   const int version = file[1];
   const bool rle = file[2] == 1;

@@ -12,6 +12,19 @@ namespace {
 
 using rastcodec::Bytes;
 
+// The thread's last error for a bitmap that could not be made.
+HGLOBAL Refused(rastcodec::Refusal why) {
+  DWORD code = RASTCODEC_BROKEN;
+  switch (why) {
+    case rastcodec::Refusal::TooLarge: code = RASTCODEC_TOO_LARGE; break;
+    case rastcodec::Refusal::TooManyScans: code = RASTCODEC_TOO_MANY_SCANS; break;
+    case rastcodec::Refusal::Unsupported: code = RASTCODEC_UNSUPPORTED; break;
+    default: break;
+  }
+  SetLastError(code);
+  return nullptr;
+}
+
 HGLOBAL ToBlock(const Bytes& dib) {
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, dib.size());
   if (h == nullptr) return nullptr;
@@ -47,16 +60,25 @@ BOOL IsFormat(LPCSTR fileName, bool (*test)(const uint8_t*, size_t)) {
   }
 }
 
+// A bitmap block, or null with the cause as the thread's last error.
+HGLOBAL Made(bool made, const Bytes& dib) {
+  if (!made) return Refused(rastcodec::LastRefusal());
+  HGLOBAL block = ToBlock(dib);
+  return block != nullptr ? block : Refused(rastcodec::Refusal::TooLarge);
+}
+
 HGLOBAL ReadFormat(LPCSTR fileName, bool (*decode)(const uint8_t*, size_t, Bytes*)) {
   try {
     Bytes dib;
+    bool decoded;
     {
       Bytes file;
-      if (!rastcodec::ReadFileBytes(fileName, &file) || !decode(file.data(), file.size(), &dib)) return nullptr;
+      rastcodec::ClearRefusal();
+      decoded = rastcodec::ReadFileBytes(fileName, &file) && decode(file.data(), file.size(), &dib);
     }
-    return ToBlock(dib);
+    return Made(decoded, dib);
   } catch (const std::exception&) {
-    return nullptr;
+    return Refused(rastcodec::Refusal::TooLarge);
   }
 }
 
@@ -77,12 +99,13 @@ BOOL WriteFormat(LPCSTR fileName, HGLOBAL dib, const Options* options,
 HGLOBAL ConvertDepth(HGLOBAL dib, int fromBits, int toBits) {
   try {
     Bytes out;
+    rastcodec::ClearRefusal();
     const bool converted = WithBlock(dib, [&](const uint8_t* p, size_t n) {
       return rastcodec::DibBitCount(p, n) == fromBits && rastcodec::ConvertDibDepth(p, n, toBits, &out);
     });
-    return converted ? ToBlock(out) : nullptr;
+    return Made(converted, out);
   } catch (const std::exception&) {
-    return nullptr;
+    return Refused(rastcodec::Refusal::TooLarge);
   }
 }
 

@@ -18,6 +18,15 @@
 
 #include "rastcodec_options.h"
 
+// Why a call that makes a bitmap gave 0: the thread's last error right
+// after it (codes of the application range, bit 29 set).
+enum : DWORD {
+  RASTCODEC_BROKEN = 0x20000001,          // no picture of the format, or damaged
+  RASTCODEC_TOO_LARGE = 0x20000002,       // needs more memory than a picture may take
+  RASTCODEC_TOO_MANY_SCANS = 0x20000003,  // a JPEG with more scans than encoders write
+  RASTCODEC_UNSUPPORTED = 0x20000004,     // a layout of the format that cannot be converted
+};
+
 extern "C" {
 
 // Non-zero when the file starts like the format.

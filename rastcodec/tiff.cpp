@@ -309,23 +309,38 @@ bool ReadDirect(TIFF* tif, Kind kind, uint32_t width, uint32_t height, int bits,
 }
 
 // The rows as stored, whatever the Orientation tag says: asked for the file's
-// own orientation, libtiff flips nothing.
+// own orientation, libtiff flips nothing. libtiff picks its conversion from
+// the tags when the reading begins and refuses a layout it has none for
+// (1-bit CMYK or YCbCr, say): that is known before the picture's memory is
+// taken.
 bool ReadViaRgba(TIFF* tif, uint32_t width, uint32_t height, uint16_t orientation, DibImage* img) {
   char message[1024];
-  if (!TIFFRGBAImageOK(tif, message)) return false;
-  if (uint64_t(width) * height * 4 > DibByteLimit() || !img->Create(int32_t(width), int32_t(height), 24)) return false;
-  std::vector<uint32_t> raster(size_t(width) * height);
-  if (!TIFFReadRGBAImageOriented(tif, width, height, raster.data(), orientation, 0)) return false;
-  for (uint32_t y = 0; y < height; ++y) {
-    uint8_t* dst = img->Row(int32_t(y));
-    const uint32_t* src = raster.data() + size_t(y) * width;
-    for (uint32_t x = 0; x < width; ++x) {
-      dst[3 * x] = uint8_t(TIFFGetB(src[x]));
-      dst[3 * x + 1] = uint8_t(TIFFGetG(src[x]));
-      dst[3 * x + 2] = uint8_t(TIFFGetR(src[x]));
+  if (!TIFFRGBAImageOK(tif, message)) return Refuse(Refusal::Unsupported);
+  TIFFRGBAImage rgba;
+  if (!TIFFRGBAImageBegin(&rgba, tif, 0, message)) return Refuse(Refusal::Unsupported);
+  rgba.req_orientation = orientation;
+  bool ok = false;
+  try {
+    if (uint64_t(width) * height * 4 > DibByteLimit()) {
+      Refuse(Refusal::TooLarge);
+    } else if (img->Create(int32_t(width), int32_t(height), 24)) {
+      std::vector<uint32_t> raster(size_t(width) * height);
+      ok = TIFFRGBAImageGet(&rgba, raster.data(), width, height) != 0;
+      for (uint32_t y = 0; ok && y < height; ++y) {
+        uint8_t* dst = img->Row(int32_t(y));
+        const uint32_t* src = raster.data() + size_t(y) * width;
+        for (uint32_t x = 0; x < width; ++x) {
+          dst[3 * x] = uint8_t(TIFFGetB(src[x]));
+          dst[3 * x + 1] = uint8_t(TIFFGetG(src[x]));
+          dst[3 * x + 2] = uint8_t(TIFFGetR(src[x]));
+        }
+      }
     }
+  } catch (const std::exception&) {
+    Refuse(Refusal::TooLarge);
   }
-  return true;
+  TIFFRGBAImageEnd(&rgba);
+  return ok;
 }
 
 // Where stored pixel (x, y) of a w x h picture is seen, for the eight values
@@ -507,6 +522,7 @@ bool IsTiff(const uint8_t* head, size_t size) {
 }
 
 bool DecodeTiff(const uint8_t* file, size_t size, Bytes* dib) {
+  ClearRefusal();
   if (!IsTiff(file, size)) return false;
   MemoryStream stream;
   stream.data = file;

@@ -13,6 +13,7 @@
 #include "rastcodec/rastcodec.h"
 #include "picture_fixtures.h"
 #include "picture_state.h"
+#include "tests/rastcodec/crafted.h"
 #include "tests/shell/testkit/message_script.h"
 
 namespace {
@@ -249,6 +250,11 @@ TEST_F(RasterFormats, ReadersNameWhatWentWrong) {
   // A GIF signature with nothing behind it.
   const std::string broken = dir / "kaputt.gif";
   pictures::WriteBytes(broken, Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0});
+  // 1.2 GB in colour; a flood of refinement scans; 1-bit CMYK.
+  const std::string large = dir / "gross.gif", scans = dir / "scans.jpg", cmyk = dir / "cmyk.tif";
+  pictures::WriteBytes(large, crafted::GifWholeScreen(20000, 20000, 160 * 1024));
+  pictures::WriteBytes(scans, crafted::JpegRefinementFlood(100));
+  pictures::WriteBytes(cmyk, crafted::TiffOneBit(512, 512, 4, 5));
   struct Case {
     int (*read)(const char*, int16_t**, ImageHeader*);
     std::string file;
@@ -258,7 +264,10 @@ TEST_F(RasterFormats, ReadersNameWhatWentWrong) {
                         Case{ReadJpegImage, junk, "Die Datei ist kein JPEG-Format !"},
                         Case{ReadPcxImage, junk, "Die Datei ist kein PCX-Format !"},
                         Case{ReadTiffImage, junk, "Die Datei ist kein TIFF-Format !"},
-                        Case{ReadGifImage, broken, "GIF-Konvertierung fehlgeschlagen !"}}) {
+                        Case{ReadGifImage, broken, "GIF-Konvertierung fehlgeschlagen !"},
+                        Case{ReadGifImage, large, "Das Bild ist zu groß zum Laden !"},
+                        Case{ReadJpegImage, scans, "Die JPEG-Datei hat zu viele Scans !"},
+                        Case{ReadTiffImage, cmyk, "Diese Bildvariante kann nicht gelesen werden !"}}) {
     MessageBoxScript boxes;
     Loaded l;
     EXPECT_EQ(0, c.read(c.file.c_str(), &l.samples, &l.header)) << c.message;

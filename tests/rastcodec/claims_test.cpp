@@ -2,6 +2,8 @@
 // once, before the claim is paid for; files cut short are refused whatever
 // their coding.
 
+#include <gif_lib.h>
+
 #include "claim_cost.h"
 #include "crafted.h"
 #include "fixtures.h"
@@ -24,6 +26,7 @@ TEST(Claims, RefusedWithinASecondAndLittleMemory) {
       peak = memory.bytes();
     }
     EXPECT_FALSE(read);
+    EXPECT_EQ(int(c.why), int(rastcodec::LastRefusal()));
     EXPECT_LT(ProcessSeconds() - start, 1.0);
     EXPECT_LT(peak, size_t(150) << 20);
   }
@@ -160,6 +163,117 @@ TEST(Claims, ProgressiveFilesReadAsFarAsTheirScansGo) {
   luminanceOnly.insert(luminanceOnly.end(), {0xFF, 0xD9});
   Bytes out;
   EXPECT_FALSE(rastcodec::DecodeJpeg(luminanceOnly.data(), luminanceOnly.size(), &out));
+}
+
+// Sets the library's byte limit for a test and puts the default back.
+class ByteLimit {
+ public:
+  explicit ByteLimit(uint64_t bytes) : old_(rastcodec::DibByteLimit()) { rastcodec::SetDibByteLimit(bytes); }
+  ~ByteLimit() { rastcodec::SetDibByteLimit(old_); }
+
+ private:
+  uint64_t old_;
+};
+
+int AppendGif(GifFileType* gif, const GifByteType* bytes, int n) {
+  static_cast<Bytes*>(gif->UserData)->insert(static_cast<Bytes*>(gif->UserData)->end(), bytes, bytes + n);
+  return n;
+}
+
+// A GIF by giflib: an image of iw x ih at (left, top) on a screen of
+// sw x sh, index (x + y) % 200 + 1 in it, the screen's background index 0.
+Bytes GifOnScreen(int iw, int ih, int left, int top, int sw, int sh) {
+  Bytes out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, AppendGif, &error);
+  ColorMapObject* map = GifMakeMapObject(256, nullptr);
+  for (int i = 0; i < 256; ++i) map->Colors[i] = GifColorType{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)};
+  EXPECT_EQ(GIF_OK, EGifPutScreenDesc(gif, sw, sh, 8, 0, map));
+  EXPECT_EQ(GIF_OK, EGifPutImageDesc(gif, left, top, iw, ih, false, nullptr));
+  std::vector<GifByteType> row(static_cast<size_t>(iw));
+  for (int y = 0; y < ih; ++y) {
+    for (int x = 0; x < iw; ++x) row[size_t(x)] = GifByteType((x + y) % 200 + 1);
+    EXPECT_EQ(GIF_OK, EGifPutLine(gif, row.data(), iw));
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+// A GIF's screen around its image costs memory the file does not pay for:
+// it is kept where it is at most nine times the image (or small), else
+// the image stands alone.
+TEST(Claims, GifScreenKeptOnlyWhereItCostsLittle) {
+  const struct {
+    const char* name;
+    int iw, ih, left, top, sw, sh;
+    int32_t width, height;   // of the picture read
+  } cases[] = {
+      // Smallest first: under Wine the memory mark stays where a case left it.
+      {"1 x 1 on 16384 x 16384", 1, 1, 0, 0, 16384, 16384, 1, 1},
+      {"10 x 10 on 2048 x 2048", 10, 10, 7, 5, 2048, 2048, 2048, 2048},
+      {"2000 x 2000 on 6001 x 6000", 2000, 2000, 100, 300, 6001, 6000, 2000, 2000},
+      {"2000 x 2000 on 6000 x 6000", 2000, 2000, 100, 300, 6000, 6000, 6000, 6000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = GifOnScreen(c.iw, c.ih, c.left, c.top, c.sw, c.sh);
+    Bytes dib;
+    size_t peak;
+    {
+      const PeakMemory memory;
+      ASSERT_TRUE(rastcodec::DecodeGif(file.data(), file.size(), &dib));
+      peak = memory.bytes();
+    }
+    const rastcodec::DibView v = View(dib);
+    EXPECT_EQ(c.width, v.width);
+    EXPECT_EQ(c.height, v.height);
+    const bool onScreen = c.width == c.sw;
+    const int x0 = onScreen ? c.left : 0, y0 = onScreen ? c.top : 0;
+    auto index = [&](int x, int y) { return rastcodec::PackedIndex(v.Row(y), 8, x); };
+    EXPECT_EQ(1, index(x0, y0));
+    EXPECT_EQ((c.iw - 1 + c.ih - 1) % 200 + 1, index(x0 + c.iw - 1, y0 + c.ih - 1));
+    if (onScreen) {
+      EXPECT_EQ(0, index(c.sw - 1, c.sh - 1));   // the background
+    }
+    EXPECT_LT(peak, uint64_t(v.width) * uint64_t(v.height) + (size_t(20) << 20));
+  }
+}
+
+// GIF and JPEG pictures reach the program in colour, three bytes a pixel:
+// a picture whose colour DIB fits the byte limit exactly reads and
+// converts; one byte less of room refuses it, for its size, before it is
+// decoded (1024 x 1024: 3 MiB in colour, 1 MiB as indices or grey).
+TEST(Claims, ColourSizeCountedBeforeDecoding) {
+  crafted::JpegCoding greyArithmetic;
+  greyArithmetic.grey = greyArithmetic.arithmetic = true;
+  const struct {
+    const char* name;
+    Bytes file;
+    crafted::Decoder decode;
+  } cases[] = {
+      {"JPEG grey arithmetic", crafted::Jpeg(1024, 1024, greyArithmetic, [](int, int) { return Bgr{9, 9, 9}; }),
+       rastcodec::DecodeJpeg},
+      {"GIF", GifOnScreen(1024, 1024, 0, 0, 1024, 1024), rastcodec::DecodeGif},
+  };
+  const uint64_t colourBytes = uint64_t(1024) * 3 * 1024;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      const ByteLimit limit(colourBytes);
+      Bytes dib, colour;
+      ASSERT_TRUE(c.decode(c.file.data(), c.file.size(), &dib));
+      ASSERT_EQ(8, rastcodec::DibBitCount(dib.data(), dib.size()));
+      ASSERT_TRUE(rastcodec::ConvertDibDepth(dib.data(), dib.size(), 24, &colour));
+      rastcodec::DibView v;
+      EXPECT_TRUE(rastcodec::ParseDib(colour.data(), colour.size(), rastcodec::DibLayout::Standard, &v));
+      EXPECT_EQ(colourBytes, v.stride * uint64_t(v.height));
+    }
+    const ByteLimit limit(colourBytes - 1);
+    Bytes dib;
+    EXPECT_FALSE(c.decode(c.file.data(), c.file.size(), &dib));
+    EXPECT_EQ(int(rastcodec::Refusal::TooLarge), int(rastcodec::LastRefusal()));
+  }
 }
 
 }  // namespace

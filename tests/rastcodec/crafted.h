@@ -8,6 +8,7 @@
 #include <jerror.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 
 #include <cstdlib>
@@ -23,13 +24,15 @@ using rastcodec::Bytes;
 using rastcodec::Put16;
 using rastcodec::Put32;
 
-// One strip of 64 bytes; compression 1 none, 4 fax group 4, 5 LZW, 8 deflate.
-inline Bytes Tiff(uint32_t w, uint32_t h, uint16_t bits, uint16_t samples, uint16_t photometric,
-                  uint16_t compression) {
+// One strip of the given coded bytes.
+inline Bytes TiffOneStrip(uint32_t w, uint32_t h, uint16_t bits, uint16_t samples, uint16_t photometric,
+                          uint16_t compression, const Bytes& coded) {
+  const uint32_t count = uint32_t(coded.size());
   const uint32_t tags[9][3] = {{256, 4, w},   {257, 4, h},         {258, 3, bits},    {259, 3, compression},
                                {262, 3, photometric}, {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, samples},
-                               {278, 4, h},   {279, 4, 64}};
-  Bytes t(8 + 2 + 9 * 12 + 4 + 64, 0x5A);
+                               {278, 4, h},   {279, 4, count}};
+  const size_t header = 8 + 2 + 9 * 12 + 4;
+  Bytes t(header + coded.size(), 0);
   t[0] = 'I'; t[1] = 'I'; Put16(&t[2], 42);
   Put32(&t[4], 8);
   Put16(&t[8], 9);
@@ -42,7 +45,14 @@ inline Bytes Tiff(uint32_t w, uint32_t h, uint16_t bits, uint16_t samples, uint1
     if (tags[i][1] == 3) Put16(e + 8, tags[i][2]); else Put32(e + 8, tags[i][2]);
   }
   Put32(&t[10 + 9 * 12], 0);
+  std::copy(coded.begin(), coded.end(), t.begin() + long(header));
   return t;
+}
+
+// One strip of 64 bytes; compression 1 none, 4 fax group 4, 5 LZW, 8 deflate.
+inline Bytes Tiff(uint32_t w, uint32_t h, uint16_t bits, uint16_t samples, uint16_t photometric,
+                  uint16_t compression) {
+  return TiffOneStrip(w, h, bits, samples, photometric, compression, Bytes(64, 0x5A));
 }
 
 // An 8-bit grey picture of w x h in strips of `rows` rows, or in square
@@ -301,13 +311,65 @@ inline Bytes PcxTwiceItsRuns() {
   return p;
 }
 
+// A 1-bit picture of w x h (samples of it a pixel, zeros, deflated): a
+// layout no reader of ours converts, however honest its strip.
+inline Bytes TiffOneBit(uint32_t w, uint32_t h, uint16_t samples, uint16_t photometric) {
+  return TiffOneStrip(w, h, 1, samples, photometric, 8, Deflated(size_t(w) * samples / 8 * h));
+}
+
+// A grey progressive picture of 4096 x 4096, flat, whose last refinement
+// scan comes again and again until there are `scans` scans.
+inline Bytes JpegRefinementFlood(int scans) {
+  JpegCoding coding;
+  coding.grey = true;
+  coding.scans.push_back({1, {0}, 0, 0, 0, 0});
+  coding.scans.push_back({1, {0}, 1, 63, 0, 2});
+  coding.scans.push_back({1, {0}, 1, 63, 2, 1});
+  coding.scans.push_back({1, {0}, 1, 63, 1, 0});
+  Bytes f = Jpeg(4096, 4096, coding, [](int, int) { return rastcodec::Bgr{40, 40, 40}; });
+  size_t last = 0;
+  for (size_t i = 0; i + 1 < f.size(); ++i) {
+    if (f[i] == 0xFF && f[i + 1] == 0xDA) last = i;
+  }
+  const Bytes scan(f.begin() + long(last), f.end() - 2);
+  f.resize(f.size() - 2);
+  for (int i = 4; i < scans; ++i) f.insert(f.end(), scan.begin(), scan.end());
+  f.insert(f.end(), {0xFF, 0xD9});
+  return f;
+}
+
+// A GIF of one image of w x h filling its screen, whose data (a comment
+// makes the file big enough for its LZW codes to give the image) is none.
+inline Bytes GifWholeScreen(uint16_t w, uint16_t h, size_t comment) {
+  Bytes g = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
+             0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  g.insert(g.end(), {'!', 0xFE});
+  for (size_t n = 0; n < comment; n += 255) {
+    g.push_back(255);
+    g.insert(g.end(), 255, 'x');
+  }
+  g.push_back(0);
+  const uint8_t image[] = {',', 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0,
+                           2, 2, 0xFF, 0xFF, 0, ';'};
+  g.insert(g.end(), std::begin(image), std::end(image));
+  return g;
+}
+
+// A broken 1 x 1 image on a screen of w x h: 35 bytes.
+inline Bytes GifDotOnScreen(uint16_t w, uint16_t h) {
+  return {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0x80, 0, 0,
+          0, 0, 0, 255, 255, 255, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0xFF, 0xFF, 0, ';'};
+}
+
 using Decoder = bool (*)(const uint8_t*, size_t, Bytes*);
+using rastcodec::Refusal;
 
 struct Claim {
   std::string name;
   Decoder decode;
   const char* extension;
   Bytes file;
+  Refusal why = Refusal::Broken;   // the cause the decoder names
 };
 
 inline std::vector<Claim> Claims() {
@@ -343,8 +405,18 @@ inline std::vector<Claim> Claims() {
       {"JPEG arithmetic without coded data, 18000 x 18000", rastcodec::DecodeJpeg, "jpg",
        WithoutScanData(WithFrameSize(arithmetic, 18000, 18000))},
       {"JPEG progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(progressive, 12000, 12000)},
-      {"JPEG 2000 scans", rastcodec::DecodeJpeg, "jpg", JpegManyScans(2000)},
+      {"JPEG 2000 scans", rastcodec::DecodeJpeg, "jpg", JpegManyScans(2000), Refusal::TooManyScans},
+      {"JPEG 101 scans", rastcodec::DecodeJpeg, "jpg", JpegManyScans(100), Refusal::TooManyScans},
+      {"JPEG 100 refinement scans", rastcodec::DecodeJpeg, "jpg", JpegRefinementFlood(100), Refusal::TooManyScans},
       {"GIF image 65535 x 16384", rastcodec::DecodeGif, "gif", GifWideImage()},
+      // 400 MB as palette indices, 1.2 GB in colour as the program shows it.
+      {"GIF image 20000 x 20000", rastcodec::DecodeGif, "gif", GifWholeScreen(20000, 20000, 160 * 1024),
+       Refusal::TooLarge},
+      {"GIF broken 1 x 1 image on a 65535 x 16384 screen", rastcodec::DecodeGif, "gif", GifDotOnScreen(65535, 16384)},
+      {"TIFF 8192 x 8192 CMYK 1 bit", rastcodec::DecodeTiff, "tif", TiffOneBit(8192, 8192, 4, 5),
+       Refusal::Unsupported},
+      {"TIFF 8192 x 8192 YCbCr 1 bit", rastcodec::DecodeTiff, "tif", TiffOneBit(8192, 8192, 3, 6),
+       Refusal::Unsupported},
       {"PCX twice its runs", rastcodec::DecodePcx, "pcx", PcxTwiceItsRuns()},
   };
 }

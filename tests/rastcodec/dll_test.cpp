@@ -331,14 +331,22 @@ TEST(RastcodecDll, ClaimsBeyondTheFileAreRefusedAtOnce) {
                               : extension == "gif" ? ConvertGIFtoDIB
                                                    : ConvertPCXtoDIB;
     HGLOBAL dib;
+    DWORD why;
     size_t peak;
     const double start = ProcessSeconds();
     {
       const PeakMemory memory;
+      SetLastError(0);
       dib = read(file.c_str());
+      why = GetLastError();
       peak = memory.bytes();
     }
     EXPECT_EQ(nullptr, dib);
+    const DWORD expected = c.why == crafted::Refusal::TooLarge       ? RASTCODEC_TOO_LARGE
+                           : c.why == crafted::Refusal::TooManyScans ? RASTCODEC_TOO_MANY_SCANS
+                           : c.why == crafted::Refusal::Unsupported  ? RASTCODEC_UNSUPPORTED
+                                                                     : RASTCODEC_BROKEN;
+    EXPECT_EQ(expected, why);
     if (dib != nullptr) GlobalFree(dib);
     EXPECT_LT(ProcessSeconds() - start, 1.0);
     EXPECT_LT(peak, size_t(150) << 20);

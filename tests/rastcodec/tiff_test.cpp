@@ -343,6 +343,40 @@ TEST(TiffForeign, RowOrderInTheBlock) {
   }
 }
 
+// Nothing asks a writer to store its strips in the order of the rows: a
+// grey 3 x 4 picture of one row a strip, the strips stored last row first,
+// reads as the rows are numbered (pixel value 10 y + x).
+TEST(TiffForeign, StripsStoredOutOfOrderRead) {
+  const uint32_t w = 3, h = 4;
+  const uint32_t entries = 9, ifdEnd = 8 + 2 + 12 * entries + 4;
+  const uint32_t offsets = ifdEnd, counts = offsets + 4 * h, data = counts + 4 * h;
+  const uint32_t tags[entries][4] = {   // tag, type, count, value
+      {256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+      {273, 4, h, offsets}, {277, 3, 1, 1}, {278, 4, 1, 1}, {279, 4, h, counts}};
+  Bytes t(data + w * h, 0);
+  t[0] = 'I'; t[1] = 'I'; rastcodec::Put16(&t[2], 42);
+  rastcodec::Put32(&t[4], 8);
+  rastcodec::Put16(&t[8], entries);
+  for (uint32_t i = 0; i < entries; ++i) {
+    uint8_t* e = &t[10 + 12 * i];
+    rastcodec::Put16(e, tags[i][0]);
+    rastcodec::Put16(e + 2, tags[i][1]);
+    rastcodec::Put32(e + 4, tags[i][2]);
+    rastcodec::Put32(e + 8, tags[i][3]);
+  }
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint32_t at = data + (h - 1 - y) * w;
+    rastcodec::Put32(&t[offsets + 4 * y], at);
+    rastcodec::Put32(&t[counts + 4 * y], w);
+    for (uint32_t x = 0; x < w; ++x) t[at + x] = uint8_t(10 * y + x);
+  }
+  Bytes dib;
+  ASSERT_TRUE(rastcodec::DecodeTiff(t.data(), t.size(), &dib));
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) EXPECT_EQ(std::vector<uint32_t>{10 * y + x}, DibSamples(dib, int(x), int(y)));
+  }
+}
+
 // The Orientation tag says which sides the file's first row and column
 // show. A 3 x 2 picture stored with a bright pixel A at (0, 0) and a dimmer
 // B at (1, 0): where both are seen, for every kind of picture.
