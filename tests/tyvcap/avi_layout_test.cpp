@@ -99,6 +99,12 @@ Probed ProbeOf(const std::string& path) {
   return p;
 }
 
+int ProbedCount(const std::string& path) {
+  const std::string out = Shell("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
+                                "stream=nb_read_packets -of csv=p=0 '" + path + "'");
+  return out.empty() ? -1 : std::atoi(out.c_str());
+}
+
 uint32_t Get32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
 void Set32(Bytes* b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) (*b)[at + size_t(i)] = uint8_t(v >> (8 * i));
@@ -210,6 +216,242 @@ TEST(AviAsFfmpegReadsIt, AChunkCutShortIsNoFrame) {
       EXPECT_EQ(frame, got.sizes.size());
       for (size_t i = 0; i < got.sizes.size(); ++i) EXPECT_EQ(packets[i].first, got.offsets[i]);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Writes a file piece by piece at any offset, the gaps left sparse.
+struct SparseFile {
+  int fd = -1;
+  explicit SparseFile(const std::string& path) { fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644); }
+  ~SparseFile() { close(fd); }
+  void At(uint64_t offset, const void* data, size_t n) const {
+    ASSERT_EQ(ssize_t(n), pwrite(fd, data, n, off_t(offset)));
+  }
+  void At(uint64_t offset, const Bytes& b) const { At(offset, b.data(), b.size()); }
+  void Length(uint64_t n) const { ASSERT_EQ(0, ftruncate(fd, off_t(n))); }
+};
+
+Bytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+Bytes Tag(const char* t, uint32_t size) {
+  Bytes b(t, t + 4);
+  const Bytes s = Le32(size);
+  b.insert(b.end(), s.begin(), s.end());
+  return b;
+}
+
+// A recording of 1280 x 960 colour frames at 60 a second, cut off by a crash
+// once `killAt` bytes were written: the header, the frames and the room
+// after them as the recording's file writer leaves them, its sizes by its
+// own rule. The frames' bytes stay sparse. Returns the frames written.
+size_t CrashedRecording(const std::string& path, uint64_t killAt) {
+  const uint32_t w = 1280, h = 960, frameBytes = w * h * 3;
+  Bytes format;
+  for (const uint32_t v : {40u, w, h, 1u | 24u << 16, 0u, frameBytes, 0u, 0u, 0u, 0u}) {
+    const Bytes b = Le32(v);
+    format.insert(format.end(), b.begin(), b.end());
+  }
+  // Where the platform's multiplexer puts its first frame: after its
+  // header and the room of its first standard index.
+  const uint64_t firstChunk = 34064;
+  const Bytes header = tyvcap::ProvisionalAviHeader(format, 166667, firstChunk);
+  EXPECT_EQ(firstChunk, header.size());
+  SparseFile f(path);
+  f.At(0, header);
+  const uint64_t lead = tyvcap::kLeadBytes + tyvcap::kLeadFrames * frameBytes;
+  uint64_t at = firstChunk, room = 0;
+  size_t frames = 0;
+  while (at < killAt) {
+    f.At(at, Tag("00db", frameBytes));
+    at += 8 + frameBytes;
+    room = (at + lead + 1) & ~uint64_t{1};
+    ++frames;
+  }
+  f.At(at, Tag("JUNK", uint32_t(room - at - 8)));
+  const tyvcap::ProvisionalSizes sizes = tyvcap::ProvisionalAviSizes(room, firstChunk - 12);
+  f.At(4, Le32(sizes.riff));
+  f.At(firstChunk - 12 + 4, Le32(sizes.frameList));
+  f.Length(room);
+  return frames;
+}
+
+// A recording cut by a crash past 1, 2 and 4 GB opens with every frame it
+// wrote; past 4 GB ffprobe counts as many.
+TEST(AviCrashedRecording, EveryFrameWrittenPastEachGigabyte) {
+  for (const uint64_t gib : {1, 2, 4}) {
+    SCOPED_TRACE(std::to_string(gib) + " GiB");
+    const std::string path = Scratch("crashed.avi");
+    const size_t written = CrashedRecording(path, (gib << 30) + 4096);
+    const tyvcap::AviFrameChunks got = ReadChunks(path);
+    EXPECT_EQ(gib == 4, got.cut) << "sizes of 0 past 4 GB: to the end";
+    EXPECT_EQ(written, got.sizes.size());
+    if (gib == 4) {
+      EXPECT_EQ(int(written), ProbedCount(path));
+    }
+    std::remove(path.c_str());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Chunks as a writer lays them out: opened, filled, closed with their size.
+struct Riff {
+  Bytes b;
+  void U16(uint32_t v) {
+    for (int i = 0; i < 2; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  }
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  }
+  void U64(uint64_t v) {
+    U32(uint32_t(v));
+    U32(uint32_t(v >> 32));
+  }
+  void Tag(const char* t) { b.insert(b.end(), t, t + 4); }
+  size_t Open(const char* tag, const char* type = nullptr) {
+    Tag(tag);
+    U32(0);
+    if (type) Tag(type);
+    return b.size() - (type ? 8 : 4);
+  }
+  void Close(size_t at) { Set32(&b, at, uint32_t(b.size() - at - 4)); }
+};
+
+constexpr int kW = 8, kH = 6;
+constexpr uint32_t kFrame = kW * kH * 3;
+
+// An OpenDML file of two parts as large files have them, in miniature: the
+// first part's frames with their standard index and the old index, then a
+// "RIFF" "AVIX" part with the rest and its own standard index. The super
+// index lists `listed` of the two standard indexes; `unfinished`: the second
+// part's sizes and index never written, as a writer that crashed in it
+// leaves it. Where each frame's chunk ends into *ends.
+Bytes TwoParts(int first, int second, int listed, bool unfinished, std::vector<size_t>* ends) {
+  Riff w;
+  const size_t riff = w.Open("RIFF", "AVI ");
+  const size_t hdrl = w.Open("LIST", "hdrl");
+  const size_t avih = w.Open("avih");
+  for (const uint32_t v : {40000u, 0u, 0u, 0x10u, uint32_t(first), 0u, 1u, kFrame, uint32_t(kW), uint32_t(kH)}) w.U32(v);
+  for (int i = 0; i < 4; ++i) w.U32(0);
+  w.Close(avih);
+  const size_t strl = w.Open("LIST", "strl");
+  const size_t strh = w.Open("strh");
+  w.Tag("vids");
+  for (const uint32_t v : {0u, 0u, 0u, 0u, 1u, 25u, 0u, uint32_t(first + second), kFrame, 0xFFFFFFFFu, 0u}) w.U32(v);
+  w.U16(0), w.U16(0), w.U16(kW), w.U16(kH);
+  w.Close(strh);
+  const size_t strf = w.Open("strf");
+  for (const uint32_t v : {40u, uint32_t(kW), uint32_t(kH), 1u | 24u << 16, 0u, kFrame, 0u, 0u, 0u, 0u}) w.U32(v);
+  w.Close(strf);
+  const size_t indx = w.Open("indx");
+  w.U16(4);
+  w.b.push_back(0);
+  w.b.push_back(0);   // an index of indexes
+  w.U32(uint32_t(listed));
+  w.Tag("00db");
+  for (int i = 0; i < 3; ++i) w.U32(0);
+  const size_t superEntries = w.b.size();
+  w.b.resize(w.b.size() + 2 * 16, 0);
+  w.Close(indx);
+  w.Close(strl);
+  const size_t odml = w.Open("LIST", "odml");
+  const size_t dmlh = w.Open("dmlh");
+  w.U32(uint32_t(first + second));
+  w.b.resize(w.b.size() + 244, 0);
+  w.Close(dmlh);
+  w.Close(odml);
+  w.Close(hdrl);
+  int frame = 0;
+  // A part's frames and its standard index; the index's place and size into the super index.
+  auto frames = [&](int count, int part, bool withIndex) {
+    std::vector<size_t> data;
+    for (int i = 0; i < count; ++i, ++frame) {
+      const size_t chunk = w.Open("00db");
+      data.push_back(w.b.size());
+      for (uint32_t k = 0; k < kFrame; ++k) w.b.push_back(uint8_t(frame * 37 + k * 3));
+      w.Close(chunk);
+      ends->push_back(w.b.size());
+    }
+    if (!withIndex) return;
+    const size_t ix = w.Open("ix00");
+    w.U16(2);
+    w.b.push_back(0);
+    w.b.push_back(1);   // an index of chunks
+    w.U32(uint32_t(count));
+    w.Tag("00db");
+    w.U64(data.front());
+    w.U32(0);
+    for (const size_t d : data) {
+      w.U32(uint32_t(d - data.front()));
+      w.U32(kFrame);
+    }
+    w.Close(ix);
+    Set32(&w.b, superEntries + 16 * size_t(part), uint32_t(ix));
+    Set32(&w.b, superEntries + 16 * size_t(part) + 8, uint32_t(w.b.size() - ix));
+    Set32(&w.b, superEntries + 16 * size_t(part) + 12, uint32_t(count));
+  };
+  const size_t movi = w.Open("LIST", "movi");
+  frames(first, 0, true);
+  w.Close(movi);
+  const size_t idx1 = w.Open("idx1");
+  for (int i = 0; i < first; ++i) {
+    w.Tag("00db");
+    w.U32(0x10);
+    w.U32(uint32_t(movi + 8 + i * (8 + kFrame) - (movi + 8)));
+    w.U32(kFrame);
+  }
+  w.Close(idx1);
+  w.Close(riff);
+  const size_t avix = w.Open("RIFF", "AVIX");
+  const size_t movi2 = w.Open("LIST", "movi");
+  frames(second, 1, !unfinished);
+  w.Close(movi2);
+  w.Close(avix);
+  if (unfinished) {
+    Set32(&w.b, avix, 0xFFFFFFFFu);
+    Set32(&w.b, movi2, 0xFFFFFFFFu);
+  }
+  return w.b;
+}
+
+// Every whole frame of every part, whatever the index lists, the file cut
+// or not: as many as ffprobe counts, each as ffmpeg decodes it.
+TEST(AviAsFfmpegReadsIt, EveryPartOfALargeFile) {
+  const int first = 5, second = 6;
+  struct Case {
+    const char* name;
+    int listed;
+    bool unfinished;
+    int cutIn;   // the file ends inside this frame's chunk; -1 whole
+    size_t whole;
+  };
+  const Case cases[] = {{"both_listed.avi", 2, false, -1, 11},
+                        {"first_listed.avi", 1, false, -1, 11},
+                        {"second_unfinished_cut.avi", 1, true, 8, 8},
+                        {"listed_cut_in_second.avi", 2, false, 9, 9},
+                        {"second_unfinished_cut_in_first_head.avi", 1, true, 5, 5}};
+  std::vector<std::string> paths;
+  for (const Case& c : cases) {
+    std::vector<size_t> ends;
+    Bytes file = TwoParts(first, second, c.listed, c.unfinished, &ends);
+    if (c.cutIn >= 0) file.resize(ends[size_t(c.cutIn)] - (c.cutIn == 5 ? kFrame + 4 : kFrame / 2));
+    paths.push_back(Scratch(c.name));
+    WriteBytes(paths.back(), file);
+  }
+  ProbeAndDecode(paths);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const tyvcap::AviFrameChunks got = ReadChunks(paths[i]);
+    EXPECT_EQ(c.whole, got.sizes.size());
+    EXPECT_EQ(int(c.whole), ProbeOf(paths[i]).frames) << "ffprobe's count";
+    EXPECT_EQ(c.cutIn >= 0 || c.unfinished, got.cut);
+    ExpectFramesAsFfmpeg(paths[i], got);
   }
 }
 
