@@ -139,7 +139,7 @@ TEST(AviAsFfmpegReadsIt, FramesRateAndPictures) {
     const char* name;
     std::string make;   // ffmpeg's arguments after the input
     std::string input;
-    bool noIndex;       // its index made a JUNK chunk
+    bool noIndex;       // written without its index
     bool coloursZero;   // the colour table's count 0: all 256
   };
   const Case cases[] = {
@@ -163,9 +163,11 @@ TEST(AviAsFfmpegReadsIt, FramesRateAndPictures) {
     Bytes file = ReadBytes(paths[i]);
     ASSERT_FALSE(file.empty()) << c.name;
     if (c.noIndex) {
+      // Its old index left out, as writers without one leave the file.
       const size_t idx1 = Find(file, "idx1");
       ASSERT_LT(idx1, file.size());
-      std::memcpy(&file[idx1], "JUNK", 4);
+      file.resize(idx1);
+      Set32(&file, 4, uint32_t(idx1 - 8));
     }
     if (c.coloursZero) {
       const size_t strf = Find(file, "strf") + 8;
@@ -328,21 +330,24 @@ constexpr uint32_t kFrame = kW * kH * 3;
 // An OpenDML file of two parts as large files have them, in miniature: the
 // first part's frames with their standard index and the old index, then a
 // "RIFF" "AVIX" part with the rest and its own standard index. The super
-// index lists `listed` of the two standard indexes; `unfinished`: the second
-// part's sizes and index never written, as a writer that crashed in it
-// leaves it. Where each frame's chunk ends into *ends.
+// index lists `listed` of the two standard indexes, and the header counts
+// the frames only when it lists both (a writer that crashed never counted
+// them); `unfinished`: the second part's sizes and index never written, as
+// a writer that crashed in it leaves it. Where each frame's chunk ends into
+// *ends.
 Bytes TwoParts(int first, int second, int listed, bool unfinished, std::vector<size_t>* ends) {
+  const uint32_t counted = listed == 2 ? uint32_t(first + second) : 0;
   Riff w;
   const size_t riff = w.Open("RIFF", "AVI ");
   const size_t hdrl = w.Open("LIST", "hdrl");
   const size_t avih = w.Open("avih");
-  for (const uint32_t v : {40000u, 0u, 0u, 0x10u, uint32_t(first), 0u, 1u, kFrame, uint32_t(kW), uint32_t(kH)}) w.U32(v);
+  for (const uint32_t v : {40000u, 0u, 0u, 0x10u, counted, 0u, 1u, kFrame, uint32_t(kW), uint32_t(kH)}) w.U32(v);
   for (int i = 0; i < 4; ++i) w.U32(0);
   w.Close(avih);
   const size_t strl = w.Open("LIST", "strl");
   const size_t strh = w.Open("strh");
   w.Tag("vids");
-  for (const uint32_t v : {0u, 0u, 0u, 0u, 1u, 25u, 0u, uint32_t(first + second), kFrame, 0xFFFFFFFFu, 0u}) w.U32(v);
+  for (const uint32_t v : {0u, 0u, 0u, 0u, 1u, 25u, 0u, counted, kFrame, 0xFFFFFFFFu, 0u}) w.U32(v);
   w.U16(0), w.U16(0), w.U16(kW), w.U16(kH);
   w.Close(strh);
   const size_t strf = w.Open("strf");
@@ -361,7 +366,7 @@ Bytes TwoParts(int first, int second, int listed, bool unfinished, std::vector<s
   w.Close(strl);
   const size_t odml = w.Open("LIST", "odml");
   const size_t dmlh = w.Open("dmlh");
-  w.U32(uint32_t(first + second));
+  w.U32(counted);
   w.b.resize(w.b.size() + 244, 0);
   w.Close(dmlh);
   w.Close(odml);
@@ -391,8 +396,8 @@ Bytes TwoParts(int first, int second, int listed, bool unfinished, std::vector<s
       w.U32(kFrame);
     }
     w.Close(ix);
-    Set32(&w.b, superEntries + 16 * size_t(part), uint32_t(ix));
-    Set32(&w.b, superEntries + 16 * size_t(part) + 8, uint32_t(w.b.size() - ix));
+    Set32(&w.b, superEntries + 16 * size_t(part), uint32_t(ix - 4));
+    Set32(&w.b, superEntries + 16 * size_t(part) + 8, uint32_t(w.b.size() - ix + 4));
     Set32(&w.b, superEntries + 16 * size_t(part) + 12, uint32_t(count));
   };
   const size_t movi = w.Open("LIST", "movi");
@@ -402,7 +407,7 @@ Bytes TwoParts(int first, int second, int listed, bool unfinished, std::vector<s
   for (int i = 0; i < first; ++i) {
     w.Tag("00db");
     w.U32(0x10);
-    w.U32(uint32_t(movi + 8 + i * (8 + kFrame) - (movi + 8)));
+    w.U32(uint32_t(4 + size_t(i) * (8 + kFrame)));   // from the frame list's type
     w.U32(kFrame);
   }
   w.Close(idx1);
@@ -420,7 +425,9 @@ Bytes TwoParts(int first, int second, int listed, bool unfinished, std::vector<s
 }
 
 // Every whole frame of every part, whatever the index lists, the file cut
-// or not: as many as ffprobe counts, each as ffmpeg decodes it.
+// or not: each the picture written into it. ffprobe counts as many, and
+// ffmpeg decodes the same, where it does not stop at what a super index
+// lists (ffmpeg 5.1 trusts one it can read, whatever the parts hold).
 TEST(AviAsFfmpegReadsIt, EveryPartOfALargeFile) {
   const int first = 5, second = 6;
   struct Case {
@@ -429,12 +436,13 @@ TEST(AviAsFfmpegReadsIt, EveryPartOfALargeFile) {
     bool unfinished;
     int cutIn;   // the file ends inside this frame's chunk; -1 whole
     size_t whole;
+    bool ffmpegReadsAll;
   };
-  const Case cases[] = {{"both_listed.avi", 2, false, -1, 11},
-                        {"first_listed.avi", 1, false, -1, 11},
-                        {"second_unfinished_cut.avi", 1, true, 8, 8},
-                        {"listed_cut_in_second.avi", 2, false, 9, 9},
-                        {"second_unfinished_cut_in_first_head.avi", 1, true, 5, 5}};
+  const Case cases[] = {{"both_listed.avi", 2, false, -1, 11, true},
+                        {"listed_cut_in_second.avi", 2, false, 9, 9, false},
+                        {"first_listed.avi", 1, false, -1, 11, false},
+                        {"second_unfinished_cut.avi", 1, true, 8, 8, false},
+                        {"second_unfinished_cut_in_first_head.avi", 1, true, 5, 5, false}};
   std::vector<std::string> paths;
   for (const Case& c : cases) {
     std::vector<size_t> ends;
@@ -448,10 +456,17 @@ TEST(AviAsFfmpegReadsIt, EveryPartOfALargeFile) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     const tyvcap::AviFrameChunks got = ReadChunks(paths[i]);
-    EXPECT_EQ(c.whole, got.sizes.size());
-    EXPECT_EQ(int(c.whole), ProbeOf(paths[i]).frames) << "ffprobe's count";
+    ASSERT_EQ(c.whole, got.sizes.size());
     EXPECT_EQ(c.cutIn >= 0 || c.unfinished, got.cut);
-    ExpectFramesAsFfmpeg(paths[i], got);
+    const Bytes file = ReadBytes(paths[i]);
+    for (size_t f = 0; f < got.sizes.size(); ++f) {
+      ASSERT_EQ(kFrame, got.sizes[f]);
+      for (uint32_t k = 0; k < kFrame; ++k) ASSERT_EQ(uint8_t(f * 37 + k * 3), file[got.offsets[f] + k]) << "frame " << f;
+    }
+    if (c.ffmpegReadsAll) {
+      EXPECT_EQ(int(c.whole), ProbeOf(paths[i]).frames) << "ffprobe's count";
+      ExpectFramesAsFfmpeg(paths[i], got);
+    }
   }
 }
 
