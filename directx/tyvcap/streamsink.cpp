@@ -18,9 +18,10 @@
 // has is written. Closing then cuts the file after its last whole frame.
 //
 // Until the multiplexer writes its own header, the file is a whole AVI at
-// every frame, for any reader after a crash: a header of our own stands
-// before the frames, its sizes run to the end of the room, and the room
-// after the last frame is a JUNK chunk.
+// every moment, for any reader after a crash: a header of our own stands at
+// its start from the moment it is made, its sizes run to the end of the room
+// (0, to the end of the file, once they pass 32 bits), and the room after
+// the last frame is a JUNK chunk.
 #include <cwchar>
 #include <string>
 #include <utility>

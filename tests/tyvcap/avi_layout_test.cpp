@@ -221,6 +221,38 @@ TEST(AviAsFfmpegReadsIt, AChunkCutShortIsNoFrame) {
   }
 }
 
+// A file cut before its first whole frame, in its header or inside a frame
+// larger than all that is left of the file, is a file cut short: no frame,
+// but not refused as no video.
+TEST(AviAsFfmpegReadsIt, CutBeforeItsFirstFrameIsCutNotUnknown) {
+  const std::string whole = Scratch("large.avi");
+  Shell("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -frames:v 2 -c:v rawvideo -pix_fmt bgr24 '" +
+        whole + "'");
+  const Bytes file = ReadBytes(whole);
+  const size_t movi = Find(file, "movi");
+  ASSERT_LT(movi, file.size());
+  const struct {
+    const char* what;
+    size_t end;
+  } cases[] = {{"in the main header", 40},
+               {"in the stream header", Find(file, "strf") + 20},
+               {"after the frame list's head", movi + 4},
+               {"in the first frame's head", movi + 8},
+               {"in the first frame", movi + 4 + 8 + 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Scratch("large_cut.avi");
+    WriteBytes(path, Bytes(file.begin(), file.begin() + long(c.end)));
+    const tyvcap::AviFrameChunks got = ReadChunks(path);
+    EXPECT_TRUE(got.cut);
+    EXPECT_FALSE(got.refused);
+    EXPECT_TRUE(got.sizes.empty());
+  }
+  const tyvcap::AviFrameChunks got = ReadChunks(whole);
+  EXPECT_FALSE(got.cut);
+  EXPECT_EQ(2u, got.sizes.size());
+}
+
 }  // namespace
 
 namespace {
