@@ -39,7 +39,7 @@ case "$name" in
   fits_picture_fuzz) malloc_mb=128 ;;
   png_picture_fuzz) malloc_mb=1024 ;;   # 13 KB of PNG may rightly unpack to 640 MB
   record_file_fuzz | batch_file_fuzz) malloc_mb=64 ;;
-  avi_index_fuzz) malloc_mb=16 ;;   # an index keeps 12 bytes for every 16 of the file
+  avi_index_fuzz) malloc_mb=16 ;;   # 12 bytes kept for every 8-byte chunk head of the file
   # GIF: 2731 LZW-coded pixels a byte, 11 MB; PCX: 31.5 bytes a byte, BMP:
   # 1, 1 MB of one-bit pixels; the round trip's colour copies of at most
   # 4 M pixels, 12 MB.

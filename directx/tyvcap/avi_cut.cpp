@@ -6,27 +6,10 @@
 namespace tyvcap {
 namespace {
 
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint64_t U64(const uint8_t* p) { return U32(p) | static_cast<uint64_t>(U32(p + 4)) << 32; }
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-bool Is(const uint8_t* p, const char* fourcc) { return std::memcmp(p, fourcc, 4) == 0; }
-
-// Four printable characters: space the multiplexer never wrote reads as zeros.
-bool IsChunkId(const uint8_t* id) {
-  for (int i = 0; i < 4; ++i)
-    if (id[i] < 0x20 || id[i] > 0x7e) return false;
-  return true;
-}
-
-// The stream a movie chunk ("00db", "01wb", ...) belongs to; -1 for others.
-int StreamOf(const uint8_t* id) {
-  if (id[0] < '0' || id[0] > '9' || id[1] < '0' || id[1] > '9') return -1;
-  return (id[0] - '0') * 10 + (id[1] - '0');
-}
-
-bool IsFrameChunk(const uint8_t* id) { return StreamOf(id) >= 0 && id[2] == 'd' && (id[3] == 'b' || id[3] == 'c'); }
+using avi::Is;
+using avi::Put32;
+using avi::U32;
+using avi::U64;
 
 struct Stream {
   uint64_t strh = 0;
@@ -150,16 +133,13 @@ AviCut CutAviAfterWriteFault(uint64_t written, const ReadAt& read, const WriteAt
   // size of 0 runs to the end.
   const uint64_t listEnd = U32(list + 4) ? layout.movi + 8 + U32(list + 4) : written;
   const uint64_t limit = listEnd < written ? listEnd : written;
-  uint64_t at = layout.movi + 12;
-  while (limit >= at && limit - at >= 8) {
-    uint8_t head[8];
-    if (!read(at, head, sizeof head) || !IsChunkId(head)) break;
-    const uint32_t size = U32(head + 4);
-    const uint64_t next = at + 8 + size + (size & 1);
-    if (next > limit) break;
-    if (IsFrameChunk(head)) ++frames[static_cast<size_t>(StreamOf(head))];
-    at = next;
-  }
+  bool shortChunk = false;
+  const uint64_t at = avi::WalkChunks(read, layout.movi + 12, limit, false,
+                                      [&frames](const uint8_t* id, uint64_t, uint64_t) {
+                                        if (avi::IsFrameChunk(id)) ++frames[static_cast<size_t>(avi::StreamOf(id))];
+                                        return true;
+                                      },
+                                      &shortChunk);
   cut.end = at;
   cut.frames = frames[0];
   // The file has no old-style index any more: the flag that says so goes.
@@ -224,6 +204,14 @@ std::vector<uint8_t> ProvisionalAviHeader(const std::vector<uint8_t>& format, in
   u32(0);
   tag("movi");
   return b;
+}
+
+ProvisionalSizes ProvisionalAviSizes(uint64_t end, uint64_t frameList) {
+  ProvisionalSizes sizes;
+  if (end < frameList + 8 || end - 8 > UINT32_MAX) return sizes;
+  sizes.riff = static_cast<uint32_t>(end - 8);
+  sizes.frameList = static_cast<uint32_t>(end - frameList - 8);
+  return sizes;
 }
 
 uint32_t AviHeaderFrames(uint64_t fileSize, const ReadAt& read) {

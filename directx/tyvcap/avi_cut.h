@@ -40,6 +40,17 @@ AviCut CutAviAfterWriteFault(uint64_t written, const ReadAt& read, const WriteAt
 std::vector<uint8_t> ProvisionalAviHeader(const std::vector<uint8_t>& format, int64_t frameDuration,
                                           uint64_t firstChunk);
 
+// The RIFF and frame-list sizes of that header while frames are written
+// up to `end` (the room kept after them a JUNK chunk to there), the frame
+// list starting at frameList: each reaching to `end`; once either no longer
+// fits 32 bits, both 0, which every reader takes as "to the end of the
+// file", as it takes a file that ends before its sizes.
+struct ProvisionalSizes {
+  uint32_t riff = 0;
+  uint32_t frameList = 0;
+};
+ProvisionalSizes ProvisionalAviSizes(uint64_t end, uint64_t frameList);
+
 // Frames a complete recording's header counts (its first stream's length);
 // 0 when the file has no such header.
 uint32_t AviHeaderFrames(uint64_t fileSize, const ReadAt& read);

@@ -6,16 +6,15 @@
 namespace tyvcap {
 namespace {
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint64_t U64(const uint8_t* p) { return U32(p) | static_cast<uint64_t>(U32(p + 4)) << 32; }
-bool Is(const uint8_t* p, const char* fourcc) { return std::memcmp(p, fourcc, 4) == 0; }
+using avi::Chunk;
+using avi::ChunkAt;
+using avi::Is;
+using avi::ListOf;
+using avi::U16;
+using avi::U32;
+using avi::U64;
 
-// A video frame's chunk id of the stream: "NNdb" or "NNdc".
-bool IsFrameChunk(const uint8_t* id, int stream) {
-  return id[0] == '0' + stream / 10 % 10 && id[1] == '0' + stream % 10 && id[2] == 'd' &&
-         (id[3] == 'b' || id[3] == 'c');
-}
+bool IsFrameChunk(const uint8_t* id, int stream) { return avi::IsFrameChunk(id, stream); }
 
 // More frames than any index of ours lists: a broken count allocates little.
 constexpr size_t kMaxFrames = size_t{1} << 24;
@@ -27,52 +26,6 @@ size_t FramesWithin(uint64_t fileSize) { return static_cast<size_t>(std::min<uin
 // What reading an index came to.
 enum class IndexRead { kRead, kUnreadable, kBeyondFile };
 
-struct Chunk {
-  uint8_t id[4] = {};
-  uint64_t size = 0;
-  uint64_t data = 0;   // offset of the chunk's data
-  uint64_t next() const { return data + size + (size & 1); }
-};
-
-// The chunk at `at`, whole within [at, end).
-bool ChunkAt(const ReadAt& read, uint64_t at, uint64_t end, Chunk* c) {
-  uint8_t head[8];
-  if (at > end || end - at < 8 || !read(at, head, 8)) return false;
-  std::memcpy(c->id, head, 4);
-  c->size = U32(head + 4);
-  c->data = at + 8;
-  return c->size <= end - c->data;
-}
-
-// A LIST chunk's type, or false for any other chunk.
-bool ListOf(const ReadAt& read, const Chunk& c, const char* type) {
-  uint8_t t[4];
-  return Is(c.id, "LIST") && c.size >= 4 && read(c.data, t, 4) && Is(t, type);
-}
-
-// A LIST of `type` at `at` whose size is 0 or runs past `end`, as a
-// recording that never completed or a file cut short leaves its frame
-// list: it reaches to `end`. `cut` tells whether it claimed more.
-bool OpenListAt(const ReadAt& read, uint64_t at, uint64_t end, const char* type, Chunk* c, bool* cut) {
-  uint8_t head[12];
-  if (at > end || end - at < 12 || !read(at, head, 12) || !Is(head, "LIST") || !Is(head + 8, type)) return false;
-  const uint32_t size = U32(head + 4);
-  std::memcpy(c->id, head, 4);
-  c->data = at + 8;
-  c->size = end - c->data;
-  if (size != 0 && size < 4) return false;
-  *cut = size > c->size;
-  return size == 0 || size > c->size;
-}
-
-// Four printable characters: room a recording keeps ahead of its frames
-// reads as zeros.
-bool IsChunkId(const uint8_t* id) {
-  for (int i = 0; i < 4; ++i)
-    if (id[i] < 0x20 || id[i] > 0x7e) return false;
-  return true;
-}
-
 struct VideoStream {
   int number = -1;
   uint32_t pictureBytes = 0;
@@ -82,6 +35,9 @@ struct VideoStream {
   // A video stream, this or a later one, whose frames cannot be shown: the
   // platform's parser would choke on it as on the first.
   bool unshowable = false;
+  // A video stream's uncompressed picture is larger than the whole file:
+  // no frame of it is in the file.
+  bool largerThanFile = false;
 };
 
 int64_t Magnitude(int32_t v) { return v < 0 ? -int64_t{v} : v; }
@@ -153,7 +109,8 @@ VideoStream FindVideo(const ReadAt& read, const Chunk& hdrl, uint64_t fileSize) 
       if (Is(c.id, "indx")) indx = c;
     }
     if (isVideo) {
-      video.unshowable = video.unshowable || !formatRead || !AviFormatShowable(format, fileSize);
+      video.unshowable = video.unshowable || !formatRead || !AviFormatShowable(format, UINT64_MAX);
+      video.largerThanFile = video.largerThanFile || UncompressedBytes(format) > fileSize;
       if (video.number < 0) {
         video.number = number;
         const uint64_t picture = UncompressedBytes(format);
@@ -235,34 +192,30 @@ bool ForgetChunksOutside(uint64_t fileSize, const std::vector<uint64_t>& offsets
   return outside;
 }
 
-// The stream's frame chunks as they stand in the frame list from `at` to
-// `end`. Lists of chunks ("rec ") are stepped into, as are the further parts
-// of a large file ("RIFF" "AVIX" with their own frame list), whose sizes
-// may be as unfinished as the first's. The walk stops at bytes that are no
-// chunk (a recording's room ahead of its frames) or at a chunk cut short,
-// which is no frame; whether it met one.
-bool WalkFrames(const ReadAt& read, uint64_t at, uint64_t end, int stream, std::vector<uint32_t>* sizes,
+// The stream's frame chunks as they stand in the frame lists of the file's
+// parts from `from` on (the end of the last chunk an index listed, or 0 for
+// all): every whole chunk of the stream is a frame, up to bytes that are no
+// chunk (a recording's room ahead of its frames) or a chunk cut short, which
+// is no frame. A part whose size was never written holds the parts after
+// it. Whether a chunk was cut short.
+bool WalkFrames(const ReadAt& read, const avi::Parts& layout, uint64_t from, int stream, std::vector<uint32_t>* sizes,
                 std::vector<uint64_t>* offsets) {
-  // As many as an index could list: a list of empty chunks stops there.
-  const size_t most = FramesWithin(end);
-  while (at <= end && end - at >= 8 && sizes->size() < most) {
-    uint8_t head[12];
-    if (!read(at, head, 8) || !IsChunkId(head)) return false;
-    const bool container = end - at >= 12 && (Is(head, "LIST") || Is(head, "RIFF")) && read(at + 8, head + 8, 4) &&
-                           (Is(head + 8, "movi") || Is(head + 8, "rec ") || Is(head + 8, "AVIX"));
-    if (container) {
-      at += 12;
-      continue;
-    }
-    const uint64_t size = U32(head + 4);
-    if (size > end - at - 8) return true;
-    if (IsFrameChunk(head, stream)) {
-      sizes->push_back(static_cast<uint32_t>(size));
-      offsets->push_back(at + 8);
-    }
-    at += 8 + size + (size & 1);
+  bool cut = false;
+  for (const avi::Part& part : layout.parts) {
+    if (!part.movi || from >= part.moviEnd) continue;
+    const uint64_t start = std::max(from, part.movi + 12);
+    avi::WalkChunks(read, start, part.moviEnd, true,
+                    [&](const uint8_t* id, uint64_t size, uint64_t data) {
+                      if (IsFrameChunk(id, stream)) {
+                        sizes->push_back(static_cast<uint32_t>(size));
+                        offsets->push_back(data);
+                      }
+                      return sizes->size() < kMaxFrames;
+                    },
+                    &cut);
+    if (sizes->size() >= kMaxFrames) break;
   }
-  return false;
+  return cut;
 }
 
 // The answer for a file not to be decoded at all: its format, no chunks.
@@ -284,36 +237,27 @@ bool AviFormatShowable(const AviVideoFormat& f, uint64_t fileSize) {
 
 AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read) {
   AviFrameChunks out;
-  uint8_t head[12];
-  if (fileSize < 12 || !read(0, head, 12) || !Is(head, "RIFF") || !Is(head + 8, "AVI ")) return out;
-  // A size of 0 is a recording that never completed its file; one past the
-  // end a file cut short. Both reach to the file's end.
-  const uint64_t claimed = 8 + uint64_t{U32(head + 4)};
-  out.cut = U32(head + 4) == 0 || claimed > fileSize;
-  const uint64_t end = out.cut ? fileSize : claimed;
+  const avi::Parts layout = avi::ReadParts(fileSize, read);
+  if (layout.parts.empty()) return out;
+  out.cut = layout.cut;
+  const avi::Part& first = layout.parts.front();
   VideoStream video;
-  Chunk idx1, movi;
   Chunk c;
-  for (uint64_t at = 12; at <= end && end - at >= 8; at = c.next()) {
-    bool longer = false;
-    if (!movi.data && OpenListAt(read, at, end, "movi", &c, &longer)) {
-      movi = c;
-      out.cut = out.cut || longer;
-      break;
-    }
-    if (!ChunkAt(read, at, end, &c)) break;
-    if (video.number < 0 && ListOf(read, c, "hdrl")) video = FindVideo(read, c, fileSize);
-    if (!movi.data && ListOf(read, c, "movi")) movi = c;
-    if (Is(c.id, "idx1")) idx1 = c;
-  }
+  if (first.hdrl && ChunkAt(read, first.hdrl, first.end, &c)) video = FindVideo(read, c, fileSize);
   if (video.number < 0) return out;
   out.format = video.format;
   if (!video.formatRead || video.unshowable) {
     out.refused = true;
     return out;
   }
+  // A picture larger than the file: no frame is in it, and a file that says
+  // it is whole is no video at all.
+  if (video.largerThanFile) return out.cut ? out : Refused(video.format);
+  Chunk idx1;
+  const bool hasIdx1 = first.idx1 && ChunkAt(read, first.idx1, first.end, &idx1);
+  const uint64_t moviType = first.movi ? first.movi + 8 : 0;
   IndexRead index = video.indx.size ? ReadOpenDml(read, fileSize, video.indx, &out.sizes, &out.offsets)
-                    : idx1.size     ? ReadIdx1(read, fileSize, idx1, video.number, &out.sizes, &out.offsets)
+                    : hasIdx1       ? ReadIdx1(read, fileSize, idx1, video.number, &out.sizes, &out.offsets)
                                     : IndexRead::kUnreadable;
   if (index == IndexRead::kBeyondFile) return Refused(video.format);
   if (index == IndexRead::kRead && !video.indx.size) {
@@ -321,27 +265,35 @@ AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read) {
     // file's start: the first frame's head tells which. No base that places
     // it: the index is of no use.
     bool found = false;
-    for (const uint64_t base : {movi.data, uint64_t{0}}) {
-      Chunk first;
-      if (found || out.offsets.empty() || !ChunkAt(read, base + out.offsets[0], fileSize, &first) ||
-          first.size != out.sizes[0] || !IsFrameChunk(first.id, video.number))
+    for (const uint64_t base : {moviType, uint64_t{0}}) {
+      Chunk head;
+      if (found || out.offsets.empty() || !ChunkAt(read, base + out.offsets[0], fileSize, &head) ||
+          head.size != out.sizes[0] || !IsFrameChunk(head.id, video.number))
         continue;
       for (uint64_t& at : out.offsets) at += base + 8;
       found = true;
     }
     if (!found) index = IndexRead::kUnreadable;
   }
+  // Past the last chunk the index lists, the frame lists may hold more: a
+  // writer that never completed its index, or parts it never listed.
+  uint64_t listedEnd = 0;
   if (index == IndexRead::kRead) {
+    // A chunk listed outside the file lacks its frame, and after it the file holds none.
+    for (size_t i = 0; i < out.sizes.size(); ++i) {
+      const uint64_t at = out.offsets[i], size = out.sizes[i];
+      listedEnd = std::max(listedEnd, at > UINT64_MAX - size - 1 ? UINT64_MAX : at + size + (size & 1));
+    }
     out.cut = ForgetChunksOutside(fileSize, out.offsets, &out.sizes) || out.cut;
-    out.listed = true;
   } else {
     out.sizes.clear();
     out.offsets.clear();
-    if (movi.data) {
-      out.cut = WalkFrames(read, movi.data + 4, movi.data + movi.size, video.number, &out.sizes, &out.offsets) ||
-                out.cut;
-      out.listed = true;
-    }
+  }
+  if (first.movi) {
+    out.cut = WalkFrames(read, layout, listedEnd, video.number, &out.sizes, &out.offsets) || out.cut;
+    out.listed = true;
+  } else if (index == IndexRead::kRead) {
+    out.listed = true;
   }
   out.pictureBytes = video.pictureBytes;
   // The platform's parser waits for good on JPEG frames that are no JPEG.

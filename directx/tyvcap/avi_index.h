@@ -1,6 +1,7 @@
-// The chunks of an AVI file's video frames, from its index, or where it has
-// none (a recording that never completed, a file cut short) from the frame
-// list itself. The platform's reader passes over a frame whose chunk is
+// The chunks of an AVI file's video frames: those its index lists, and
+// every further whole frame its frame lists hold (a file without an index, a
+// recording that never completed, a file cut short, the later parts of a
+// large file its index does not list). The platform's reader passes over a frame whose chunk is
 // empty (a recording's multiplexer writes one for a dropped frame) or cut
 // short, and hands out another frame in its place; the chunks tell such
 // frames apart. Uncompressed frames are unpacked here, so the decoder reads
@@ -10,13 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
-namespace tyvcap {
+#include "avi_layout.h"
 
-// Reads n bytes at offset of the file; false when they are not all there.
-using ReadAt = std::function<bool(uint64_t offset, void* data, size_t n)>;
+namespace tyvcap {
 
 // The video stream's picture format (its bitmap info header) and first frame.
 struct AviVideoFormat {
@@ -56,8 +55,8 @@ struct AviFrameChunks {
   // The file ends before its sizes or its index say, or does not say where
   // it ends (a recording that never completed): a file cut short.
   bool cut = false;
-  // The chunks are every frame the file holds: its index was read, or its
-  // frame list walked.
+  // The chunks are every frame the file holds: its frame lists were walked
+  // past what its index lists.
   bool listed = false;
 
   // Whether the file holds no whole picture for the frame: its chunk is
@@ -73,10 +72,12 @@ struct AviFrameChunks {
 // the "movi" list or from the file's start, as the first chunk shows). Every
 // frame needs a chunk head and an index entry of 8 bytes each, so an index
 // of more than fileSize / 16 frames is refused before anything is kept.
-// Without an index that can be placed, the frame list is walked: every
-// whole chunk of the stream is a frame, up to the first chunk cut short or
-// bytes that are no chunk. A RIFF or LIST size of 0 or past the file's end
-// reaches to the end. No chunks for anything but a RIFF AVI.
+// After the last chunk the index places (or from the start, without an index
+// that can be placed) the frame lists of every part of the file are walked:
+// every whole chunk of the stream is a frame, up to the first chunk cut
+// short or bytes that are no chunk. A file whose stream's uncompressed
+// picture is larger than the whole file holds no frame: cut, or refused when
+// it says it is whole. No chunks for anything but a RIFF AVI.
 AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read);
 
 // Whether the chunks are pictures the decoder unpacks itself: uncompressed

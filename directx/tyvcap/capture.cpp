@@ -294,7 +294,7 @@ void TearDownDownstream(IBaseFilter* filter) {
 
 // The recording's end of the graph: the AVI multiplexer, fully interleaved,
 // writing through our stream sink into the file.
-HRESULT OpenAviFile(const wchar_t* file) {
+HRESULT OpenRecordingFile(const wchar_t* file) {
   IBaseFilter* sink = nullptr;
   HRESULT hr = CoCreateInstance(CLSID_AviDest, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                 reinterpret_cast<void**>(&S.mux));
@@ -605,7 +605,7 @@ HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int, const wchar_t* aviFileName) {
   g_files.fault = 0;
   g_files.callbacksAtFault = 0;
   g_files.framesInClosedFiles = 0;
-  HRESULT hr = OpenAviFile(aviFileName);
+  HRESULT hr = OpenRecordingFile(aviFileName);
   if (FAILED(hr)) return Fail("Couldn't open capture file. hr=0x%x", hr);
   if (!S.droppedFrames)
     S.builder->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, S.captureFilter, IID_IAMDroppedFrames,
@@ -691,7 +691,7 @@ HRESULT TYVCAP_CALL TYVCAP_RenameCapVideo(const wchar_t* newFileName) {
   TearDownDownstream(S.relay);
   SafeRelease(S.mux);
   SafeRelease(S.fileSink);
-  hr = OpenAviFile(newFileName);
+  hr = OpenRecordingFile(newFileName);
   if (SUCCEEDED(hr)) hr = ConnectFilters(S.graph, S.relay, S.mux);
   if (FAILED(hr)) return endRecording("SetOutputFileName failed !  hr=0x%x", hr);
   TellSinkTheFormat();

@@ -263,7 +263,8 @@ HRESULT OpeningFailure(const wchar_t* file, HRESULT hr) {
   return S.decodeChunks.cut ? VFW_E_FILE_TOO_SHORT : VFW_E_INVALID_MEDIA_TYPE;
 }
 
-// The frame chunks of the file's index, when it is an AVI file that has one.
+// The frame chunks of an AVI file: those its index lists and those its
+// frame lists hold besides.
 AviFrameChunks ReadFrameChunks(const wchar_t* fileName) {
   HANDLE file = CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -499,9 +500,10 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder2(const wchar_t* fileName, int* frames,
     ReportError("Video format not supported!  hr=0x%x", VFW_E_INVALID_MEDIA_TYPE);
     return VFW_E_INVALID_MEDIA_TYPE;
   }
-  // A file cut before its first whole frame: the platform's parser may wait
-  // for good on it, and no frame could come.
-  if (S.decodeChunks.listed && S.decodeChunks.sizes.empty() && S.decodeChunks.cut) {
+  // A file cut before its first whole frame (in its header, or inside a
+  // frame larger than what is left of the file): the platform's parser may
+  // wait for good on it, and no frame could come.
+  if (S.decodeChunks.sizes.empty() && S.decodeChunks.cut) {
     ResetDecoding();
     ReportError("The video is cut before its first frame!  hr=0x%x", VFW_E_FILE_TOO_SHORT);
     return VFW_E_FILE_TOO_SHORT;

@@ -18,9 +18,10 @@
 // has is written. Closing then cuts the file after its last whole frame.
 //
 // Until the multiplexer writes its own header, the file is a whole AVI at
-// every frame, for any reader after a crash: a header of our own stands
-// before the frames, its sizes run to the end of the room, and the room
-// after the last frame is a JUNK chunk.
+// every moment, for any reader after a crash: a header of our own stands at
+// its start from the moment it is made, its sizes run to the end of the room
+// (0, to the end of the file, once they pass 32 bits), and the room after
+// the last frame is a JUNK chunk.
 #include <cwchar>
 #include <string>
 #include <utility>
@@ -245,6 +246,13 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     format_ = std::move(format);
     frameDuration_ = frameDuration;
     lead_ = kLeadBytes + kLeadFrames * FrameBytes(format_);
+    // Until the first frame says where the frame list starts, the header
+    // with the stream's format stands over the reserved space.
+    if (file_ != INVALID_HANDLE_VALUE && !wroteAny_ && fault_ == S_OK && allocated_ >= kHeaderReserve) {
+      const std::vector<uint8_t> header = ReserveHeader();
+      DWORD done = 0;
+      WriteFileAt(0, header.data(), static_cast<DWORD>(header.size()), &done);
+    }
   }
 
   // Completes the file: cut to its whole frames after a failed write (or
@@ -360,12 +368,31 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     if (width <= 0 || bits <= 0) return 0;
     return uint64_t((width * bits + 31) / 32 * 4) * uint64_t(height < 0 ? -height : height);
   }
+  // The header's space, a header standing at its start from the file's
+  // first moment on: a file cut off by a crash before its first frame is an
+  // AVI cut short, not bytes of no kind.
   HRESULT Reserve() {
     provisional_ = false;
     allocated_ = 0;
     position_ = highWater_ = dataEnd_ = 0;
     fault_ = S_OK;
+    const std::vector<uint8_t> header = ReserveHeader();
+    DWORD done = 0;
+    if (!WriteFileAt(0, header.data(), static_cast<DWORD>(header.size()), &done) || done != header.size())
+      return LastWriteError();
+    allocated_ = header.size();
     return FillTo(kHeaderReserve);
+  }
+  // The header over the whole reserved space, with an empty frame list at
+  // its end; before the format is known, a RIFF AVI whose rest is JUNK.
+  std::vector<uint8_t> ReserveHeader() const {
+    std::vector<uint8_t> header;
+    if (!format_.empty()) header = ProvisionalAviHeader(format_, frameDuration_, kHeaderReserve);
+    if (header.empty()) {
+      header = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' ', 'J', 'U', 'N', 'K', 0, 0, 0, 0};
+      PutU32(&header[16], kHeaderReserve - 20);
+    }
+    return header;
   }
   HRESULT WriteInPlace(uint64_t at, const void* data, ULONG bytes) {
     HRESULT hr = FillTo(at);
@@ -390,13 +417,15 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     PutU32(junk + 4, static_cast<uint32_t>(allocated_ - highWater_ - 8));
     DWORD done = 0;
     if (!WriteFileAt(highWater_, junk, sizeof junk, &done) || done != sizeof junk) return LastWriteError();
-    if (allocated_ == sized_ || allocated_ - 8 > UINT32_MAX) return S_OK;
+    if (allocated_ == sized_ || sized_ == UINT64_MAX) return S_OK;
+    const ProvisionalSizes sizes = ProvisionalAviSizes(allocated_, frameList_);
     uint8_t size[4];
-    PutU32(size, static_cast<uint32_t>(allocated_ - 8));
+    PutU32(size, sizes.riff);
     if (!WriteFileAt(4, size, 4, &done) || done != 4) return LastWriteError();
-    PutU32(size, static_cast<uint32_t>(allocated_ - frameList_ - 8));
+    PutU32(size, sizes.frameList);
     if (!WriteFileAt(frameList_ + 4, size, 4, &done) || done != 4) return LastWriteError();
-    sized_ = allocated_;
+    // Past 4 GB the sizes stay 0: nothing to write again.
+    sized_ = sizes.riff ? allocated_ : UINT64_MAX;
     return S_OK;
   }
   static void PutU32(uint8_t* p, uint32_t v) {

@@ -1,5 +1,5 @@
 // AVI index reader: whatever a file claims, the reader keeps no more frames
-// than the file's bytes can hold, places no chunk outside the file and lets
+// than the file's chunk heads can hold, places no chunk outside the file and lets
 // only a showable stream format through; the pictures it unpacks itself
 // stay within their chunks and their frame.
 #include <cstdint>
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(out, data + at, n);
     return true;
   });
-  Check(c.sizes.size() <= size / 16);
+  // Every frame has its 8-byte chunk head in the file, or its index entry.
+  Check(c.sizes.size() <= size / 8);
   Check(c.offsets.empty() || c.offsets.size() == c.sizes.size());
   if (c.refused) Check(c.sizes.empty());
   if (!c.sizes.empty()) Check(tyvcap::AviFormatShowable(c.format, size));

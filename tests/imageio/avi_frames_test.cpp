@@ -115,7 +115,8 @@ TEST_F(AviFrames, OpeningNamesAnUnknownFormat) {
   EXPECT_EQ(0u, quiet.Count());
 }
 
-// A video cut before its first whole frame, and one the platform's parser
+// A video cut before its first whole frame (in its header, in its first
+// frame, in a frame larger than what is left of the file), and one the platform's parser
 // waits on for good (JPEG frames of a raw picture behind a JPEG marker), are
 // named as what they are, not as an unknown format; one cut later opens
 // with the frames it holds.
@@ -127,6 +128,14 @@ TEST_F(AviFrames, ACutFileAndAParserThatWaitsAreNamedAsSuch) {
   const size_t frame = 8 + 8 * 6 * 3;   // a chunk: head and picture
   const std::string firstCut = Narrow(folder_ / L"im_ersten.avi");
   pictures::WriteBytes(firstCut, pictures::Bytes(bytes.begin(), bytes.begin() + long(movi + 4 + frame / 2)));
+  const std::string header = Narrow(folder_ / L"im_kopf.avi");
+  pictures::WriteBytes(header, pictures::Bytes(bytes.begin(), bytes.begin() + long(movi - 40)));
+  // A frame larger than all that is left of the file.
+  ASSERT_TRUE(avifixture::WriteAvi(folder_ / L"gross.avi", 320, 240, 1, Pattern));
+  const pictures::Bytes large = pictures::ReadBytes(Narrow(folder_ / L"gross.avi"));
+  const size_t largeMovi = size_t(std::search(large.begin(), large.end(), "movi", "movi" + 4) - large.begin());
+  const std::string largeCut = Narrow(folder_ / L"gross_im_ersten.avi");
+  pictures::WriteBytes(largeCut, pictures::Bytes(large.begin(), large.begin() + long(largeMovi + 4 + 8 + 1000)));
   const std::string laterCut = Narrow(folder_ / L"im_dritten.avi");
   pictures::WriteBytes(laterCut, pictures::Bytes(bytes.begin(), bytes.begin() + long(movi + 4 + 2 * frame + 10)));
   const std::string waits = Narrow(folder_ / L"wartet.avi");
@@ -139,7 +148,10 @@ TEST_F(AviFrames, ACutFileAndAParserThatWaitsAreNamedAsSuch) {
   const struct {
     const std::string& name;
     const char* box;
-  } cases[] = {{firstCut, "AVI-Datei unvollständig !"}, {waits, "AVI-Datei nicht rechtzeitig geöffnet !"}};
+  } cases[] = {{firstCut, "AVI-Datei unvollständig !"},
+               {header, "AVI-Datei unvollständig !"},
+               {largeCut, "AVI-Datei unvollständig !"},
+               {waits, "AVI-Datei nicht rechtzeitig geöffnet !"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MessageBoxScript boxes;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -360,6 +361,38 @@ TEST_F(Camera, ARecordingCutByACrashOpensWithEveryWholeFrame) {
   ASSERT_NE(nullptr, count);
   std::fprintf(count, "%zu\n", numbers.size());
   std::fclose(count);
+}
+
+// A recording killed the moment its file appears: the file already starts
+// as an AVI, read as one cut short (or with the frames it got to), never
+// as room of zeros without a header.
+TEST_F(Camera, ARecordingKilledAsItsFileAppearsIsAnAviCutShort) {
+  const std::wstring wide = folder_ + L"sofort.avi";
+  const std::string file = Narrow(wide);
+  ASSERT_TRUE(SetEnvironmentVariableA("TYVORN_CRASH_RECORDING", file.c_str()));
+  const HANDLE recorder = avifixture::StartThisTest(L"Camera.DISABLED_RecordsUntilEnded");
+  ASSERT_NE(nullptr, recorder);
+  for (const DWORD t0 = GetTickCount(); GetTickCount() - t0 < 60000;) {
+    if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) break;
+    if (WaitForSingleObject(recorder, 1) == WAIT_OBJECT_0) break;
+  }
+  TerminateProcess(recorder, 9);
+  WaitForSingleObject(recorder, INFINITE);
+  CloseHandle(recorder);
+  FILE* f = _wfopen(wide.c_str(), L"rb");
+  ASSERT_NE(nullptr, f) << "the file appeared";
+  unsigned char head[12] = {};
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  // Killed between making the file and its first write: nothing to read.
+  if (got == 0) return;
+  ASSERT_EQ(sizeof head, got);
+  EXPECT_EQ(0, std::memcmp(head, "RIFF", 4));
+  EXPECT_EQ(0, std::memcmp(head + 8, "AVI ", 4));
+  int frames = 0, width = 0, height = 0, bits = 0;
+  const HRESULT hr = TYVCAP_InitAVIDecoder2(wide.c_str(), &frames, &width, &height, &bits);
+  TYVCAP_ExitAVIDecoder2();
+  EXPECT_TRUE(hr == VFW_E_FILE_TOO_SHORT || (hr == S_OK && frames > 0)) << std::hex << hr;
 }
 
 // A camera thread that dawdles between filling a frame and handing it on

@@ -1,0 +1,505 @@
+// AVI files as ffmpeg reads them: every whole frame of a file, in every part
+// of a large one, listed by its index or not; a frame cut short is none; the
+// colour table and the frame rate read from the file. ffprobe counts the
+// frames and ffmpeg decodes them; the files come from ffmpeg or are built
+// here as the OpenDML layout lays them out, large ones sparse.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "avi_cut.h"
+#include "avi_index.h"
+#include "recording_room.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buffer[65536];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
+std::string Scratch(const std::string& name) {
+  const std::string folder = "avi_layout_scratch";
+  mkdir(folder.c_str(), 0755);
+  return folder + "/" + name;
+}
+
+Bytes ReadBytes(const std::string& path) {
+  Bytes b;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return b;
+  std::fseek(f, 0, SEEK_END);
+  b.resize(size_t(std::ftell(f)));
+  std::fseek(f, 0, SEEK_SET);
+  if (std::fread(b.data(), 1, b.size(), f) != b.size()) b.clear();
+  std::fclose(f);
+  return b;
+}
+
+void WriteBytes(const std::string& path, const Bytes& b) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  ASSERT_EQ(b.size(), std::fwrite(b.data(), 1, b.size(), f));
+  std::fclose(f);
+}
+
+// The reader over a file on disk, as the decoder reads it.
+tyvcap::AviFrameChunks ReadChunks(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  struct stat st = {};
+  fstat(fd, &st);
+  const tyvcap::AviFrameChunks c =
+      tyvcap::ReadAviFrameChunks(uint64_t(st.st_size), [fd](uint64_t at, void* data, size_t n) {
+        return pread(fd, data, n, off_t(at)) == ssize_t(n);
+      });
+  close(fd);
+  return c;
+}
+
+// For each file: ffprobe's frame count and frame rate into NAME.probe, and
+// ffmpeg's decode of every frame into NAME.bgr (blue, green, red rows from
+// the top); the files side by side.
+void ProbeAndDecode(const std::vector<std::string>& paths) {
+  std::string command;
+  for (const std::string& p : paths)
+    command += "(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets,r_frame_rate "
+               "-of csv=p=0 '" + p + "' > '" + p + ".probe'; ffmpeg -v error -y -i '" + p +
+               "' -f rawvideo -pix_fmt bgr24 '" + p + ".bgr') & ";
+  Shell(command + "wait");
+}
+
+struct Probed {
+  std::string rate;
+  int frames = -1;
+};
+Probed ProbeOf(const std::string& path) {
+  const Bytes b = ReadBytes(path + ".probe");
+  const std::string text(b.begin(), b.end());
+  Probed p;
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos) return p;
+  p.rate = text.substr(0, comma);
+  p.frames = std::atoi(text.c_str() + comma + 1);
+  return p;
+}
+
+int ProbedCount(const std::string& path) {
+  const std::string out = Shell("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
+                                "stream=nb_read_packets -of csv=p=0 '" + path + "'");
+  return out.empty() ? -1 : std::atoi(out.c_str());
+}
+
+uint32_t Get32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
+void Set32(Bytes* b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) (*b)[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+size_t Find(const Bytes& b, const char* tag) {
+  return size_t(std::search(b.begin(), b.end(), tag, tag + 4) - b.begin());
+}
+
+// The frames the reader found, unpacked as the decoder hands them out,
+// against ffmpeg's decode: the same count and every picture equal.
+void ExpectFramesAsFfmpeg(const std::string& path, const tyvcap::AviFrameChunks& got) {
+  const Bytes file = ReadBytes(path);
+  const Bytes decoded = ReadBytes(path + ".bgr");
+  const tyvcap::AviVideoFormat& f = got.format;
+  const size_t w = size_t(f.width), h = size_t(f.height < 0 ? -f.height : f.height), frame = w * h * 3;
+  ASSERT_TRUE(tyvcap::AviFramesUnpackable(got));
+  ASSERT_EQ(decoded.size(), got.sizes.size() * frame) << "frames ffmpeg decodes";
+  Bytes ours(frame);
+  for (size_t i = 0; i < got.sizes.size(); ++i) {
+    ASSERT_FALSE(got.Lacks(i)) << "frame " << i;
+    tyvcap::UnpackAviPicture(f, &file[got.offsets[i]], ours.data());
+    for (size_t r = 0; r < h; ++r)
+      ASSERT_EQ(0, std::memcmp(&ours[r * w * 3], &decoded[i * frame + (h - 1 - r) * w * 3], w * 3))
+          << "frame " << i << ", row " << r << " from the bottom";
+  }
+}
+
+// ffmpeg's own files, and ffmpeg's files as other writers leave them: the
+// frame count, the frame rate and every picture as ffmpeg has them.
+TEST(AviAsFfmpegReadsIt, FramesRateAndPictures) {
+  struct Case {
+    const char* name;
+    std::string make;   // ffmpeg's arguments after the input
+    std::string input;
+    bool noIndex;       // written without its index
+    bool coloursZero;   // the colour table's count 0: all 256
+  };
+  const Case cases[] = {
+      // Chunks of one byte and a pad byte each: more than 1 frame per 16 bytes.
+      {"grey_1x1.avi", "-vf scale=1:1 -frames:v 2000 -c:v rawvideo -pix_fmt gray", "color=c=gray:size=16x16:rate=25",
+       true, false},
+      {"colours_all.avi", "-frames:v 5 -c:v rawvideo -pix_fmt pal8", "testsrc=size=8x6:rate=30000/1001", false,
+       true},
+      {"bgr_ntsc.avi", "-frames:v 7 -c:v rawvideo -pix_fmt bgr24", "testsrc=size=10x6:rate=30000/1001", false, false},
+      {"bgr_7fps.avi", "-frames:v 3 -c:v rawvideo -pix_fmt bgr24", "testsrc=size=6x4:rate=1000/7", true, false},
+  };
+  std::string make;
+  std::vector<std::string> paths;
+  for (const Case& c : cases) {
+    paths.push_back(Scratch(c.name));
+    make += "ffmpeg -v error -y -f lavfi -i '" + c.input + "' " + c.make + " '" + paths.back() + "' & ";
+  }
+  Shell(make + "wait");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    Bytes file = ReadBytes(paths[i]);
+    ASSERT_FALSE(file.empty()) << c.name;
+    if (c.noIndex) {
+      // Its old index left out, as writers without one leave the file.
+      const size_t idx1 = Find(file, "idx1");
+      ASSERT_LT(idx1, file.size());
+      file.resize(idx1);
+      Set32(&file, 4, uint32_t(idx1 - 8));
+    }
+    if (c.coloursZero) {
+      const size_t strf = Find(file, "strf") + 8;
+      ASSERT_EQ(256u, Get32(file, strf + 32)) << "ffmpeg counts its colours";
+      Set32(&file, strf + 32, 0);
+    }
+    WriteBytes(paths[i], file);
+  }
+  ProbeAndDecode(paths);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const Probed probed = ProbeOf(paths[i]);
+    ASSERT_GT(probed.frames, 0);
+    const tyvcap::AviFrameChunks got = ReadChunks(paths[i]);
+    EXPECT_FALSE(got.refused);
+    EXPECT_FALSE(got.cut);
+    EXPECT_EQ(size_t(probed.frames), got.sizes.size());
+    EXPECT_EQ(probed.rate, std::to_string(got.format.rate) + "/" + std::to_string(got.format.scale));
+    ExpectFramesAsFfmpeg(paths[i], got);
+  }
+}
+
+// A frame whose chunk the file's end cuts short by 1 to 8 bytes, or whose
+// head it cuts, is no frame; those before it are all there.
+TEST(AviAsFfmpegReadsIt, AChunkCutShortIsNoFrame) {
+  const std::string whole = Scratch("whole.avi");
+  Shell("ffmpeg -v error -y -f lavfi -i testsrc=size=5x3:rate=25 -frames:v 6 -c:v rawvideo -pix_fmt bgr24 '" + whole +
+      "'");
+  // Where ffprobe places the packets: data offset and size.
+  std::vector<std::pair<uint64_t, uint64_t>> packets;
+  const std::string out = Shell("ffprobe -v error -show_entries packet=pos,size -of csv=p=0 '" + whole + "'");
+  for (size_t at = 0; at < out.size();) {
+    const size_t end = out.find('\n', at);
+    unsigned long long size = 0, pos = 0;
+    if (std::sscanf(out.c_str() + at, "%llu,%llu", &size, &pos) == 2) packets.push_back({pos, size});
+    at = end == std::string::npos ? out.size() : end + 1;
+  }
+  ASSERT_EQ(6u, packets.size());
+  const Bytes file = ReadBytes(whole);
+  for (const size_t frame : {size_t(0), size_t(3), size_t(5)}) {
+    for (uint64_t shortBy = 1; shortBy <= 8 + 4; ++shortBy) {
+      SCOPED_TRACE("frame " + std::to_string(frame) + " short by " + std::to_string(shortBy));
+      const uint64_t end = packets[frame].first + packets[frame].second - shortBy;
+      const std::string path = Scratch("cut.avi");
+      WriteBytes(path, Bytes(file.begin(), file.begin() + long(end)));
+      const tyvcap::AviFrameChunks got = ReadChunks(path);
+      EXPECT_TRUE(got.cut);
+      EXPECT_EQ(frame, got.sizes.size());
+      for (size_t i = 0; i < got.sizes.size(); ++i) EXPECT_EQ(packets[i].first, got.offsets[i]);
+    }
+  }
+}
+
+// A file cut before its first whole frame, in its header or inside a frame
+// larger than all that is left of the file, is a file cut short: no frame,
+// but not refused as no video.
+TEST(AviAsFfmpegReadsIt, CutBeforeItsFirstFrameIsCutNotUnknown) {
+  const std::string whole = Scratch("large.avi");
+  Shell("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -frames:v 2 -c:v rawvideo -pix_fmt bgr24 '" +
+        whole + "'");
+  const Bytes file = ReadBytes(whole);
+  const size_t movi = Find(file, "movi");
+  ASSERT_LT(movi, file.size());
+  const struct {
+    const char* what;
+    size_t end;
+  } cases[] = {{"in the main header", 40},
+               {"in the stream header", Find(file, "strf") + 20},
+               {"after the frame list's head", movi + 4},
+               {"in the first frame's head", movi + 8},
+               {"in the first frame", movi + 4 + 8 + 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Scratch("large_cut.avi");
+    WriteBytes(path, Bytes(file.begin(), file.begin() + long(c.end)));
+    const tyvcap::AviFrameChunks got = ReadChunks(path);
+    EXPECT_TRUE(got.cut);
+    EXPECT_FALSE(got.refused);
+    EXPECT_TRUE(got.sizes.empty());
+  }
+  const tyvcap::AviFrameChunks got = ReadChunks(whole);
+  EXPECT_FALSE(got.cut);
+  EXPECT_EQ(2u, got.sizes.size());
+}
+
+}  // namespace
+
+namespace {
+
+// Writes a file piece by piece at any offset, the gaps left sparse.
+struct SparseFile {
+  int fd = -1;
+  explicit SparseFile(const std::string& path) { fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644); }
+  ~SparseFile() { close(fd); }
+  void At(uint64_t offset, const void* data, size_t n) const {
+    ASSERT_EQ(ssize_t(n), pwrite(fd, data, n, off_t(offset)));
+  }
+  void At(uint64_t offset, const Bytes& b) const { At(offset, b.data(), b.size()); }
+  void Length(uint64_t n) const { ASSERT_EQ(0, ftruncate(fd, off_t(n))); }
+};
+
+Bytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+Bytes Tag(const char* t, uint32_t size) {
+  Bytes b(t, t + 4);
+  const Bytes s = Le32(size);
+  b.insert(b.end(), s.begin(), s.end());
+  return b;
+}
+
+// A recording of 1280 x 960 colour frames at 60 a second, cut off by a crash
+// once `killAt` bytes were written: the header, the frames and the room
+// after them as the recording's file writer leaves them, its sizes by its
+// own rule. The frames' bytes stay sparse. Returns the frames written.
+size_t CrashedRecording(const std::string& path, uint64_t killAt) {
+  const uint32_t w = 1280, h = 960, frameBytes = w * h * 3;
+  Bytes format;
+  for (const uint32_t v : {40u, w, h, 1u | 24u << 16, 0u, frameBytes, 0u, 0u, 0u, 0u}) {
+    const Bytes b = Le32(v);
+    format.insert(format.end(), b.begin(), b.end());
+  }
+  // Where the platform's multiplexer puts its first frame: after its
+  // header and the room of its first standard index.
+  const uint64_t firstChunk = 34064;
+  const Bytes header = tyvcap::ProvisionalAviHeader(format, 166667, firstChunk);
+  EXPECT_EQ(firstChunk, header.size());
+  SparseFile f(path);
+  f.At(0, header);
+  const uint64_t lead = tyvcap::kLeadBytes + tyvcap::kLeadFrames * frameBytes;
+  uint64_t at = firstChunk, room = 0;
+  size_t frames = 0;
+  while (at < killAt) {
+    f.At(at, Tag("00db", frameBytes));
+    at += 8 + frameBytes;
+    room = (at + lead + 1) & ~uint64_t{1};
+    ++frames;
+  }
+  f.At(at, Tag("JUNK", uint32_t(room - at - 8)));
+  const tyvcap::ProvisionalSizes sizes = tyvcap::ProvisionalAviSizes(room, firstChunk - 12);
+  f.At(4, Le32(sizes.riff));
+  f.At(firstChunk - 12 + 4, Le32(sizes.frameList));
+  f.Length(room);
+  return frames;
+}
+
+// A recording cut by a crash past 1, 2 and 4 GB opens with every frame it
+// wrote; past 4 GB ffprobe counts as many.
+TEST(AviCrashedRecording, EveryFrameWrittenPastEachGigabyte) {
+  for (const uint64_t gib : {1, 2, 4}) {
+    SCOPED_TRACE(std::to_string(gib) + " GiB");
+    const std::string path = Scratch("crashed.avi");
+    const size_t written = CrashedRecording(path, (gib << 30) + 4096);
+    const tyvcap::AviFrameChunks got = ReadChunks(path);
+    EXPECT_EQ(gib == 4, got.cut) << "sizes of 0 past 4 GB: to the end";
+    EXPECT_EQ(written, got.sizes.size());
+    if (gib == 4) {
+      EXPECT_EQ(int(written), ProbedCount(path));
+    }
+    std::remove(path.c_str());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Chunks as a writer lays them out: opened, filled, closed with their size.
+struct Riff {
+  Bytes b;
+  void U16(uint32_t v) {
+    for (int i = 0; i < 2; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  }
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  }
+  void U64(uint64_t v) {
+    U32(uint32_t(v));
+    U32(uint32_t(v >> 32));
+  }
+  void Tag(const char* t) { b.insert(b.end(), t, t + 4); }
+  size_t Open(const char* tag, const char* type = nullptr) {
+    Tag(tag);
+    U32(0);
+    if (type) Tag(type);
+    return b.size() - (type ? 8 : 4);
+  }
+  void Close(size_t at) { Set32(&b, at, uint32_t(b.size() - at - 4)); }
+};
+
+constexpr int kW = 8, kH = 6;
+constexpr uint32_t kFrame = kW * kH * 3;
+
+// An OpenDML file of two parts as large files have them, in miniature: the
+// first part's frames with their standard index and the old index, then a
+// "RIFF" "AVIX" part with the rest and its own standard index. The super
+// index lists `listed` of the two standard indexes, and the header counts
+// the frames only when it lists both (a writer that crashed never counted
+// them); `unfinished`: the second part's sizes and index never written, as
+// a writer that crashed in it leaves it. Where each frame's chunk ends into
+// *ends.
+Bytes TwoParts(int first, int second, int listed, bool unfinished, std::vector<size_t>* ends) {
+  const uint32_t counted = listed == 2 ? uint32_t(first + second) : 0;
+  Riff w;
+  const size_t riff = w.Open("RIFF", "AVI ");
+  const size_t hdrl = w.Open("LIST", "hdrl");
+  const size_t avih = w.Open("avih");
+  for (const uint32_t v : {40000u, 0u, 0u, 0x10u, counted, 0u, 1u, kFrame, uint32_t(kW), uint32_t(kH)}) w.U32(v);
+  for (int i = 0; i < 4; ++i) w.U32(0);
+  w.Close(avih);
+  const size_t strl = w.Open("LIST", "strl");
+  const size_t strh = w.Open("strh");
+  w.Tag("vids");
+  for (const uint32_t v : {0u, 0u, 0u, 0u, 1u, 25u, 0u, counted, kFrame, 0xFFFFFFFFu, 0u}) w.U32(v);
+  w.U16(0), w.U16(0), w.U16(kW), w.U16(kH);
+  w.Close(strh);
+  const size_t strf = w.Open("strf");
+  for (const uint32_t v : {40u, uint32_t(kW), uint32_t(kH), 1u | 24u << 16, 0u, kFrame, 0u, 0u, 0u, 0u}) w.U32(v);
+  w.Close(strf);
+  const size_t indx = w.Open("indx");
+  w.U16(4);
+  w.b.push_back(0);
+  w.b.push_back(0);   // an index of indexes
+  w.U32(uint32_t(listed));
+  w.Tag("00db");
+  for (int i = 0; i < 3; ++i) w.U32(0);
+  const size_t superEntries = w.b.size();
+  w.b.resize(w.b.size() + 2 * 16, 0);
+  w.Close(indx);
+  w.Close(strl);
+  const size_t odml = w.Open("LIST", "odml");
+  const size_t dmlh = w.Open("dmlh");
+  w.U32(counted);
+  w.b.resize(w.b.size() + 244, 0);
+  w.Close(dmlh);
+  w.Close(odml);
+  w.Close(hdrl);
+  int frame = 0;
+  // A part's frames and its standard index; the index's place and size into the super index.
+  auto frames = [&](int count, int part, bool withIndex) {
+    std::vector<size_t> data;
+    for (int i = 0; i < count; ++i, ++frame) {
+      const size_t chunk = w.Open("00db");
+      data.push_back(w.b.size());
+      for (uint32_t k = 0; k < kFrame; ++k) w.b.push_back(uint8_t(frame * 37 + k * 3));
+      w.Close(chunk);
+      ends->push_back(w.b.size());
+    }
+    if (!withIndex) return;
+    const size_t ix = w.Open("ix00");
+    w.U16(2);
+    w.b.push_back(0);
+    w.b.push_back(1);   // an index of chunks
+    w.U32(uint32_t(count));
+    w.Tag("00db");
+    w.U64(data.front());
+    w.U32(0);
+    for (const size_t d : data) {
+      w.U32(uint32_t(d - data.front()));
+      w.U32(kFrame);
+    }
+    w.Close(ix);
+    Set32(&w.b, superEntries + 16 * size_t(part), uint32_t(ix - 4));
+    Set32(&w.b, superEntries + 16 * size_t(part) + 8, uint32_t(w.b.size() - ix + 4));
+    Set32(&w.b, superEntries + 16 * size_t(part) + 12, uint32_t(count));
+  };
+  const size_t movi = w.Open("LIST", "movi");
+  frames(first, 0, true);
+  w.Close(movi);
+  const size_t idx1 = w.Open("idx1");
+  for (int i = 0; i < first; ++i) {
+    w.Tag("00db");
+    w.U32(0x10);
+    w.U32(uint32_t(4 + size_t(i) * (8 + kFrame)));   // from the frame list's type
+    w.U32(kFrame);
+  }
+  w.Close(idx1);
+  w.Close(riff);
+  const size_t avix = w.Open("RIFF", "AVIX");
+  const size_t movi2 = w.Open("LIST", "movi");
+  frames(second, 1, !unfinished);
+  w.Close(movi2);
+  w.Close(avix);
+  if (unfinished) {
+    Set32(&w.b, avix, 0xFFFFFFFFu);
+    Set32(&w.b, movi2, 0xFFFFFFFFu);
+  }
+  return w.b;
+}
+
+// Every whole frame of every part, whatever the index lists, the file cut
+// or not: each the picture written into it. ffprobe counts as many, and
+// ffmpeg decodes the same, where it does not stop at what a super index
+// lists (ffmpeg 5.1 trusts one it can read, whatever the parts hold).
+TEST(AviAsFfmpegReadsIt, EveryPartOfALargeFile) {
+  const int first = 5, second = 6;
+  struct Case {
+    const char* name;
+    int listed;
+    bool unfinished;
+    int cutIn;   // the file ends inside this frame's chunk; -1 whole
+    size_t whole;
+    bool ffmpegReadsAll;
+  };
+  const Case cases[] = {{"both_listed.avi", 2, false, -1, 11, true},
+                        {"listed_cut_in_second.avi", 2, false, 9, 9, false},
+                        {"first_listed.avi", 1, false, -1, 11, false},
+                        {"second_unfinished_cut.avi", 1, true, 8, 8, false},
+                        {"second_unfinished_cut_in_first_head.avi", 1, true, 5, 5, false}};
+  std::vector<std::string> paths;
+  for (const Case& c : cases) {
+    std::vector<size_t> ends;
+    Bytes file = TwoParts(first, second, c.listed, c.unfinished, &ends);
+    if (c.cutIn >= 0) file.resize(ends[size_t(c.cutIn)] - (c.cutIn == 5 ? kFrame + 4 : kFrame / 2));
+    paths.push_back(Scratch(c.name));
+    WriteBytes(paths.back(), file);
+  }
+  ProbeAndDecode(paths);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const tyvcap::AviFrameChunks got = ReadChunks(paths[i]);
+    ASSERT_EQ(c.whole, got.sizes.size());
+    EXPECT_EQ(c.cutIn >= 0 || c.unfinished, got.cut);
+    const Bytes file = ReadBytes(paths[i]);
+    for (size_t f = 0; f < got.sizes.size(); ++f) {
+      ASSERT_EQ(kFrame, got.sizes[f]);
+      for (uint32_t k = 0; k < kFrame; ++k) ASSERT_EQ(uint8_t(f * 37 + k * 3), file[got.offsets[f] + k]) << "frame " << f;
+    }
+    if (c.ffmpegReadsAll) {
+      EXPECT_EQ(int(c.whole), ProbeOf(paths[i]).frames) << "ffprobe's count";
+      ExpectFramesAsFfmpeg(paths[i], got);
+    }
+  }
+}
+
+}  // namespace
