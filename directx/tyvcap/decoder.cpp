@@ -15,6 +15,7 @@
 #include "progress_watch.h"
 #include "session.h"
 #include "tyvcap.h"
+#include "yuv_pixels.h"
 
 namespace tyvcap {
 namespace {
@@ -203,8 +204,12 @@ bool TakeStreamed(BYTE* dst, int frame) {
 bool ReadChunkFrame(BYTE* dst, int frame) {
   const AviFrameChunks& c = S.decodeChunks;
   if (frame < 0 || static_cast<size_t>(frame) >= c.offsets.size() || c.offsets[frame] < 8) return false;
+  const YuvLayout yuv = YuvLayoutOf(c.format.compression);
+  const size_t picture = yuv == YuvLayout::kNone ? size_t{c.pictureBytes} : S.decodeYuvBytes;
+  // A YUV chunk cut short holds no whole picture.
+  if (c.sizes[frame] < picture) return false;
   std::vector<uint8_t>& chunk = S.decodeChunk;
-  chunk.resize(8 + size_t{c.pictureBytes});
+  chunk.resize(8 + picture);
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(c.offsets[frame] - 8);
   DWORD got = 0;
@@ -213,7 +218,11 @@ bool ReadChunkFrame(BYTE* dst, int frame) {
     return false;
   const uint32_t size = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | static_cast<uint32_t>(chunk[7]) << 24;
   if (chunk[2] != 'd' || (chunk[3] != 'b' && chunk[3] != 'c') || size != c.sizes[frame]) return false;
-  UnpackAviPicture(c.format, chunk.data() + 8, dst);
+  if (yuv == YuvLayout::kNone)
+    UnpackAviPicture(c.format, chunk.data() + 8, dst);
+  else
+    UnpackYuvPicture(yuv, static_cast<uint32_t>(c.format.width), static_cast<uint32_t>(std::abs(c.format.height)),
+                     chunk.data() + 8, dst);
   return true;
 }
 
@@ -247,6 +256,21 @@ int FramesOfStream(LONGLONG stop, LONGLONG duration) {
   const std::vector<uint32_t>& chunks = S.decodeChunks.sizes;
   if (!chunks.empty() && static_cast<LONGLONG>(chunks.size()) < frames) frames = static_cast<LONGLONG>(chunks.size());
   return frames > INT_MAX ? INT_MAX : static_cast<int>(frames);
+}
+
+// Whether the chunks are YUV pictures the decoder unpacks itself (every
+// chunk placed); notes the bytes of one picture.
+bool YuvFramesUnpackable(const AviFrameChunks& c) {
+  const AviVideoFormat& f = c.format;
+  const YuvLayout layout = YuvLayoutOf(f.compression);
+  if (c.refused || layout == YuvLayout::kNone || f.width <= 0 || f.height == 0 || c.offsets.empty() ||
+      c.offsets.size() != c.sizes.size())
+    return false;
+  const uint64_t bytes = YuvPictureBytes(layout, static_cast<uint32_t>(f.width),
+                                         static_cast<uint32_t>(std::abs(static_cast<int64_t>(f.height))));
+  if (bytes == 0 || bytes > kMaxFrameBytes) return false;
+  S.decodeYuvBytes = static_cast<size_t>(bytes);
+  return true;
 }
 
 HRESULT CloseWith(const char* text, HRESULT hr) {
@@ -424,6 +448,7 @@ void ResetDecoding() {
   std::vector<uint8_t>().swap(S.decodeChunk);
   S.decodeFrames = 0;
   S.decodeChunks = AviFrameChunks{};
+  S.decodeYuvBytes = 0;
   S.decodeAt = -1;
   S.decodeRunning = false;
 }
@@ -506,7 +531,9 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder2(const wchar_t* fileName, int* frames,
     ReportError("The video is cut before its first frame!  hr=0x%x", VFW_E_FILE_TOO_SHORT);
     return VFW_E_FILE_TOO_SHORT;
   }
-  if (AviFramesUnpackable(S.decodeChunks)) {
+  // YUV pictures are unpacked here too: the platform's converter gives
+  // solid green for some widths.
+  if (YuvFramesUnpackable(S.decodeChunks) || AviFramesUnpackable(S.decodeChunks)) {
     S.decodeFile = CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (S.decodeFile == INVALID_HANDLE_VALUE) {

@@ -1,5 +1,5 @@
 // Videos as other programs write them (ffmpeg: uncompressed rows either way
-// up, grey, with a colour table, JPEG frames; 25, 30 and 29.97 frames a
+// up, grey, with a colour table, YUV pictures, JPEG frames; 25, 30 and 29.97 frames a
 // second; cut inside a frame without an index), read frame by frame in
 // orders a stacking run uses, each frame against ffmpeg's own decode.
 #include <windows.h>
@@ -37,6 +37,9 @@ std::vector<std::string> VideoNames() {
     for (const char* kind : {"raw24", "raw24up", "gray", "pal8", "mjpeg"})
       names.push_back(std::string(kind) + "_" + rate);
   for (const char* kind : {"raw24", "gray", "pal8", "mjpeg"}) names.push_back(std::string(kind) + "_cut");
+  for (const char* width : {"640", "642"})
+    for (const char* kind : {"yuy2", "uyvy", "i420", "yv12", "nv12"})
+      names.push_back(std::string("yuv_") + kind + "_" + width);
   return names;
 }
 
@@ -109,7 +112,8 @@ TEST_P(ForeignVideos, EveryFrameInAnyOrderIsFfmpegsOwn) {
     std::fill(buffer.begin(), buffer.end(), 0xA5);
     ASSERT_EQ(S_OK, TYVCAP_GetAVIFrame2(buffer.data(), f));
     for (size_t i = picture; i < buffer.size(); ++i) ASSERT_EQ(0xA5, buffer[i]) << "byte " << i << " after the frame";
-    // Another JPEG decoder rounds a little otherwise; the next frame is 5 brighter.
+    // Another JPEG decoder, or YUV converter, rounds a little otherwise; the
+    // next JPEG frame is 5 brighter.
     const int off = LargestDifference(buffer.data(), &expected[picture * size_t(f)], v.width, v.height);
     ASSERT_LE(off, v.exact ? 0 : 2) << "a byte differs from ffmpeg's decode by " << off;
   }

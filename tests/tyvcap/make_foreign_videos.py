@@ -9,6 +9,12 @@ when the decoder must give ffmpeg's bytes (uncompressed frames), 0 when each
 byte may be off by a little (another JPEG decoder rounds otherwise). DIR/name.avi is the video, DIR/name.bgr every frame of it as
 ffmpeg decodes it, rows from the top, bytes blue, green, red.
 
+"yuv_*": uncompressed YUV pictures (YUY2, UYVY, I420, NV12 as ffmpeg writes
+them; YV12 made from the I420 file with its chroma planes swapped) at a width
+that is a multiple of 8 and one that is not; each within a level or two of
+ffmpeg's conversion. NV12's frames are checked against the I420 twin's
+decode, as ffmpeg blends chroma rows when it converts NV12 itself.
+
 Besides ffmpeg's own files: "raw24up_*", each a bottom-up twin of a top-down
 "raw24_*" (the same pictures, rows stored the other way up), and "*_cut",
 videos cut inside a frame, without their index, as a crash leaves them: the
@@ -117,9 +123,54 @@ def main():
                 with open(os.path.join(out, other + ".bgr"), "wb") as f:
                     f.write(frames[:WIDTH * HEIGHT * 3 * count])
                 lines.append(f"{other} {WIDTH} {HEIGHT} {count} {int(exact)}")
+    lines += write_yuv(out)
     with open(os.path.join(out, "videos.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
     write_hostile(out)
+
+
+YUV_FRAMES = 10
+
+
+def write_yuv(out):
+    lines = []
+    for width in (640, 642):
+        def write(name, args, source):
+            path = os.path.join(out, f"{name}_{width}.avi")
+            run(["ffmpeg", "-v", "error", "-y"] + source + ["-frames:v", str(YUV_FRAMES), "-c:v", "rawvideo"] + args +
+                [path])
+            return path
+        size = f"{width}x{HEIGHT}"
+        i420 = write("yuv_i420", ["-pix_fmt", "yuv420p"], ["-f", "lavfi", "-i", COLOUR.format(w=width, h=HEIGHT, r=25)])
+        videos = {
+            "yuv_yuy2": write("yuv_yuy2", ["-pix_fmt", "yuyv422"], ["-f", "lavfi", "-i", COLOUR.format(w=width, h=HEIGHT, r=25)]),
+            "yuv_uyvy": write("yuv_uyvy", ["-pix_fmt", "uyvy422"], ["-f", "lavfi", "-i", COLOUR.format(w=width, h=HEIGHT, r=25)]),
+            "yuv_i420": i420,
+            "yuv_nv12": write("yuv_nv12", ["-pix_fmt", "nv12"], ["-i", i420]),
+        }
+        with open(i420, "rb") as f:
+            yv12 = bytearray(f.read())
+        luma = width * HEIGHT
+        chroma = (width // 2) * (HEIGHT // 2)
+        for at, cid, size_ in chunks(bytes(yv12), 12, len(yv12)):
+            if cid == b"strf":
+                yv12[at + 24:at + 28] = b"YV12"
+            elif cid == b"strh":
+                yv12[at + 12:at + 16] = b"YV12"
+            elif cid[2:] in (b"dc", b"db") and size_ == luma + 2 * chroma:
+                u = yv12[at + 8 + luma:at + 8 + luma + chroma]
+                yv12[at + 8 + luma:at + 8 + luma + chroma] = yv12[at + 8 + luma + chroma:at + 8 + luma + 2 * chroma]
+                yv12[at + 8 + luma + chroma:at + 8 + luma + 2 * chroma] = u
+        videos["yuv_yv12"] = os.path.join(out, f"yuv_yv12_{width}.avi")
+        with open(videos["yuv_yv12"], "wb") as f:
+            f.write(yv12)
+        for kind, path in videos.items():
+            frames = decode(i420 if kind == "yuv_nv12" else path)
+            assert len(frames) == width * HEIGHT * 3 * YUV_FRAMES, (path, len(frames))
+            with open(path[:-4] + ".bgr", "wb") as f:
+                f.write(frames)
+            lines.append(f"{kind}_{width} {width} {HEIGHT} {YUV_FRAMES} 0")
+    return lines
 
 
 def set_format(data, stream, width, height, compression=None):
