@@ -343,7 +343,9 @@ long double ExactFrameDuration(LONGLONG duration) {
 
 // Where frame n starts on the stream's time line, rounded up: a seek to n
 // times the rounded duration lands a little before the frame, in the one
-// before it.
+// before it. The stream header's start (frames before the first on the
+// file's time line) is left out: the platform's parser puts the first frame
+// at 0 whatever it says, as ffmpeg counts from the first frame.
 LONGLONG FrameTime(int n) {
   const AviVideoFormat& f = S.decodeChunks.format;
   // Multiplied before it is divided: a whole time stays whole.
