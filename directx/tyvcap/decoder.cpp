@@ -4,6 +4,7 @@
 // renderer) sought to a requested frame and then, for the frames that
 // follow it, left running without a clock so that its samples come one
 // after another; and the older decoder over the media detector.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "progress_watch.h"
 #include "session.h"
 #include "tyvcap.h"
+#include "yuv_pixels.h"
 
 namespace tyvcap {
 namespace {
@@ -54,10 +56,12 @@ class DecodeCB : public ComStatic<DecodeCB, ISampleGrabberCB> {
     REFERENCE_TIME start = 0, stop = 0;
     const bool timed = sample->GetTime(&start, &stop) == S_OK;
     EnterCriticalSection(&lock_);
-    // The first sample without a time counts as the sought frame; a later
-    // one cannot be placed.
+    // Counted: samples come in presentation order from the one sought, whose
+    // frame is known. Else the first sample without a time counts as the
+    // sought frame; a later one cannot be placed.
     int frame = first_ ? base_ : -1;
-    if (timed) frame = FrameAt(start);
+    if (counted_) frame = next_ < INT_MAX ? next_++ : -1;
+    else if (timed) frame = FrameAt(start);
     if (first_ || ((frame < 0 || frame >= wanted_) && !released_)) {
       while (full_ && !released_) SleepConditionVariableCS(&changed_, &lock_, INFINITE);
       if (!released_ && width_ > 0) {
@@ -94,11 +98,15 @@ class DecodeCB : public ComStatic<DecodeCB, ISampleGrabberCB> {
     WakeAllConditionVariable(&changed_);
     LeaveCriticalSection(&lock_);
   }
-  // The graph, stopped, goes to frame `sought` next; its first sample is kept.
-  void Expect(int sought) {
+  // The graph, stopped, goes to frame `sought` next; its first sample is
+  // kept. Counted: its samples are frames `sought`, `sought` + 1, ... in
+  // turn, kept from the one WaitFor asks for.
+  void Expect(int sought, bool counted = false) {
     EnterCriticalSection(&lock_);
     released_ = false;
-    first_ = true;
+    counted_ = counted;
+    next_ = sought;
+    first_ = !counted;
     full_ = false;
     base_ = wanted_ = sought;
     held_ = -1;
@@ -156,6 +164,8 @@ class DecodeCB : public ComStatic<DecodeCB, ISampleGrabberCB> {
   CONDITION_VARIABLE changed_;
   bool released_ = true;   // samples pass by untouched; nothing waits
   bool first_ = false;     // the next sample is the first after a seek
+  bool counted_ = false;   // samples are placed by their count, not their time
+  int next_ = 0;           // the frame of the next counted sample
   bool full_ = false;      // frame_ holds frame held_, not yet taken
   int held_ = -1;
   int base_ = 0;           // the frame sought, at sample time 0
@@ -198,13 +208,113 @@ bool TakeStreamed(BYTE* dst, int frame) {
   return true;
 }
 
+// MPEG-4 video with B-frames: the file holds its pictures in decode order,
+// each B-picture after the later picture it leans on, and the platform's
+// parser stamps the samples with times that lag behind the pictures they
+// carry. Such a video is read by counting: after a seek to an intra picture
+// the samples come in presentation order from that picture on (the
+// B-pictures stored right after it, which lean on pictures before it, are
+// dropped), so each sample's frame is known from the picture sought.
+enum class VopType : int8_t { kUnread, kNone, kIntra, kPredicted, kBidirectional, kSprite };
+
+// The open video's file and each chunk's picture type, read as needed;
+// no file when the video is no MPEG-4 video.
+HANDLE g_orderFile = INVALID_HANDLE_VALUE;
+std::vector<VopType> g_vopTypes;
+// Whether the graph's current run places its samples by count.
+bool g_countedRun = false;
+
+// The type of the first picture (VOP) in the chunk: its start code
+// 00 00 01 B6, then two bits. Headers and user data come before it in
+// some chunks.
+VopType ChunkVopType(size_t chunk) {
+  if (chunk >= g_vopTypes.size()) return VopType::kNone;
+  VopType& type = g_vopTypes[chunk];
+  if (type != VopType::kUnread) return type;
+  type = VopType::kNone;
+  const AviFrameChunks& c = S.decodeChunks;
+  if (chunk >= c.offsets.size() || chunk >= c.sizes.size()) return type;
+  uint8_t head[512];
+  const DWORD want = static_cast<DWORD>(std::min<uint32_t>(c.sizes[chunk], sizeof head));
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(c.offsets[chunk]);
+  DWORD got = 0;
+  if (!SetFilePointerEx(g_orderFile, at, nullptr, FILE_BEGIN) || !ReadFile(g_orderFile, head, want, &got, nullptr))
+    return type;
+  for (DWORD i = 0; i + 4 < got; ++i) {
+    if (head[i] == 0 && head[i + 1] == 0 && head[i + 2] == 1 && head[i + 3] == 0xB6) {
+      type = static_cast<VopType>(static_cast<int>(VopType::kIntra) + (head[i + 4] >> 6));
+      break;
+    }
+  }
+  return type;
+}
+
+// Where decoding starts for frame n: the latest intra picture whose frame
+// is not after n, and its frame (its chunk plus the B-pictures stored right
+// after it). False when a chunk on the way holds no picture.
+bool CountedStart(int n, int* chunk, int* first) {
+  const int chunks = static_cast<int>(g_vopTypes.size());
+  for (int c = std::min(n, chunks - 1); c >= 0; --c) {
+    const VopType type = ChunkVopType(static_cast<size_t>(c));
+    if (type == VopType::kNone) return false;
+    if (type != VopType::kIntra) continue;
+    int after = c + 1;
+    while (after < chunks && ChunkVopType(static_cast<size_t>(after)) == VopType::kBidirectional) ++after;
+    const int presented = c + (after - c - 1);
+    if (presented <= n) {
+      *chunk = c;
+      *first = presented;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Frame `frame` from a counted run into dst; false when it does not come.
+bool TakeCounted(BYTE* dst, int frame) {
+  int held = -2;
+  for (ProgressWatch watch; watch.Going();) {
+    held = g_decodeCB.WaitFor(frame, true, ProgressWatch::kStepMs);
+    if (held == frame || held >= 0) break;
+    if (held == -2 && (g_streamEnded || TakeGraphEvents())) {
+      g_streamEnded = true;
+      held = g_decodeCB.WaitFor(frame, true, 0);
+      break;
+    }
+  }
+  if (held != frame) return false;
+  g_decodeCB.TakeTo(dst);
+  return true;
+}
+
+// Opens the order of an MPEG-4 video's pictures: its file, when the first
+// chunk holds an MPEG-4 picture and every chunk is placed.
+void OpenCountedOrder(const wchar_t* fileName) {
+  const AviFrameChunks& c = S.decodeChunks;
+  if (c.sizes.empty() || c.offsets.size() != c.sizes.size() || c.pictureBytes != 0) return;
+  g_orderFile = CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (g_orderFile == INVALID_HANDLE_VALUE) return;
+  g_vopTypes.assign(c.sizes.size(), VopType::kUnread);
+  if (ChunkVopType(0) == VopType::kNone) {
+    CloseHandle(g_orderFile);
+    g_orderFile = INVALID_HANDLE_VALUE;
+    g_vopTypes.clear();
+  }
+}
+
 // Frame `frame` read from the file into dst; false when its chunk is not
 // where and what the chunks say.
 bool ReadChunkFrame(BYTE* dst, int frame) {
   const AviFrameChunks& c = S.decodeChunks;
   if (frame < 0 || static_cast<size_t>(frame) >= c.offsets.size() || c.offsets[frame] < 8) return false;
+  const YuvLayout yuv = YuvLayoutOf(c.format.compression);
+  const size_t picture = yuv == YuvLayout::kNone ? size_t{c.pictureBytes} : S.decodeYuvBytes;
+  // A YUV chunk cut short holds no whole picture.
+  if (c.sizes[frame] < picture) return false;
   std::vector<uint8_t>& chunk = S.decodeChunk;
-  chunk.resize(8 + size_t{c.pictureBytes});
+  chunk.resize(8 + picture);
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(c.offsets[frame] - 8);
   DWORD got = 0;
@@ -213,7 +323,11 @@ bool ReadChunkFrame(BYTE* dst, int frame) {
     return false;
   const uint32_t size = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | static_cast<uint32_t>(chunk[7]) << 24;
   if (chunk[2] != 'd' || (chunk[3] != 'b' && chunk[3] != 'c') || size != c.sizes[frame]) return false;
-  UnpackAviPicture(c.format, chunk.data() + 8, dst);
+  if (yuv == YuvLayout::kNone)
+    UnpackAviPicture(c.format, chunk.data() + 8, dst);
+  else
+    UnpackYuvPicture(yuv, static_cast<uint32_t>(c.format.width), static_cast<uint32_t>(std::abs(c.format.height)),
+                     chunk.data() + 8, dst);
   return true;
 }
 
@@ -229,7 +343,9 @@ long double ExactFrameDuration(LONGLONG duration) {
 
 // Where frame n starts on the stream's time line, rounded up: a seek to n
 // times the rounded duration lands a little before the frame, in the one
-// before it.
+// before it. The stream header's start (frames before the first on the
+// file's time line) is left out: the platform's parser puts the first frame
+// at 0 whatever it says, as ffmpeg counts from the first frame.
 LONGLONG FrameTime(int n) {
   const AviVideoFormat& f = S.decodeChunks.format;
   // Multiplied before it is divided: a whole time stays whole.
@@ -247,6 +363,21 @@ int FramesOfStream(LONGLONG stop, LONGLONG duration) {
   const std::vector<uint32_t>& chunks = S.decodeChunks.sizes;
   if (!chunks.empty() && static_cast<LONGLONG>(chunks.size()) < frames) frames = static_cast<LONGLONG>(chunks.size());
   return frames > INT_MAX ? INT_MAX : static_cast<int>(frames);
+}
+
+// Whether the chunks are YUV pictures the decoder unpacks itself (every
+// chunk placed); notes the bytes of one picture.
+bool YuvFramesUnpackable(const AviFrameChunks& c) {
+  const AviVideoFormat& f = c.format;
+  const YuvLayout layout = YuvLayoutOf(f.compression);
+  if (c.refused || layout == YuvLayout::kNone || f.width <= 0 || f.height == 0 || c.offsets.empty() ||
+      c.offsets.size() != c.sizes.size())
+    return false;
+  const uint64_t bytes = YuvPictureBytes(layout, static_cast<uint32_t>(f.width),
+                                         static_cast<uint32_t>(std::abs(static_cast<int64_t>(f.height))));
+  if (bytes == 0 || bytes > kMaxFrameBytes) return false;
+  S.decodeYuvBytes = static_cast<size_t>(bytes);
+  return true;
 }
 
 HRESULT CloseWith(const char* text, HRESULT hr) {
@@ -420,11 +551,16 @@ HRESULT ConnectDecodingSource(const wchar_t* fileName) {
 void ReleaseDecodeStream() { g_decodeCB.LetGo(); }
 
 void ResetDecoding() {
+  if (g_orderFile != INVALID_HANDLE_VALUE) CloseHandle(g_orderFile);
+  g_orderFile = INVALID_HANDLE_VALUE;
+  std::vector<VopType>().swap(g_vopTypes);
+  g_countedRun = false;
   if (S.decodeFile != INVALID_HANDLE_VALUE) CloseHandle(S.decodeFile);
   S.decodeFile = INVALID_HANDLE_VALUE;
   std::vector<uint8_t>().swap(S.decodeChunk);
   S.decodeFrames = 0;
   S.decodeChunks = AviFrameChunks{};
+  S.decodeYuvBytes = 0;
   S.decodeAt = -1;
   S.decodeRunning = false;
 }
@@ -508,7 +644,9 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder2(const wchar_t* fileName, int* frames,
     ReportError("The video is cut before its first frame!  hr=0x%x", VFW_E_FILE_TOO_SHORT);
     return VFW_E_FILE_TOO_SHORT;
   }
-  if (AviFramesUnpackable(S.decodeChunks)) {
+  // YUV pictures are unpacked here too: the platform's converter gives
+  // solid green for some widths.
+  if (YuvFramesUnpackable(S.decodeChunks) || AviFramesUnpackable(S.decodeChunks)) {
     S.decodeFile = CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (S.decodeFile == INVALID_HANDLE_VALUE) {
@@ -584,6 +722,7 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder2(const wchar_t* fileName, int* frames,
   S.decodeFrames = FramesOfStream(stop, duration);
   S.decodeAt = -1;
   S.decodeRunning = false;
+  OpenCountedOrder(fileName);
   *frames = S.decodeFrames;
   *width = w;
   *height = std::abs(h);
@@ -605,10 +744,17 @@ HRESULT TYVCAP_CALL TYVCAP_GetAVIFrame2(BYTE* dst, int frameIndex) {
     g_decodeCB.CopyTaken(dst);
     return S_OK;
   }
-  // A frame a little after the last one comes from the graph running on.
-  if (S.decodeAt >= 0 && frameIndex > S.decodeAt && frameIndex - S.decodeAt <= kReadOnFrames) {
+  // An MPEG-4 video is read by counting from an intra picture.
+  int startChunk = frameIndex, first = frameIndex;
+  const bool counted = g_orderFile != INVALID_HANDLE_VALUE && CountedStart(frameIndex, &startChunk, &first);
+  // A frame a little after the last one comes from the graph running on:
+  // counted, while that costs no more than a seek and reading on from its
+  // intra picture.
+  const bool readOn = counted ? frameIndex - S.decodeAt <= frameIndex - first + kReadOnFrames / 2
+                            : frameIndex - S.decodeAt <= kReadOnFrames;
+  if (S.decodeAt >= 0 && frameIndex > S.decodeAt && counted == g_countedRun && readOn) {
     if (!S.decodeRunning) S.decodeRunning = SUCCEEDED(S.control->Run());
-    if (S.decodeRunning && TakeStreamed(dst, frameIndex)) {
+    if (S.decodeRunning && (counted ? TakeCounted(dst, frameIndex) : TakeStreamed(dst, frameIndex))) {
       S.decodeAt = frameIndex;
       return S_OK;
     }
@@ -621,11 +767,18 @@ HRESULT TYVCAP_CALL TYVCAP_GetAVIFrame2(BYTE* dst, int frameIndex) {
   S.decodeRunning = false;
   TakeGraphEvents();
   g_streamEnded = false;
-  g_decodeCB.Expect(frameIndex);
-  LONGLONG position = FrameTime(frameIndex);
+  g_countedRun = counted;
+  g_decodeCB.Expect(first, counted);
+  LONGLONG position = FrameTime(startChunk);
   HRESULT hr = S.seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
                                        AM_SEEKING_NoPositioning);
   if (FAILED(hr)) return hr;
+  if (counted) {
+    S.decodeRunning = SUCCEEDED(S.control->Run());
+    if (!S.decodeRunning || !TakeCounted(dst, frameIndex)) return kFrameMissing;
+    S.decodeAt = frameIndex;
+    return S_OK;
+  }
   hr = S.control->Pause();
   if (FAILED(hr)) return hr;
   int held = -2;

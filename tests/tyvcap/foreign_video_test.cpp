@@ -1,5 +1,6 @@
 // Videos as other programs write them (ffmpeg: uncompressed rows either way
-// up, grey, with a colour table, JPEG frames; 25, 30 and 29.97 frames a
+// up, grey, with a colour table, YUV pictures, JPEG frames, MPEG-4 with
+// B-frames, a stream that starts later than the file's time line; 25, 30 and 29.97 frames a
 // second; cut inside a frame without an index), read frame by frame in
 // orders a stacking run uses, each frame against ffmpeg's own decode.
 #include <windows.h>
@@ -27,7 +28,7 @@ const char kFolder[] = "foreign_videos\\";
 struct Foreign {
   std::string name;
   int width = 0, height = 0, frames = 0;
-  bool exact = false;   // uncompressed: ffmpeg's bytes; JPEG: each within a little of them
+  int levels = 0;   // how far a byte may be from ffmpeg's (0: uncompressed, its very bytes)
 };
 
 // Every kind at every rate, and each kind cut inside a frame.
@@ -37,6 +38,10 @@ std::vector<std::string> VideoNames() {
     for (const char* kind : {"raw24", "raw24up", "gray", "pal8", "mjpeg"})
       names.push_back(std::string(kind) + "_" + rate);
   for (const char* kind : {"raw24", "gray", "pal8", "mjpeg"}) names.push_back(std::string(kind) + "_cut");
+  for (const char* name : {"mpeg4bf", "mpeg4bf_xvid", "mjpeg_start5"}) names.push_back(name);
+  for (const char* width : {"640", "642"})
+    for (const char* kind : {"yuy2", "uyvy", "i420", "yv12", "nv12"})
+      names.push_back(std::string("yuv_") + kind + "_" + width);
   return names;
 }
 
@@ -47,11 +52,7 @@ Foreign Listed(const std::string& name) {
   while (std::getline(list, line)) {
     std::istringstream fields(line);
     Foreign v;
-    int exact = 0;
-    if (fields >> v.name >> v.width >> v.height >> v.frames >> exact && v.name == name) {
-      v.exact = exact != 0;
-      return v;
-    }
+    if (fields >> v.name >> v.width >> v.height >> v.frames >> v.levels && v.name == name) return v;
   }
   return Foreign{name};
 }
@@ -109,9 +110,9 @@ TEST_P(ForeignVideos, EveryFrameInAnyOrderIsFfmpegsOwn) {
     std::fill(buffer.begin(), buffer.end(), 0xA5);
     ASSERT_EQ(S_OK, TYVCAP_GetAVIFrame2(buffer.data(), f));
     for (size_t i = picture; i < buffer.size(); ++i) ASSERT_EQ(0xA5, buffer[i]) << "byte " << i << " after the frame";
-    // Another JPEG decoder rounds a little otherwise; the next frame is 5 brighter.
+    // Other decoders round a little otherwise; a compressed video's next frame is 5 brighter.
     const int off = LargestDifference(buffer.data(), &expected[picture * size_t(f)], v.width, v.height);
-    ASSERT_LE(off, v.exact ? 0 : 2) << "a byte differs from ffmpeg's decode by " << off;
+    ASSERT_LE(off, v.levels) << "a byte differs from ffmpeg's decode by " << off;
   }
 }
 

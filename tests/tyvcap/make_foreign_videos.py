@@ -4,10 +4,23 @@ decode of each beside it, for the decoder tests under Wine.
 
     make_foreign_videos.py DIR
 
-DIR/videos.txt: a line per video, "name width height frames exact": exact 1
-when the decoder must give ffmpeg's bytes (uncompressed frames), 0 when each
-byte may be off by a little (another JPEG decoder rounds otherwise). DIR/name.avi is the video, DIR/name.bgr every frame of it as
+DIR/videos.txt: a line per video, "name width height frames levels": how far
+each byte of the decoder's frames may be from ffmpeg's, 0 for uncompressed
+frames; other JPEG decoders and YUV converters round otherwise by a level or
+two, the platform's MPEG-4 road by up to 3 (the ramp's next frame is 5
+brighter). DIR/name.avi is the video, DIR/name.bgr every frame of it as
 ffmpeg decodes it, rows from the top, bytes blue, green, red.
+
+"mpeg4bf*": MPEG-4 video with B-frames (stored in decode order), with and
+without the XVID code, each frame within a level or two of ffmpeg's.
+"mjpeg_start5": JPEG frames whose stream header says they start at frame 5
+of the file's time line (ffmpeg counts its frames from the first all the same).
+
+"yuv_*": uncompressed YUV pictures (YUY2, UYVY, I420, NV12 as ffmpeg writes
+them; YV12 made from the I420 file with its chroma planes swapped) at a width
+that is a multiple of 8 and one that is not; each within a level or two of
+ffmpeg's conversion. NV12's frames are checked against the I420 twin's
+decode, as ffmpeg blends chroma rows when it converts NV12 itself.
 
 Besides ffmpeg's own files: "raw24up_*", each a bottom-up twin of a top-down
 "raw24_*" (the same pictures, rows stored the other way up), and "*_cut",
@@ -103,7 +116,7 @@ def main():
             assert len(frames) == WIDTH * HEIGHT * 3 * FRAMES, (name, len(frames))
             with open(os.path.join(out, name + ".bgr"), "wb") as f:
                 f.write(frames)
-            lines.append(f"{name} {WIDTH} {HEIGHT} {FRAMES} {int(exact)}")
+            lines.append(f"{name} {WIDTH} {HEIGHT} {FRAMES} {0 if exact else 2}")
             with open(path, "rb") as f:
                 data = f.read()
             variants = []
@@ -116,10 +129,85 @@ def main():
                     f.write(bytes_)
                 with open(os.path.join(out, other + ".bgr"), "wb") as f:
                     f.write(frames[:WIDTH * HEIGHT * 3 * count])
-                lines.append(f"{other} {WIDTH} {HEIGHT} {count} {int(exact)}")
+                lines.append(f"{other} {WIDTH} {HEIGHT} {count} {0 if exact else 2}")
+    lines += write_yuv(out)
+    lines += write_reordered(out)
     with open(os.path.join(out, "videos.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
     write_hostile(out)
+
+
+def write_reordered(out):
+    lines = []
+    source = RAMP.format(w=WIDTH, h=HEIGHT, r=25)
+    for name, tag in (("mpeg4bf", []), ("mpeg4bf_xvid", ["-vtag", "XVID"])):
+        path = os.path.join(out, name + ".avi")
+        run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", str(FRAMES), "-c:v", "mpeg4",
+             "-bf", "2", "-g", "12", "-q:v", "2"] + tag + [path])
+        lines.append(keep_decode(out, name, path, 3))
+    with open(os.path.join(out, "mjpeg_25.avi"), "rb") as f:
+        data = bytearray(f.read())
+    for at, cid, size in chunks(bytes(data), 12, len(data)):
+        if cid == b"strh":
+            struct.pack_into("<I", data, at + 8 + 28, 5)
+            break
+    path = os.path.join(out, "mjpeg_start5.avi")
+    with open(path, "wb") as f:
+        f.write(data)
+    lines.append(keep_decode(out, "mjpeg_start5", path, 2))
+    return lines
+
+
+def keep_decode(out, name, path, levels):
+    frames = decode(path)
+    assert len(frames) == WIDTH * HEIGHT * 3 * FRAMES, (name, len(frames))
+    with open(os.path.join(out, name + ".bgr"), "wb") as f:
+        f.write(frames)
+    return f"{name} {WIDTH} {HEIGHT} {FRAMES} {levels}"
+
+
+YUV_FRAMES = 10
+
+
+def write_yuv(out):
+    lines = []
+    for width in (640, 642):
+        def write(name, args, source):
+            path = os.path.join(out, f"{name}_{width}.avi")
+            run(["ffmpeg", "-v", "error", "-y"] + source + ["-frames:v", str(YUV_FRAMES), "-c:v", "rawvideo"] + args +
+                [path])
+            return path
+        size = f"{width}x{HEIGHT}"
+        i420 = write("yuv_i420", ["-pix_fmt", "yuv420p"], ["-f", "lavfi", "-i", COLOUR.format(w=width, h=HEIGHT, r=25)])
+        videos = {
+            "yuv_yuy2": write("yuv_yuy2", ["-pix_fmt", "yuyv422"], ["-f", "lavfi", "-i", COLOUR.format(w=width, h=HEIGHT, r=25)]),
+            "yuv_uyvy": write("yuv_uyvy", ["-pix_fmt", "uyvy422"], ["-f", "lavfi", "-i", COLOUR.format(w=width, h=HEIGHT, r=25)]),
+            "yuv_i420": i420,
+            "yuv_nv12": write("yuv_nv12", ["-pix_fmt", "nv12"], ["-i", i420]),
+        }
+        with open(i420, "rb") as f:
+            yv12 = bytearray(f.read())
+        luma = width * HEIGHT
+        chroma = (width // 2) * (HEIGHT // 2)
+        for at, cid, size_ in chunks(bytes(yv12), 12, len(yv12)):
+            if cid == b"strf":
+                yv12[at + 24:at + 28] = b"YV12"
+            elif cid == b"strh":
+                yv12[at + 12:at + 16] = b"YV12"
+            elif cid[2:] in (b"dc", b"db") and size_ == luma + 2 * chroma:
+                u = yv12[at + 8 + luma:at + 8 + luma + chroma]
+                yv12[at + 8 + luma:at + 8 + luma + chroma] = yv12[at + 8 + luma + chroma:at + 8 + luma + 2 * chroma]
+                yv12[at + 8 + luma + chroma:at + 8 + luma + 2 * chroma] = u
+        videos["yuv_yv12"] = os.path.join(out, f"yuv_yv12_{width}.avi")
+        with open(videos["yuv_yv12"], "wb") as f:
+            f.write(yv12)
+        for kind, path in videos.items():
+            frames = decode(i420 if kind == "yuv_nv12" else path)
+            assert len(frames) == width * HEIGHT * 3 * YUV_FRAMES, (path, len(frames))
+            with open(path[:-4] + ".bgr", "wb") as f:
+                f.write(frames)
+            lines.append(f"{kind}_{width} {width} {HEIGHT} {YUV_FRAMES} 2")
+    return lines
 
 
 def set_format(data, stream, width, height, compression=None):
