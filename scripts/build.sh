@@ -3,9 +3,11 @@
 # named after it:
 #   build.sh win [target...]      Windows build (MinGW-w64) in build/win
 #   build.sh native [target...]   platform-free libraries with sanitizers in build/native
+#   build.sh bench [target...]    the same optimised, without sanitizers, in build/bench
+#                                 (where the benchmarks and the stacking measurements run)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-kind=${1:?usage: build.sh win|native [target...]}
+kind=${1:?usage: build.sh win|native|bench [target...]}
 shift
 # A compiler cache makes a rebuild after a checkout, or in a second work tree,
 # take seconds; paths inside the tree are hashed relative to it.
@@ -25,7 +27,11 @@ case "$kind" in
   native)
     cmake -S "$root" -B "$root/build/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
     ;;
-  *) echo "usage: build.sh win|native [target...]" >&2; exit 2 ;;
+  bench)
+    cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYVORN_SANITIZE=OFF \
+      "${launcher[@]}" >/dev/null
+    ;;
+  *) echo "usage: build.sh win|native|bench [target...]" >&2; exit 2 ;;
 esac
 if [ $# -gt 0 ]; then
   cmake --build "$root/build/$kind" --target "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds both builds and runs every test: the native
 # build with sanitizers, then the Windows build under Wine on an own Xvfb.
+# The optimised native build is built in between, its tests not run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$root/scripts/lib.sh"
@@ -12,6 +13,12 @@ start=$SECONDS
 echo "== native build (sanitizers)"
 "$root/scripts/build.sh" native
 ctest --test-dir "$root/build/native" -j "$jobs" --output-on-failure --timeout 600
+
+# Optimisation warns of what the sanitizer build does not see; with warnings
+# as errors the optimised build must build every target too. Built, not run:
+# the tests ran above.
+echo "== optimised native build (no sanitizers, build only)"
+"$root/scripts/build.sh" bench
 
 echo "== Windows build (Wine)"
 "$root/scripts/build.sh" win

@@ -116,6 +116,40 @@ TEST(Centroid, ObjectCentreWalksToTheDiscEdges) {
   }
 }
 
+// Where the walk must end, worked out by hand. A bright box (24000 on a sky
+// of 1500) with a brighter core of 5 x 5 pixels (32000): the core holds more
+// than 0.1 % of the counts, so the white point is 32000 and the level
+// T = 1500 + 0.2 x 30500 = 7600. The 5 x 5 mean leaves one bright column of
+// five two pixels outside an edge (6000, dark) and two one pixel outside
+// (10500, bright): each edge is found two pixels outside the box, and the
+// centre is the middle of the box, halves dropped.
+TEST(Centroid, ObjectCentreIsTheMiddleOfTheEdgesHalvesDropped) {
+  const struct {
+    int x0, x1, y0, y1;   // the box, inclusive
+    int cx, cy;
+  } cases[] = {
+      {80, 121, 50, 99, 100, 74},   // 201 / 2, 149 / 2
+      {61, 100, 41, 70, 80, 55},    // 161 / 2, 111 / 2
+      {70, 129, 60, 91, 99, 75},    // 199 / 2, 151 / 2
+      {90, 111, 45, 66, 100, 55},   // 201 / 2, 111 / 2
+  };
+  const ImageHeader h = Header(200, 150, false);
+  const ImageRect inner = {20, 20, 160, 110};
+  for (const auto& c : cases) {
+    Samples img(200 * 150, 1500);
+    for (int y = c.y0; y <= c.y1; ++y)
+      for (int x = c.x0; x <= c.x1; ++x) img[y * 200 + x] = 24000;
+    for (int y = c.cy - 2; y <= c.cy + 2; ++y)
+      for (int x = c.cx - 2; x <= c.cx + 2; ++x) img[y * 200 + x] = 32000;
+    int32_t centre[4] = {-1, -1, -1, -1};
+    double found = -1;
+    ASSERT_EQ(IMG_OK, FindObjectCentre(&inner, &h, img.data(), centre, &found));
+    EXPECT_EQ(c.cx, centre[0]) << "box " << c.x0 << ".." << c.x1;
+    EXPECT_EQ(c.cy, centre[1]) << "box " << c.y0 << ".." << c.y1;
+    EXPECT_EQ(1.0, found);
+  }
+}
+
 TEST(Centroid, ObjectAtTheBorderOrMissingIsNotFound) {
   const ImageHeader h = Header(200, 150, false);
   const ImageRect inner = {20, 20, 160, 110};

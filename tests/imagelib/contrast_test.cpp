@@ -455,6 +455,14 @@ TEST(Contrast, StretchSpreadsTheUsedRange) {
   Samples c = {0, 0, 0, 10000, 10000, 10000, 20000, 0, 0};
   ASSERT_EQ(IMG_OK, StretchToFullRange(c.data(), &colour));
   EXPECT_EQ((Samples{0, 0, 0, kL, kL, kL, kL, 0, 0}), c);
+
+  // Blue weighs 0.114 and red 0.299: pure blue 30001 is 3420, darker than
+  // pure red 12001 at 3588 (the other way round with the weights swapped).
+  // The near-grey pixel is 3000.587 either way: range 3000..3588, so its
+  // green 3001 becomes floor(32767 / 588 + 0.5) = 56.
+  c = {30001, 0, 0, 0, 0, 12001, 3000, 3001, 3000};
+  ASSERT_EQ(IMG_OK, StretchToFullRange(c.data(), &colour));
+  EXPECT_EQ((Samples{kL, 0, 0, 0, 0, kL, 0, 56, 0}), c);
 }
 
 TEST(Contrast, AutoContrastTakesTheInnerHistogram) {

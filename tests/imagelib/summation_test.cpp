@@ -50,20 +50,30 @@ TEST(Summation, AddTwiceThenDivideGivesTheFrameInsideTheWindow) {
   for (bool colour : {false, true}) {
     const ImageHeader h = WithFill(Header(30, 24, colour));
     Samples frame = Random(h, 1, 0, 32767);
-    for (int k = 0; k < 3; ++k) frame[k] = 0;           // pixel 0 all zero
-    if (colour) frame[3 * 31] = 0;                      // pixel 31 keeps two samples
+    const int spp = colour ? 3 : 1;
+    auto sample = [&](int x, int y, int c) -> int16_t& { return frame[(size_t(y) * 30 + x) * spp + c]; };
+    for (int c = 0; c < spp; ++c) sample(5, 4, c) = 0;   // all zero: the fill
+    if (colour) {
+      // Inside the window, pixels whose blue (the first sample) adds nothing
+      // but whose green or red does: they count, and keep their colour.
+      sample(6, 4, 0) = 0;
+      sample(10, 9, 0) = 0, sample(10, 9, 1) = 0;
+      sample(23, 17, 0) = -7, sample(23, 17, 2) = 0;
+      sample(4, 3, 0) = -32768, sample(4, 3, 1) = -1;
+    }
     const ImageRect window = {4, 3, 20, 15};
     Sum s(h);
     ASSERT_EQ(IMG_OK, s.Add(frame, window, 0, 0, 0));
     ASSERT_EQ(IMG_OK, s.Add(frame, window, 0, 0, 0));
     const Samples out = s.Divide();
-    const int spp = colour ? 3 : 1;
     const int16_t fill[3] = {static_cast<int16_t>(colour ? 33 : 11), 22, 11};
     for (int y = 0; y < 24; ++y)
       for (int x = 0; x < 30; ++x)
         for (int c = 0; c < spp; ++c) {
-          const bool inside = x >= 4 && x < 24 && y >= 3 && y < 18;
-          EXPECT_EQ(inside ? At(frame, h, x, y, c) : fill[c], At(out, h, x, y, c))
+          const bool inside = x >= 4 && x < 24 && y >= 3 && y < 18 && !(x == 5 && y == 4);
+          // A sample not above 0 adds nothing: 0 over the pixel's count.
+          const int16_t kept = std::max<int16_t>(At(frame, h, x, y, c), 0);
+          EXPECT_EQ(inside ? kept : fill[c], At(out, h, x, y, c))
               << x << "," << y << " channel " << c << " colour " << colour;
         }
   }

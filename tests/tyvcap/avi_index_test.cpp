@@ -5,42 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
-// Every block of this program counted, so a test can see the most its
-// reading held at once.
-// The replacements below pair malloc and free on purpose; inlined into the
-// library's containers, GCC takes the pair for new and free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<size_t> gLiveBytes{0}, gPeakBytes{0};
-constexpr size_t kBlockHead = 16;   // where the block's size is kept, keeping it aligned
-}  // namespace
-
-void* operator new(size_t n) {
-  void* p = std::malloc(n + kBlockHead);
-  if (!p) throw std::bad_alloc();
-  *static_cast<size_t*>(p) = n;
-  const size_t live = gLiveBytes += n;
-  for (size_t peak = gPeakBytes; live > peak && !gPeakBytes.compare_exchange_weak(peak, live);) {
-  }
-  return static_cast<char*>(p) + kBlockHead;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  char* block = static_cast<char*>(p) - kBlockHead;
-  gLiveBytes -= *reinterpret_cast<size_t*>(block);
-  std::free(block);
-}
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
+#include "counting_heap.h"
 
 namespace {
 
@@ -278,13 +250,13 @@ TEST(AviIndex, WhatIsNoRiffAviGivesNoChunks) {
 // Reads the file as the decoder does, which must take under a second and
 // hold under 150 MB at any time, whatever the file claims.
 AviFrameChunks ReadWithinBounds(const Bytes& file) {
-  gPeakBytes = gLiveBytes.load();
-  const size_t before = gLiveBytes;
+  counting_heap::StartPeak();
+  const size_t before = counting_heap::LiveBytes();
   const auto start = std::chrono::steady_clock::now();
   AviFrameChunks got = Read(file);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 1.0);
-  EXPECT_LT(gPeakBytes - before, size_t{150} << 20);
+  EXPECT_LT(counting_heap::PeakBytes() - before, size_t{150} << 20);
   return got;
 }
 

@@ -87,6 +87,36 @@ TEST(CapturePlan, TheOfferIsWhatARecordingKeepsBesideItsRoom) {
   }
 }
 
+// Offers for an AVI worked out by hand. A frame of F bytes costs F + 8 (its
+// chunk header) + 32 (its entries in both indexes), in whole 4096-byte
+// units. Beside the frames the recording needs 128 KB of header, the
+// writer's lead of 65 KB and four frames, and the free space it keeps:
+// 1 MB and 64 frames; together 1,376,768 + 68 F bytes, in whole units.
+TEST(CapturePlan, AviOfferWorkedOutByHand) {
+  const struct {
+    int width, height;
+    uint64_t freeUnits;
+    int32_t offered;
+  } cases[] = {
+      // F = 307,164: 307,204 bytes a frame, 8 past 75 units: 76 units.
+      // Beside: 22,133,360 bytes, 5,404 units. 7,675 / 76 and 7,676 / 76.
+      {358, 286, 13079, 100},
+      {358, 286, 13080, 101},
+      {358, 286, 5404 + 75, 1},   // not one frame: the bar still has one
+      // F = 1,052,640: 1,052,680 bytes, 8 past 257 units: 258 units.
+      // Beside: 72,825,728 bytes, 17,780 units. 12,899 / 258, 12,900 / 258.
+      {688, 510, 30679, 49},
+      {688, 510, 30680, 50},
+      // F = 921,600 = 225 units; 921,640 bytes take 226. Beside:
+      // 63,915,008 bytes, 15,605 units. 2,259 / 226 and 2,260 / 226.
+      {640, 480, 17864, 9},
+      {640, 480, 17865, 10},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.offered, CaptureFramesOffered(c.freeUnits, AviDiskUse(CaptureFrameBytes(c.width, c.height))))
+        << c.width << " x " << c.height << ", " << c.freeUnits << " units free";
+}
+
 TEST(CapturePlan, EveryFinishedSequenceKeepsItsFilesRoom) {
   // Frames of 4 units with their chunk and index; 128 KB (32 units) of
   // header in every file; room for 40 units of frames beside the recording.
