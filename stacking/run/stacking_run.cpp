@@ -7,10 +7,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "imagelib/file_replace.h"
 #include "imagelib/primitives.h"
 #include "imagelib/summation.h"
 #include "imagelib/work_memory.h"
+#include "shell/program_files.h"
 #include "stacking/frame/frame_centring.h"
 #include "stacking/frame/pretreatment.h"
 #include "stacking/run/ranking.h"
@@ -401,7 +401,14 @@ bool StackingRun::NormaliseReference() {
 }
 
 bool StackingRun::StartRecords() {
-  WorkFilePath(recordPath_, sizeof recordPath_, in_.programDirectory, kRecordFileName);
+  if (!WorkFilePath(recordPath_, sizeof recordPath_, in_.programDirectory, kRecordFileName)) {
+    // A cut name would read or replace some other file.
+    char text[kSeriesPathSize + 96];
+    std::snprintf(text, sizeof text, "Der Programmordner\n%.*s\nist zu lang für \"%s\" !", kSeriesPathSize - 1,
+                  in_.programDirectory, kRecordFileName);
+    if (host_) host_->Message(HostMessage::kError, text);
+    return false;
+  }
   if (!in_.fullRun) {
     if (s_.CheckMethod != kCheckAutomatic) return false;
     const RecordFileStatus status = ReadRecordFile(recordPath_, &head_, &records);
