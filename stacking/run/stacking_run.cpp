@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "imagelib/primitives.h"
 #include "imagelib/summation.h"
@@ -403,10 +404,9 @@ bool StackingRun::NormaliseReference() {
 bool StackingRun::StartRecords() {
   if (!WorkFilePath(recordPath_, sizeof recordPath_, in_.programDirectory, kRecordFileName)) {
     // A cut name would read or replace some other file.
-    char text[kSeriesPathSize + 96];
-    std::snprintf(text, sizeof text, "Der Programmordner\n%.*s\nist zu lang für \"%s\" !", kSeriesPathSize - 1,
-                  in_.programDirectory, kRecordFileName);
-    if (host_) host_->Message(HostMessage::kError, text);
+    const std::string text = std::string("Der Programmordner\n") + in_.programDirectory + "\nist zu lang für \"" +
+                             kRecordFileName + "\" !";
+    if (host_) host_->Message(HostMessage::kError, text.c_str());
     return false;
   }
   if (!in_.fullRun) {
