@@ -7,11 +7,11 @@
 #include "app/program_main.h"
 #include "directx/tyvcap/tyvcap.h"
 #include "imageio/picture_files.h"
-#include "imagelib/file_replace.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/menu_ids.h"
 #include "shell/message_box.h"
+#include "shell/program_files.h"
 #include "shell/program_state.h"
 #include "shell/workers.h"
 #include "stacking/work_files.h"
@@ -142,8 +142,8 @@ void ArrangeBufferWindows(HWND frame, bool cascade) {
 
 int ProgramFileExists(const char* name) {
   char path[kPathSize + 64];
-  WorkFilePath(path, sizeof path, gProgramState.ProgramDirectory, name);
-  return FileExists(path);
+  // A cut name could find some other file.
+  return WorkFilePath(path, sizeof path, gProgramState.ProgramDirectory, name) && FileExists(path);
 }
 
 void SetDirectXProbe(int (*probe)()) { gDirectXProbe = probe; }

@@ -7,15 +7,17 @@
 
 #include "app/buffer_window.h"
 #include "app/frame_window.h"
-#include "imagelib/file_replace.h"
 #include "imagelib/trigon.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/desktop.h"
 #include "shell/display/display_palette.h"
 #include "shell/keyboard_hook.h"
+#include "shell/message_box.h"
+#include "shell/program_files.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 #include "shell/system_clock.h"
+#include "stacking/work_files.h"
 
 namespace {
 
@@ -47,7 +49,44 @@ void ReleaseInstanceLock() {
   gMutex = nullptr;
 }
 
+// The files the program keeps in its directory under names of its own.
+constexpr const char* kProgramFiles[] = {"trigon.tab", kSettingsFileName, kRecordFileName, kBatchFileName};
+
+bool SameFolder(const char* a, const char* b) {
+  size_t n = std::strlen(a), m = std::strlen(b);
+  if (n > 3 && a[n - 1] == '\\') --n;
+  if (m > 3 && b[m - 1] == '\\') --m;
+  return n == m && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a, int(n), b, int(m)) == CSTR_EQUAL;
+}
+
 }  // namespace
+
+int CheckProgramDirectory(const char* directory) {
+  const size_t longest = LongestProgramDirectory(kProgramFiles, sizeof kProgramFiles / sizeof kProgramFiles[0]);
+  char windows[MAX_PATH] = "";
+  const UINT w = GetWindowsDirectoryA(windows, sizeof windows);
+  // Wine starts a program whose start folder it cannot take in the Windows
+  // folder; the table and the settings must not land there unasked.
+  if (w > 0 && w < sizeof windows && SameFolder(directory, windows)) {
+    ShowMessageBoxF(nullptr, kTitleError, MB_OK | MB_ICONSTOP,
+                    "Tyvorn läuft im Windows-Ordner\n%s\nund würde seine Dateien dort anlegen: der Ordner, aus dem "
+                    "es gestartet wurde, ist zu lang oder nicht erreichbar.\nBitte Tyvorn aus einem Ordner mit "
+                    "höchstens %u Zeichen starten !",
+                    directory, unsigned(longest));
+    return 0;
+  }
+  char path[kPathSize + 32];
+  for (const char* name : kProgramFiles) {
+    if (WorkFilePath(path, sizeof path, directory, name)) continue;
+    ShowMessageBoxF(nullptr, kTitleError, MB_OK | MB_ICONSTOP,
+                    "Der Programmordner\n%s\nist mit %u Zeichen zu lang: Tyvorn legt darin \"trigon.tab\", "
+                    "\"tyvorn.ini\" und seine Arbeitsdateien an, dafür darf er höchstens %u Zeichen lang sein.\n"
+                    "Bitte Tyvorn aus einem kürzeren Ordner starten !",
+                    directory, unsigned(std::strlen(directory)), unsigned(longest));
+    return 0;
+  }
+  return 1;
+}
 
 int RunMessageLoop() {
   MSG msg{};
@@ -104,7 +143,7 @@ int RunTyvorn(HINSTANCE instance) {
   ProgramState* ps = &gProgramState;
   char tablePath[kPathSize + 16];
   if (!BuildProgramDirectory(ps->ProgramDirectory, sizeof ps->ProgramDirectory) ||
-      !WorkFilePath(tablePath, sizeof tablePath, ps->ProgramDirectory, "trigon.tab") ||
+      !CheckProgramDirectory(ps->ProgramDirectory) || !WorkFilePath(tablePath, sizeof tablePath, ps->ProgramDirectory, "trigon.tab") ||
       !LoadTrigTables(tablePath)) {
     ReleaseInstanceLock();
     return 0;

@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "dib_picture.h"
-#include "imagelib/file_replace.h"
 #include "picture_files.h"
 #include "picture_rendering.h"
 #include "rastcodec/rastcodec.h"
 #include "shell/display/display_mapping.h"
 #include "shell/display/display_palette.h"
 #include "shell/message_box.h"
+#include "shell/program_files.h"
 
 int RenderPictureRows(uint8_t* rows, const int16_t* samples, const ImageHeader* h, const ProgramState* ps,
                       int32_t w, int32_t height) {

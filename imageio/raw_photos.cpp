@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "imagelib/file_replace.h"
 #include "picture_files.h"
 #include "ppm_picture.h"
 #include "shell/choosers/multi_selection.h"
 #include "shell/message_box.h"
+#include "shell/program_files.h"
 #include "shell/program_state.h"
 #include "shell/workers.h"
 

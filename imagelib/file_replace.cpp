@@ -23,6 +23,7 @@ bool IsPlainFile(const char* name) {
 
 // "<name><suffix>", false when it does not fit.
 bool Suffixed(char* out, size_t capacity, const char* name, const char* suffix) {
+  static_assert(sizeof ".part" - 1 == kReplaceSuffixLength && sizeof ".keep" - 1 == kReplaceSuffixLength);
   const int n = std::snprintf(out, capacity, "%s%s", name, suffix);
   return n >= 0 && size_t(n) < capacity;
 }
@@ -42,6 +43,8 @@ bool ReplaceFileWith(const char* temp, const char* name) {
 
 bool CommittedFile::Reserve(const char* name) {
   Abandon();
+  // The temporary name must reach the file calls whole, or the file would
+  // stay under it, never in place.
   if (!name || !*name || std::strlen(name) >= sizeof name_) return false;
   std::snprintf(name_, sizeof name_, "%s", name);
   if (!Suffixed(temp_, sizeof temp_, name, ".part")) return false;
@@ -106,7 +109,7 @@ bool CommitTogether(CommittedFile* const* files, size_t count) {
   // The old files step aside under a keeping name first, so that every one
   // of them can be put back when a later file cannot be put in place.
   constexpr size_t kMost = 8;
-  char kept[kMost][1040];
+  char kept[kMost][kLongestFileName + 1];
   bool had[kMost] = {};
   size_t aside = 0;   // files whose old content has stepped aside (or had none)
   size_t moved = 0;   // files whose new content stands in place
@@ -143,22 +146,4 @@ bool CommitTogether(CommittedFile* const* files, size_t count) {
 bool WriteWholeFile(const char* name, const void* data, size_t bytes) {
   CommittedFile f;
   return f.Open(name) && f.Write(data, bytes) && f.Commit();
-}
-
-bool WorkFilePath(char* out, size_t capacity, const char* directory, const char* name) {
-#ifdef _WIN32
-  const char separator = '\\';
-#else
-  const char separator = '/';
-#endif
-  const size_t n = directory ? std::strlen(directory) : 0;
-  const bool ends = n > 0 && (directory[n - 1] == '\\' || directory[n - 1] == '/');
-  int written;
-  if (n == 0)
-    written = std::snprintf(out, capacity, "%s", name);
-  else if (ends)
-    written = std::snprintf(out, capacity, "%s%s", directory, name);
-  else
-    written = std::snprintf(out, capacity, "%s%c%s", directory, separator, name);
-  return written >= 0 && size_t(written) < capacity;
 }

@@ -8,10 +8,24 @@
 #include <cstddef>
 #include <cstdio>
 
+// The longest full name the platform's file calls take: the ANSI calls of
+// Windows stop at MAX_PATH with the NUL. A longer name is refused, never cut.
+#ifdef _WIN32
+constexpr size_t kLongestFileName = 259;
+#else
+constexpr size_t kLongestFileName = 4095;
+#endif
+// The temporary name beside a file being written, and the keeping name of
+// the old file while a set is put in place, add this many characters.
+constexpr size_t kReplaceSuffixLength = 5;
+// The longest name a CommittedFile can write.
+constexpr size_t kLongestCommittedName = kLongestFileName - kReplaceSuffixLength;
+
 // A file being written. Open creates "<name>.part" (binary, or as text with
 // the platform's line ends). Write checks every write, Commit flushes,
 // closes and moves the file over name; Abandon (or the destructor without
-// Commit) closes and removes it. A library that writes files itself leaves
+// Commit) closes and removes it. Open refuses a name longer than
+// kLongestCommittedName (its buffer holds no more). A library that writes files itself leaves
 // results unchecked: it writes into memory, and the bytes come through here.
 class CommittedFile {
  public:
@@ -39,8 +53,8 @@ class CommittedFile {
   FILE* file_ = nullptr;
   bool ok_ = false;
   bool pending_ = false;   // the temporary file may exist
-  char name_[1024] = "";
-  char temp_[1040] = "";
+  char name_[kLongestCommittedName + 1] = "";
+  char temp_[kLongestFileName + 1] = "";
 };
 
 // Puts several finished files in place as one: all of them, or none (the
@@ -55,9 +69,3 @@ bool ReplaceFileWith(const char* temp, const char* name);
 // once they are all on disk.
 bool WriteWholeFile(const char* name, const void* data, size_t bytes);
 
-// The path of a file of the program directory (the work files, the settings,
-// the logs, "trigon.tab", dcraw) into out (capacity characters):
-// "<directory><separator><name>", without a second separator when directory
-// ends in one, and name alone when directory is empty or null. false when
-// the path was cut to fit: never use such a name.
-bool WorkFilePath(char* out, size_t capacity, const char* directory, const char* name);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "imagelib/file_replace.h"
+#include "shell/program_files.h"
 #include "program_state.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "imagelib/file_replace.h"
 #include "rastcodec/rastcodec.h"
+#include "shell/program_files.h"
 
 namespace {
 

@@ -133,6 +133,13 @@ void SaveBackground() {
   ProgramState* ps = State();
   if (!gView.havePicture) return;
   ReadFactor();
+  // Without a loaded dark frame the file method has nothing to save: the
+  // work block would go out as one.
+  if (ps->Method == 0 && !gDark) {
+    ShowMessageBox(gView.frame.dialog, "Es muß noch eine Dunkelstromdatei geladen werden!", kTitleError,
+                   MB_OK | MB_ICONSTOP);
+    return;
+  }
   const int16_t* saved = gDark ? gDark : gBackground;
   if (ps->Method != 0) {
     int16_t* background = NewBlock(&gView);
@@ -186,7 +193,7 @@ void FetchDark() {
 
 void ChooseMethod(int32_t method) {
   SetMethod(method);
-  Enable(IDC_DARK_SAVE, true);
+  Enable(IDC_DARK_SAVE, method != 0 || gDark);
   Enable(IDC_DARK_CORRECT, method != 0 || gDark);
 }
 

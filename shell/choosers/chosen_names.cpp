@@ -1,5 +1,6 @@
 #include "chosen_names.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -131,4 +132,29 @@ PicturePreviewFit FitPicturePreview(int32_t areaW, int32_t areaH, int32_t w, int
   }
   if (f.reduction < 1) f.reduction = 1;
   return f;
+}
+
+namespace {
+
+size_t OnePathLength(size_t folder, bool folderEnds, const char* name, size_t length) {
+  if (length >= 2 && name[1] == ':') return length;
+  if (length >= 1 && (name[0] == '\\' || name[0] == '/')) return 2 + length;
+  return folder + (folderEnds ? 0 : 1) + length;
+}
+
+}  // namespace
+
+size_t TypedPathLength(const char* folder, const char* typed) {
+  const size_t n = std::strlen(folder);
+  const bool ends = n > 0 && folder[n - 1] == '\\';
+  if (typed[0] != '"') return OnePathLength(n, ends, typed, std::strlen(typed));
+  size_t longest = 0;
+  for (const char* p = typed; (p = std::strchr(p, '"')) != nullptr;) {
+    const char* end = std::strchr(p + 1, '"');
+    const size_t length = end ? size_t(end - p - 1) : std::strlen(p + 1);
+    longest = std::max(longest, OnePathLength(n, ends, p + 1, length));
+    if (!end) break;
+    p = end + 1;
+  }
+  return longest;
 }

@@ -17,6 +17,12 @@ constexpr size_t kChoiceExtensionSize = 8;
 // What the platform is told the path buffer holds.
 constexpr unsigned kChooserPathLimit = 255;
 
+// The longest full path the platform's dialog builds when it takes the
+// typed text in the folder it shows: a name with a drive stands alone, one
+// from the root ("\\x") takes the folder's drive, any other goes behind
+// the folder and a backslash; a list of quoted names counts its longest.
+size_t TypedPathLength(const char* folder, const char* typed);
+
 // Copies at most length characters of text (stopping at its NUL) into out,
 // cut to capacity - 1 characters; out is always terminated.
 void CopyCut(char* out, size_t capacity, const char* text, size_t length);

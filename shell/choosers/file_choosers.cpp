@@ -1,11 +1,15 @@
 #include "file_choosers.h"
 
 #include <cderr.h>
+#include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "file_dialog_call.h"
+#include "imagelib/file_replace.h"
 #include "shell/message_box.h"
 #include "shell/program_state.h"
 
@@ -72,6 +76,67 @@ void SplitConfirmed(const OPENFILENAMEA& r, char* name, char* directory, char* e
   RememberDirectory(directory);
 }
 
+// The platform's dialog builds the path of a typed name in a buffer of
+// MAX_PATH characters before it checks any length: a longer name overruns
+// it, and the program ends inside the dialog. The dialog's OK is therefore
+// looked at first, and a name longer than the chooser's buffer takes, or
+// than the file calls take, is refused with the chooser's own box while the
+// dialog stays open.
+struct NameGuard {
+  ChooserKind kind;
+  size_t longest;   // characters of the longest path let through
+  HHOOK hook = nullptr;
+  bool placed = false;
+};
+NameGuard* gGuard = nullptr;   // the guard of the dialog being opened
+
+bool TypedNameTooLong(HWND dialog, size_t longest) {
+  char folder[kChoiceTextSize] = "";
+  if (SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, LPARAM(folder)) < 0) folder[0] = '\0';
+  const LRESULT needed = SendMessageA(dialog, CDM_GETSPEC, 0, 0);
+  if (needed <= 0) return false;
+  std::string typed(size_t(needed) + 1, '\0');
+  SendMessageA(dialog, CDM_GETSPEC, WPARAM(typed.size()), LPARAM(&typed[0]));
+  return TypedPathLength(folder, typed.c_str()) > longest;
+}
+
+LRESULT CALLBACK GuardedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                   DWORD_PTR data) {
+  const NameGuard* guard = reinterpret_cast<const NameGuard*>(data);
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK && TypedNameTooLong(dialog, guard->longest)) {
+    ShowChooserError(guard->kind, FNERR_BUFFERTOOSMALL, dialog);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(dialog, GuardedDialogProc, id);
+  return DefSubclassProc(dialog, message, wParam, lParam);
+}
+
+// Puts the guard on the first top-level dialog the chooser makes.
+LRESULT CALLBACK WatchForChooser(int code, WPARAM wParam, LPARAM lParam) {
+  NameGuard* guard = gGuard;
+  if (code == HCBT_CREATEWND && guard && !guard->placed) {
+    const CBT_CREATEWNDA* create = reinterpret_cast<const CBT_CREATEWNDA*>(lParam);
+    const HWND window = reinterpret_cast<HWND>(wParam);
+    char cls[16] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    if (!(create->lpcs->style & WS_CHILD) && std::strcmp(cls, "#32770") == 0) {
+      guard->placed = SetWindowSubclass(window, GuardedDialogProc, 1, DWORD_PTR(guard)) != FALSE;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+BOOL RunPlatformDialog(ChooserKind kind, OPENFILENAMEA* request) {
+  NameGuard guard{kind, std::min<size_t>(request->nMaxFile ? request->nMaxFile - 1 : 0, kLongestFileName)};
+  NameGuard* const outer = gGuard;
+  gGuard = &guard;
+  guard.hook = SetWindowsHookExA(WH_CBT, WatchForChooser, nullptr, GetCurrentThreadId());
+  const BOOL confirmed = IsSaveKind(kind) ? GetSaveFileNameA(request) : GetOpenFileNameA(request);
+  if (guard.hook) UnhookWindowsHookEx(guard.hook);
+  gGuard = outer;
+  return confirmed;
+}
+
 }  // namespace
 
 OPENFILENAMEA MakeChooserRequest(HWND owner, const char* filter, char* file, unsigned fileSize,
@@ -123,7 +188,7 @@ int RunFileDialog(ChooserKind kind, OPENFILENAMEA* request) {
   if (gHandler) {
     confirmed = gHandler(gHandlerContext, kind, request, &error);
   } else {
-    confirmed = IsSaveKind(kind) ? GetSaveFileNameA(request) : GetOpenFileNameA(request);
+    confirmed = RunPlatformDialog(kind, request);
     if (!confirmed) error = CommDlgExtendedError();
     if (confirmed && !IsSaveKind(kind)) EnterChosenFolder(*request);
   }
@@ -167,6 +232,12 @@ int ShowSaveFileDialog(char* path, char* name, char* directory, char* extension,
     AppendExtension(path, extension, defaultExtension, true);
   else if (!extension[0])
     AppendFilterExtension(path, extension, r, true);
+  // With its extension the name may no longer fit the file calls: a save
+  // under it could never be put in place.
+  if (std::strlen(path) > kLongestCommittedName) {
+    ShowChooserError(ChooserKind::Save, FNERR_BUFFERTOOSMALL, r.hwndOwner);
+    return 0;
+  }
   ChosenName(name, kChoiceTextSize, path, NameOffset(r));
   if (FILE* existing = std::fopen(path, "rb")) {
     std::fclose(existing);

@@ -69,7 +69,14 @@ constexpr DialogFrameSpec kSpec = {kHotKeyBatch, nullptr, 0, 0, 0, kFrameKeepsBu
 constexpr char kTooMany[] = "Mehr als 50 Einzeljobs geht nicht.";
 constexpr char kOverwrites[] = "Das Ergebnis %s\nwürde ein Rohbild überschreiben !\nDieser Job wird nicht angelegt.";
 
-void BatchFile(char* path, size_t capacity, const ProgramState* ps) { BatchFilePath(path, capacity, ps->ProgramDirectory); }
+// The path of "batch.tmp"; false, after saying so, when the program
+// directory leaves no room for it.
+bool BatchFile(char* path, size_t capacity, HWND dialog, const ProgramState* ps) {
+  if (BatchFilePath(path, capacity, ps->ProgramDirectory)) return true;
+  ShowMessageBoxF(dialog, kTitleError, MB_OK | MB_ICONSTOP, "Der Programmordner\n%s\nist zu lang für \"%s\" !",
+                  ps->ProgramDirectory, kBatchFileName);
+  return false;
+}
 
 void EnableResumeCommand(bool on) {
   if (const HMENU menu = GetMenu(ProgramFrame()))
@@ -294,8 +301,7 @@ void Run(HWND dialog, Batch* b) {
   SetDlgItemTextA(dialog, IDC_BATCH_PAUSE, "&Pause");
   if (b->resume) {
     char path[kPathSize + 32];
-    BatchFile(path, sizeof path, ps);
-    std::remove(path);
+    if (BatchFile(path, sizeof path, dialog, ps)) std::remove(path);
     EnableResumeCommand(false);
   }
   if (b->shutdown) gShutdown(ps);
@@ -313,7 +319,7 @@ void Pause(HWND dialog, Batch* b) {
   }
   if (ps->AbortRequested || b->finished) return;
   char path[kPathSize + 32];
-  BatchFile(path, sizeof path, ps);
+  if (!BatchFile(path, sizeof path, dialog, ps)) return;
   const int32_t index = DialogRunActive(&b->frame) ? b->inProgress : 0;
   if (!WriteBatchFile(path, int32_t(b->jobs.size()), index, b->jobs.data())) {
     ShowMessageBoxF(dialog, kTitleError, MB_OK | MB_ICONSTOP, "%s\nkann nicht geschrieben werden !", path);
@@ -353,7 +359,10 @@ void Open(HWND dialog, Batch* b, ProgramState* ps) {
     return;
   }
   char path[kPathSize + 32];
-  BatchFile(path, sizeof path, ps);
+  if (!BatchFile(path, sizeof path, dialog, ps)) {
+    CancelDialogFrame(&b->frame);
+    return;
+  }
   const BatchFileStatus status = ReadBatchFile(path, &b->jobs, &b->inProgress);
   if (status != BatchFileStatus::kOk) {
     if (status == BatchFileStatus::kBroken)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "imagelib/file_replace.h"
+#include "shell/program_files.h"
 #include "stacking/recenter/recenter_naming.h"
 #include "stacking/record_fields.h"
 #include "stacking/series/series_naming.h"
@@ -245,6 +246,6 @@ BatchFileStatus ReadBatchFile(const char* path, std::vector<BatchJobRecord>* job
   return BatchFileStatus::kOk;
 }
 
-void BatchFilePath(char* out, size_t capacity, const char* directory) {
-  WorkFilePath(out, capacity, directory, kBatchFileName);
+bool BatchFilePath(char* out, size_t capacity, const char* directory) {
+  return WorkFilePath(out, capacity, directory, kBatchFileName);
 }

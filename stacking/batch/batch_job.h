@@ -104,5 +104,6 @@ enum class BatchFileStatus {
 // but kOk leaves *jobs empty and the index 0.
 BatchFileStatus ReadBatchFile(const char* path, std::vector<BatchJobRecord>* jobs, int32_t* index);
 
-// "<directory><separator>batch.tmp" into out (capacity characters).
-void BatchFilePath(char* out, size_t capacity, const char* directory);
+// "<directory><separator>batch.tmp" into out (capacity characters); false
+// when the name does not fit (never to be used then).
+bool BatchFilePath(char* out, size_t capacity, const char* directory);

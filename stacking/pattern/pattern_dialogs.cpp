@@ -229,7 +229,7 @@ void Choose(Session* s) {
   const HWND dialog = s->frame.dialog;
   const Variant& v = *s->v;
   const bool avi = ps->Addpicsource == kSeriesAvi;
-  FileChoice choice;
+  FileChoice choice{};
   PictureRequest request(avi ? "Bild aus AVI zur Musterfestlegung laden ..."
                              : "Ein gutes Bild zur Musterfestlegung laden ...",
                          "Bild %s nicht ladbar !");
@@ -242,6 +242,11 @@ void Choose(Session* s) {
   };
   ChosenPicture picture;
   const PictureChoice chosen = ChooseAndLoadPicture(dialog, request, ps, &picture);
+  if (chosen == PictureChoice::kNone) {
+    // A cancel names nothing: the series and its extension stay.
+    EnableItem(dialog, v.next, false);
+    return;
+  }
   // The choice is the series the pattern is cut from.
   std::snprintf(ps->SeriesPath, sizeof ps->SeriesPath, "%s", choice.Path);
   std::snprintf(s->extension, sizeof s->extension, "%s", choice.Extension);

@@ -1,8 +1,8 @@
 #include "stacking/recenter/restack_dialog.h"
 
-#include "imagelib/file_replace.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/dialogkit/dialog_kit.h"
+#include "shell/program_files.h"
 #include "stacking/recenter/series_run_dialog.h"
 #include "stacking/recenter/series_run_ids.h"
 #include "stacking/run/record_file.h"

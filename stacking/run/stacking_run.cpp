@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
-#include "imagelib/file_replace.h"
 #include "imagelib/primitives.h"
 #include "imagelib/summation.h"
 #include "imagelib/work_memory.h"
+#include "shell/program_files.h"
 #include "stacking/frame/frame_centring.h"
 #include "stacking/frame/pretreatment.h"
 #include "stacking/run/ranking.h"
@@ -401,7 +402,13 @@ bool StackingRun::NormaliseReference() {
 }
 
 bool StackingRun::StartRecords() {
-  WorkFilePath(recordPath_, sizeof recordPath_, in_.programDirectory, kRecordFileName);
+  if (!WorkFilePath(recordPath_, sizeof recordPath_, in_.programDirectory, kRecordFileName)) {
+    // A cut name would read or replace some other file.
+    const std::string text = std::string("Der Programmordner\n") + in_.programDirectory + "\nist zu lang für \"" +
+                             kRecordFileName + "\" !";
+    if (host_) host_->Message(HostMessage::kError, text.c_str());
+    return false;
+  }
   if (!in_.fullRun) {
     if (s_.CheckMethod != kCheckAutomatic) return false;
     const RecordFileStatus status = ReadRecordFile(recordPath_, &head_, &records);

@@ -194,6 +194,39 @@ TEST_F(DarkFrameDialogTest, AFailedLoadKeepsTheDarkFrameAndItsName) {
   EXPECT_EQ(Less(before, LoadPictureFile(dark)), Samples(1));
 }
 
+// Without a dark frame loaded, the file method has nothing to save: after a
+// failed load "Dunkelfeld &speichern" stays grey, and pressed anyway it
+// says so instead of writing the untouched work block as a dark frame.
+TEST_F(DarkFrameDialogTest, AfterAFailedLoadNothingIsSavedAsADarkFrame) {
+  LoadSpread(1, 40, 30, 0);
+  const std::string broken = ProgramFile("kaputt.fts");
+  FILE* f = std::fopen(broken.c_str(), "wb");
+  std::fputs("SIMPLE  = kein FITS", f);
+  std::fclose(f);
+  const std::string saved = ProgramFile("Dunkel.FTS");
+  DeleteFileA(saved.c_str());
+  gProgramState.Method = 1;
+  ChooserScript choosers;
+  choosers.Choose(broken);
+  MessageBoxScript boxes;
+  DialogDriver driver;
+  driver.Then(kTitleA, [](HWND dlg) {
+    DialogDriver::Click(dlg, IDC_DARK_FROM_FILE);
+    DialogDriver::Click(dlg, IDC_DARK_FETCH);
+    EXPECT_FALSE(Enabled(dlg, IDC_DARK_SAVE));
+    EXPECT_FALSE(Enabled(dlg, IDC_DARK_CORRECT));
+    DialogDriver::Click(dlg, IDC_DARK_SAVE);
+    DialogDriver::Click(dlg, IDC_DARK_CANCEL);
+  });
+  SendCommand(IDM_DARK_FRAME);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(1u, choosers.Count()) << "no save chooser";
+  ASSERT_GE(boxes.Count(), 2u);
+  EXPECT_EQ("Laden des Dunkelstroms nicht möglich !", boxes.Box(boxes.Count() - 2).text);
+  EXPECT_EQ("Es muß noch eine Dunkelstromdatei geladen werden!", boxes.Box(boxes.Count() - 1).text);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(saved.c_str())) << "a dark frame was written";
+}
+
 TEST_F(DarkFrameDialogTest, ADarkFrameOfAnotherKindIsRefused) {
   LoadSpread(1, 40, 30, 0);
   const std::string dark = WriteDark("bunt.fts", 40, 30, 1);

@@ -128,37 +128,37 @@ TEST_F(FileReplace, ASetIsReplacedWholeOrNotAtAll) {
   }
 }
 
-// One directory and one name make the path; the separator is the platform's
-// and stands once.
-TEST(WorkFilePath, NameInTheDirectory) {
+// A name the platform's file calls cannot take whole is refused at once:
+// written, the file would stay under its longer temporary name, neither put
+// in place nor removed. The longest name is the platform's (MAX_PATH, 260
+// with the NUL, under Windows; PATH_MAX, 4096, elsewhere) less the 5
+// characters of ".part".
+TEST_F(FileReplace, ANameTooLongForTheFileCallsIsRefusedAndLeavesNothing) {
 #ifdef _WIN32
-  const std::string sep = "\\";
+  constexpr size_t kLongest = 259 - 5;
 #else
-  const std::string sep = "/";
+  constexpr size_t kLongest = 4095 - 5;
 #endif
-  const struct {
-    const char* directory;
-    std::string path;
-  } cases[] = {
-      {"C:\\tyvorn", "C:\\tyvorn" + sep + "recenter.tmp"},
-      {"C:\\tyvorn\\", "C:\\tyvorn\\recenter.tmp"},
-      {"/tmp/tyvorn/", "/tmp/tyvorn/recenter.tmp"},
-      {"", "recenter.tmp"},
-      {nullptr, "recenter.tmp"},
-  };
-  for (const auto& c : cases) {
-    char path[64];
-    EXPECT_TRUE(WorkFilePath(path, sizeof path, c.directory, "recenter.tmp"));
-    EXPECT_EQ(c.path, path) << (c.directory ? c.directory : "(null)");
+  for (const size_t length : {kLongest, kLongest + 1, kLongest + 4}) {
+    SCOPED_TRACE(length);
+    fs::remove_all(dir_);
+    // Folders of 100 characters down to the last, whose file takes the rest.
+    std::string folder = dir_.string();
+    while (length - folder.size() > 150) folder += "/" + std::string(100, 'd');
+    fs::create_directories(folder);
+    const std::string name = folder + "/" + std::string(length - folder.size() - 5, 'n') + ".dat";
+    ASSERT_EQ(length, name.size());
+    CommittedFile f;
+    const bool opened = f.Open(name.c_str());
+    EXPECT_EQ(length <= kLongest, opened);
+    if (opened) {
+      EXPECT_TRUE(f.Write("new", 3));
+      EXPECT_TRUE(f.Commit());
+    }
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
+    EXPECT_EQ(opened ? std::set<std::string>{name.substr(folder.size() + 1)} : std::set<std::string>{}, left);
   }
-  // A path longer than the room is cut, never written beyond it, and said
-  // to be cut; one that just fits is not.
-  char small[8];
-  EXPECT_FALSE(WorkFilePath(small, sizeof small, "C:\\tyvorn", "batch.tmp"));
-  EXPECT_EQ(std::string("C:\\tyvo"), small);
-  char exact[8];
-  EXPECT_TRUE(WorkFilePath(exact, sizeof exact, "", "abc.tmp"));
-  EXPECT_FALSE(WorkFilePath(exact, sizeof exact, "", "abcd.tmp"));
 }
 
 }  // namespace

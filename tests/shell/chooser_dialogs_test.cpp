@@ -231,6 +231,56 @@ TEST_F(ChooserDialogs, SaveOntoAnExistingFileAsks) {
   }
 }
 
+// A name longer than the chooser's buffer takes, typed and confirmed with
+// Enter, is refused with the chooser's box and the dialog stays open: the
+// platform's dialog would first build its path in a buffer of MAX_PATH
+// characters and overrun it. One of 254 characters still goes through.
+TEST_F(ChooserDialogs, ANameTooLongIsRefusedBeforeThePlatformBuildsItsPath) {
+  const struct {
+    ChooserKind kind;
+    size_t length;   // of the full path
+    bool whole;      // typed as a full path, else as a name in the folder shown
+  } kRows[] = {
+      {ChooserKind::Save, 268, true},
+      {ChooserKind::Save, 268, false},
+      {ChooserKind::Open, 268, true},
+      {ChooserKind::Save, 254, true},
+  };
+  for (const auto& r : kRows) {
+    SCOPED_TRACE(testing::Message() << r.length << (r.whole ? " whole" : " name"));
+    const std::string path = dir_ + std::string(r.length - dir_.size() - 4, 'n') + ".fts";
+    ASSERT_EQ(r.length, path.size());
+    const bool refused = r.length > 254;
+    bool stayed = false;
+    MessageBoxScript boxes;
+    DialogDriver driver;
+    driver.Then(nullptr, [&](HWND dlg) {
+      TypeName(dlg, r.whole ? path : path.substr(dir_.size()));
+      const HWND field = chooserhands::NameField(dlg);
+      SetFocus(field);
+      PostMessageA(field, WM_KEYDOWN, VK_RETURN, 1);
+      PostMessageA(field, WM_KEYUP, VK_RETURN, 0xC0000001);
+    });
+    if (refused) {
+      driver.Then(nullptr, [&](HWND dlg) {
+        stayed = IsWindowVisible(Explorer(dlg)) != 0;
+        Press(dlg, IDCANCEL);
+      });
+    }
+    EXPECT_EQ(refused ? 0 : 1, Open(r.kind));
+    EXPECT_TRUE(driver.Done());
+    if (!refused) {
+      EXPECT_EQ(path, f_.Path);
+      EXPECT_EQ(0u, boxes.Count());
+      continue;
+    }
+    EXPECT_TRUE(stayed) << "the dialog went";
+    ASSERT_EQ(1u, boxes.Count());
+    EXPECT_EQ("Dateiname zu lang !", boxes.Box(0).text);
+    EXPECT_EQ("Fehlermeldung", boxes.Box(0).title);
+  }
+}
+
 TEST_F(ChooserDialogs, DirectoryChooserHidesTheNameAndKeepsTheBackslash) {
   CreateDirectoryA(At("Serie").c_str(), nullptr);
   const struct {

@@ -158,4 +158,23 @@ TEST(ChosenNames, EmptyPreviewOrPictureDrawsNothing) {
   }
 }
 
+// The path the dialog builds from what was typed, counted by hand: the
+// folder "C:\\Bilder" (9), a backslash, the name.
+TEST(ChosenNames, TypedPathLengthCountsWhatTheDialogBuilds) {
+  const struct {
+    const char* folder;
+    const char* typed;
+    size_t length;
+  } kCases[] = {
+      {"C:\\Bilder", "mond.fts", 9 + 1 + 8},
+      {"C:\\", "mond.fts", 3 + 8},
+      {"C:\\Bilder", "D:\\a\\mond.fts", 13},
+      {"C:\\Bilder", "\\a\\mond.fts", 2 + 11},
+      {"C:\\Bilder", "..\\mond.fts", 9 + 1 + 11},
+      {"C:\\Bilder", "\"a.bmp\" \"lang.bmp\"", 9 + 1 + 8},
+      {"C:\\Bilder", "\"D:\\x.bmp\" \"b.bmp\"", 9 + 1 + 5},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(c.length, TypedPathLength(c.folder, c.typed)) << c.typed;
+}
+
 }  // namespace

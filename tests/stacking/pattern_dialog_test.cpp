@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,7 @@ TEST_F(PatternDialogTest, CoordinateAndDerotationDialogsCutThePatternAndLeaveCha
     gProgramState.Superres = 1;
     gProgramState.Subpixelfactor = 1;
     gProgramState.Addpicsource = 0;   // an AVI series: its own filter
+    std::strcpy(gProgramState.SeriesPath, "C:\\vorher\\serie.avi");
     const std::string path = WritePicture("objekt.bmp", 100, 80, false);
     ChooserScript choosers;
     choosers.Cancel().Choose(path);
@@ -394,6 +396,7 @@ TEST_F(PatternDialogTest, CoordinateAndDerotationDialogsCutThePatternAndLeaveCha
       for (int id : d.inert) EXPECT_FALSE(Enabled(dlg, id)) << id;
       DialogDriver::Click(dlg, d.choose);
       EXPECT_FALSE(Enabled(dlg, d.next)) << "cancelled";
+      EXPECT_STREQ("C:\\vorher\\serie.avi", gProgramState.SeriesPath) << "a cancel names no series";
       DialogDriver::Click(dlg, d.choose);
       EXPECT_TRUE(Enabled(dlg, d.next));
       ASSERT_TRUE(ClickPicture(dlg, d.preview, 50, 40));

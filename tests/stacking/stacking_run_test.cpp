@@ -402,6 +402,23 @@ TEST_F(StackingRunTest, UnwritableProgramDirectoryKeepsTheRestackCommandGrey) {
   EXPECT_FALSE(fs::exists(dir_.path() / "gone"));
 }
 
+// A program directory whose "recenter.tmp" the file calls cannot take (4096
+// characters with the NUL here) stops a run and a re-run before the first
+// frame, and says why: a cut name would read or replace another file.
+TEST_F(StackingRunTest, AProgramDirectoryTooLongForTheRecordsStopsTheRunAtOnce) {
+  s_.FitMethod = kFitDisc;
+  const std::string program = (dir_.path() / std::string(4096 - dir_.path().string().size(), 'p')).string();
+  for (const int fullRun : {1, 0}) {
+    SCOPED_TRACE(fullRun);
+    host_ = NativeHost();
+    EXPECT_EQ(0, Run(fullRun, program.c_str()));
+    EXPECT_EQ(nullptr, result_.samples);
+    EXPECT_EQ(std::vector<std::string>{"Der Programmordner\n" + program + "\nist zu lang für \"recenter.tmp\" !"},
+              Boxes());
+    EXPECT_TRUE(host_.restack.empty());
+  }
+}
+
 TEST_F(StackingRunTest, RestackReadsTheSameFramesAgain) {
   s_.FitMethod = kFitDisc;
   s_.Checkmix = 1.0;
