@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -40,9 +41,34 @@ std::vector<uint8_t> gStaging;
 // names its own offset and no read waits for another's.
 AviFrameFile gFrameFile;
 HANDLE gFrameHandle = INVALID_HANDLE_VALUE;
+// The events of finished reads, for the next ones: a fresh event per read
+// costs two more calls into the system.
+std::mutex gEventLock;
+std::vector<HANDLE> gReadEvents;
+
+HANDLE TakeReadEvent() {
+  {
+    std::lock_guard<std::mutex> hold(gEventLock);
+    if (!gReadEvents.empty()) {
+      const HANDLE event = gReadEvents.back();
+      gReadEvents.pop_back();
+      return event;
+    }
+  }
+  return CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
+
+void GiveBackReadEvent(HANDLE event) {
+  std::lock_guard<std::mutex> hold(gEventLock);
+  try {
+    gReadEvents.push_back(event);
+  } catch (const std::bad_alloc&) {
+    CloseHandle(event);
+  }
+}
 
 bool ReadFileAt(HANDLE file, uint64_t at, void* data, size_t n) {
-  const HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  const HANDLE done = TakeReadEvent();
   if (!done) return false;
   uint8_t* to = static_cast<uint8_t*>(data);
   bool ok = true;
@@ -59,7 +85,7 @@ bool ReadFileAt(HANDLE file, uint64_t at, void* data, size_t n) {
     at += got;
     n -= std::min<size_t>(n, got);
   }
-  CloseHandle(done);
+  GiveBackReadEvent(done);
   return ok;
 }
 
@@ -67,6 +93,9 @@ void CloseFrameFile() {
   gFrameFile.Close();
   if (gFrameHandle != INVALID_HANDLE_VALUE) CloseHandle(gFrameHandle);
   gFrameHandle = INVALID_HANDLE_VALUE;
+  std::lock_guard<std::mutex> hold(gEventLock);
+  for (const HANDLE event : gReadEvents) CloseHandle(event);
+  gReadEvents.clear();
 }
 
 // Reads the opened video's frames from its file where they are pictures
