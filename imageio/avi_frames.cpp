@@ -1,9 +1,12 @@
 #include "avi_frames.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
+#include "avi_frame_file.h"
 #include "directx/tyvcap/tyvcap.h"
 #include "picture_files.h"
 #include "picture_io.h"
@@ -33,6 +36,84 @@ constexpr size_t kStagingSpare = 1064;   // beyond the frame, for the decoder
 // The decoder's frame as it hands it out; the decoder serves one thread.
 std::vector<uint8_t> gStaging;
 
+// The open video's uncompressed frames, read past the decoder from any
+// thread; its handle is opened for overlapped reads, so that every read
+// names its own offset and no read waits for another's.
+AviFrameFile gFrameFile;
+HANDLE gFrameHandle = INVALID_HANDLE_VALUE;
+// The events of finished reads, for the next ones: a fresh event per read
+// costs two more calls into the system.
+std::mutex gEventLock;
+std::vector<HANDLE> gReadEvents;
+
+HANDLE TakeReadEvent() {
+  {
+    std::lock_guard<std::mutex> hold(gEventLock);
+    if (!gReadEvents.empty()) {
+      const HANDLE event = gReadEvents.back();
+      gReadEvents.pop_back();
+      return event;
+    }
+  }
+  return CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
+
+void GiveBackReadEvent(HANDLE event) {
+  std::lock_guard<std::mutex> hold(gEventLock);
+  try {
+    gReadEvents.push_back(event);
+  } catch (const std::bad_alloc&) {
+    CloseHandle(event);
+  }
+}
+
+bool ReadFileAt(HANDLE file, uint64_t at, void* data, size_t n) {
+  const HANDLE done = TakeReadEvent();
+  if (!done) return false;
+  uint8_t* to = static_cast<uint8_t*>(data);
+  bool ok = true;
+  while (ok && n > 0) {
+    OVERLAPPED where = {};
+    where.Offset = DWORD(at);
+    where.OffsetHigh = DWORD(at >> 32);
+    where.hEvent = done;
+    DWORD got = 0;
+    if (!ReadFile(file, to, DWORD(std::min<size_t>(n, size_t{1} << 30)), &got, &where))
+      ok = GetLastError() == ERROR_IO_PENDING && GetOverlappedResult(file, &where, &got, TRUE);
+    ok = ok && got > 0;
+    to += got;
+    at += got;
+    n -= std::min<size_t>(n, got);
+  }
+  GiveBackReadEvent(done);
+  return ok;
+}
+
+void CloseFrameFile() {
+  gFrameFile.Close();
+  if (gFrameHandle != INVALID_HANDLE_VALUE) CloseHandle(gFrameHandle);
+  gFrameHandle = INVALID_HANDLE_VALUE;
+  std::lock_guard<std::mutex> hold(gEventLock);
+  for (const HANDLE event : gReadEvents) CloseHandle(event);
+  gReadEvents.clear();
+}
+
+// Reads the opened video's frames from its file where they are pictures
+// unpacked here, and the same frames the decoder counted.
+void OpenFrameFile(const char* fileName, int frames, int width, int height) {
+  CloseFrameFile();
+  const HANDLE file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  gFrameHandle = file;
+  LARGE_INTEGER size = {};
+  if (!GetFileSizeEx(file, &size) ||
+      !gFrameFile.Open(uint64_t(size.QuadPart),
+                       [file](uint64_t at, void* data, size_t n) { return ReadFileAt(file, at, data, n); }) ||
+      gFrameFile.Frames() != frames || gFrameFile.Width() != width || gFrameFile.Height() != height)
+    CloseFrameFile();
+}
+
 // Only a RIFF file of form "AVI " goes to the decoder: the media framework
 // under it would try any file and fill the terminal with its complaints
 // about pictures. The decoder's codes for a missing and a foreign file.
@@ -50,6 +131,7 @@ HRESULT CheckAviFile(const char* fileName) {
 // Starts the decoder on the video with stamping off; its result (0 success).
 HRESULT StartDecoder(const char* fileName, int* frames, int* width, int* height, int* bits) {
   TYVCAP_SetTimemarker(0);
+  CloseFrameFile();
   if (const HRESULT hr = CheckAviFile(fileName)) return hr;
   std::vector<wchar_t> wide(std::strlen(fileName) + 1);
   TYVCAP_StrToWchar(wide.data(), fileName);
@@ -84,11 +166,13 @@ int OpenAviFile(const char* fileName, int32_t* frameCount, ImageHeader* header, 
   header->xScale = 8.0 * header->pixelAspect;
   header->yScale = 8.0;
   *frameCount = frames;
+  OpenFrameFile(fileName, frames, width, height);
   return 1;
 }
 
 int ReadAviFrame(int16_t* samples, const ImageHeader* header, int32_t frameIndex) {
   if (!samples || !header || !PictureFits(header->width, header->height, true)) return 0;
+  if (gFrameFile.IsOpen()) return gFrameFile.Read(frameIndex, samples, *header) ? 1 : 0;
   const size_t width = size_t(header->width), height = size_t(header->height);
   const size_t rowBytes = width * 3;
   // One staging block for the frames of the open video: a fresh block per
@@ -100,25 +184,15 @@ int ReadAviFrame(int16_t* samples, const ImageHeader* header, int32_t frameIndex
     return 0;
   }
   const bool decoded = TYVCAP_GetAVIFrame2(staging.data(), frameIndex) == 0;
-  if (decoded) {
-    // Rows arrive bottom-up as blue, green, red without padding.
-    const bool colour = header->colourType == kColourRgb;
-    for (size_t r = 0; r < height; ++r) {
-      const uint8_t* src = staging.data() + (height - 1 - r) * rowBytes;
-      if (colour) {
-        int16_t* dst = samples + r * rowBytes;
-        for (size_t i = 0; i < rowBytes; ++i) dst[i] = int16_t(src[i] << 7);
-      } else {
-        int16_t* dst = samples + r * width;
-        for (size_t x = 0; x < width; ++x) dst[x] = int16_t(src[3 * x] << 7);
-      }
-    }
-  }
+  if (decoded) AviRowsToSamples(staging.data(), samples, *header);
   return decoded ? 1 : 0;
 }
 
+int AviFramesReadOnAnyThread() { return gFrameFile.IsOpen() ? 1 : 0; }
+
 int CloseAviFile() {
   TYVCAP_ExitAVIDecoder2();
+  CloseFrameFile();
   std::vector<uint8_t>().swap(gStaging);
   return 1;
 }

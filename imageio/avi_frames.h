@@ -17,9 +17,14 @@ int ProbeAviFile(const char* fileName, int32_t* frameCount);
 // gefunden !") and an unknown format ("AVI-Format unbekannt !"). 1/0.
 int OpenAviFile(const char* fileName, int32_t* frameCount, ImageHeader* header, int showErrors);
 // Frame frameIndex (from 0) of the open video into samples of the header's
-// size and colour type (grey takes the blue byte). 1/0.
+// size and colour type (grey takes the blue byte). 1/0. Where
+// AviFramesReadOnAnyThread says so, several threads may call it at once.
 int ReadAviFrame(int16_t* samples, const ImageHeader* header, int32_t frameIndex);
-// Closes the decoder; 1.
+// 1 when the open video's frames are uncompressed pictures that
+// ReadAviFrame reads straight from the file by their offsets, through one
+// handle without a file position: on any thread, several at once.
+int AviFramesReadOnAnyThread();
+// Closes the decoder and the video's file; 1.
 int CloseAviFile();
 
 // Reader of the picture contract for "AVI": frame AviFrameIndex of the

@@ -25,7 +25,7 @@ class PictureLoader {
 };
 
 // The frames of one video file, one file open at a time, all calls on the
-// thread that opened it.
+// thread that opened it unless ReadsConcurrently says otherwise.
 class VideoReader {
  public:
   virtual ~VideoReader() = default;
@@ -34,4 +34,7 @@ class VideoReader {
   // Frame videoFrame (from 0) into samples of the header's size. 1/0.
   virtual int Read(int32_t videoFrame, int16_t* samples, const ImageHeader* header) = 0;
   virtual void Close() = 0;
+  // Whether Read of the open video may run on several threads at once
+  // (frames read from the file by their offsets, no decoder in between).
+  virtual bool ReadsConcurrently() const { return false; }
 };

@@ -282,7 +282,8 @@ int ReadSeriesFrame(FrameSeries* series, int32_t frameNumber, int32_t sourceKind
 }
 
 bool SeriesReadsConcurrently(const FrameSeries* series) {
-  if (series->sourceKind == kSeriesAvi || IsVideoExtension(series->extension)) return false;
+  if (series->sourceKind == kSeriesAvi || IsVideoExtension(series->extension))
+    return series->videoOpen && series->services.video && series->services.video->ReadsConcurrently();
   return series->services.pictures && series->services.pictures->LoadsConcurrently(series->currentName);
 }
 

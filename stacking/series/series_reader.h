@@ -64,8 +64,9 @@ int ReadSeriesFrame(FrameSeries* series, int32_t frameNumber, int32_t sourceKind
                     char* currentName, int showErrors, FrameReadError* error = nullptr);
 
 // Whether frames of the open series may be read on several threads at
-// once: never for a video (its decoder belongs to the thread that opened
-// it), for pictures as their loader says.
+// once: for a video as its reader says (a decoder belongs to the thread
+// that opened it, frames read from the file do not), for pictures as their
+// loader says.
 bool SeriesReadsConcurrently(const FrameSeries* series);
 
 // Closes the video of a kind-0 series; 1.

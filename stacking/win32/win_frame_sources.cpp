@@ -90,6 +90,8 @@ int AviVideoReader::Read(int32_t videoFrame, int16_t* samples, const ImageHeader
 
 void AviVideoReader::Close() { CloseAviFile(); }
 
+bool AviVideoReader::ReadsConcurrently() const { return AviFramesReadOnAnyThread() != 0; }
+
 WinSeriesServices::WinSeriesServices(ProgramState* ps, StackHost* host) : pictures(ps) {
   services.pictures = &pictures;
   services.video = &video;

@@ -1,7 +1,8 @@
 // The Windows side of the frame series reader: picture files through the
 // program's readers (silent, the FITS library and the conversion library
-// one at a time under LoadLock), and AVI frames through the capture
-// library's decoder.
+// one at a time under LoadLock), and AVI frames through the program's AVI
+// frames: uncompressed ones from the file on any thread, others through
+// the capture library's decoder.
 #pragma once
 
 #include "shell/program_state.h"
@@ -22,6 +23,7 @@ class AviVideoReader : public VideoReader {
   int Open(const char* fileName, int32_t* frameCount, ImageHeader* header, int showErrors) override;
   int Read(int32_t videoFrame, int16_t* samples, const ImageHeader* header) override;
   void Close() override;
+  bool ReadsConcurrently() const override;
 };
 
 // The loader, decoder and message host a series of the program reads with;

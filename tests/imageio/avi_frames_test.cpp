@@ -1,5 +1,6 @@
 // Single AVI frames through the loader: the chosen frame, its header, the
-// frame count, and the failures.
+// frame count, and the failures; the frames of videos ffmpeg wrote, read on
+// several threads at once, as ffmpeg decodes them.
 #include "imageio/avi_frames.h"
 
 #include <windows.h>
@@ -7,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "avi_fixture.h"
@@ -222,5 +227,66 @@ TEST_F(AviFrames, ProbeCountsFramesQuietlyAndClosesAgain) {
     EXPECT_EQ(0, ReadAviFrame(samples, &h, 0));
   }
 }
+
+// Videos as ffmpeg writes them (tests/tyvcap/make_foreign_videos.py): rows
+// from the top and from the bottom, grey, with a colour table, 32 bits a
+// pixel, cut inside a frame. Uncompressed frames of up to 24 bits come from
+// the file itself and are read by four threads at once in shuffled order,
+// as a stacking run's workers read them; the others on one thread. Each
+// frame is ffmpeg's decode, every byte x 128.
+class FfmpegVideoFrames : public PictureStateTest, public testing::WithParamInterface<const char*> {
+ protected:
+  void TearDown() override {
+    CloseAviFile();
+    PictureStateTest::TearDown();
+  }
+};
+
+TEST_P(FfmpegVideoFrames, EveryFrameOnAnyThreadIsFfmpegsOwn) {
+  const std::string name = std::string("..\\tyvcap\\foreign_videos\\") + GetParam();
+  const pictures::Bytes expected = pictures::ReadBytes(name + ".bgr");
+  MessageBoxScript boxes;
+  int32_t count = 0;
+  ImageHeader h;
+  ASSERT_EQ(1, OpenAviFile((name + ".avi").c_str(), &count, &h, 1));
+  ASSERT_EQ(kColourRgb, h.colourType);
+  const size_t picture = size_t(h.width) * size_t(h.height) * 3;
+  ASSERT_GT(count, 0);
+  ASSERT_EQ(picture * size_t(count), expected.size()) << "ffmpeg's frames";
+  const bool anyThread = AviFramesReadOnAnyThread() != 0;
+  EXPECT_EQ(std::string(GetParam()).find("raw32") == std::string::npos, anyThread);
+
+  std::vector<int32_t> order(static_cast<size_t>(count));
+  for (int32_t f = 0; f < count; ++f) order[size_t(f)] = f;
+  std::shuffle(order.begin(), order.end(), std::mt19937(64));
+  std::atomic<size_t> next{0};
+  std::vector<std::string> faults(anyThread ? 4 : 1);
+  auto reader = [&](std::string* fault) {
+    std::vector<int16_t> samples(picture + size_t(h.width) * 3 * 32);
+    for (size_t k = next++; k < order.size() && fault->empty(); k = next++) {
+      const int32_t f = order[k];
+      if (!ReadAviFrame(samples.data(), &h, f)) {
+        *fault = "frame " + std::to_string(f) + " not read";
+        break;
+      }
+      const uint8_t* want = expected.data() + picture * size_t(f);
+      for (size_t i = 0; i < picture && fault->empty(); ++i)
+        if (samples[i] != want[i] * 128)
+          *fault = "frame " + std::to_string(f) + " sample " + std::to_string(i) + ": " + std::to_string(samples[i]) +
+                   " for ffmpeg's " + std::to_string(want[i]);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::string& fault : faults) threads.emplace_back(reader, &fault);
+  for (std::thread& t : threads) t.join();
+  for (const std::string& fault : faults) EXPECT_EQ("", fault);
+  EXPECT_EQ(order.size(), std::min(next.load(), order.size())) << "every frame read";
+  EXPECT_EQ(0u, boxes.Count());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ffmpeg, FfmpegVideoFrames,
+                         testing::Values("raw24_25", "raw24up_25", "gray_30", "pal8_2997", "raw32_25", "raw24_cut",
+                                         "pal8_cut"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

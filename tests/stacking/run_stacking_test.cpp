@@ -29,6 +29,7 @@
 #include "shell/buffers/buffer_slots.h"
 #include "shell/menu_ids.h"
 #include "stack_test_host.h"
+#include "stacking/series/native_pictures.h"
 #include "stacking/win32/win_stack_host.h"
 #include "synthetic_series.h"
 #include "tests/app/app_fixture.h"
@@ -365,9 +366,10 @@ TEST_F(RunStackingTest, ThreadedAbortLeavesNoThreadNoHandleAndTheTargetAsItWas) 
     EXPECT_EQ(std::string::npos, entry.path().string().find(".part")) << entry.path();
 }
 
-// Video frames are decoded on the thread that opened the video, and the
-// workers get them in order: 24-bit frames read from the file, 32-bit ones
-// through the platform's decoder; the same pictures, the same result.
+// Video frames: 24-bit ones read from the file by the workers themselves,
+// 32-bit ones through the platform's decoder on the thread that opened the
+// video; the same pictures, the same result, and the result of the same
+// frames stored as a numbered series of 24-bit bitmaps.
 TEST_F(RunStackingTest, ThreadedVideoGivesTheSingleResult) {
   const avifixture::ScratchFolder folder;
   const synth::SeriesSpec& spec = series_.spec;
@@ -393,6 +395,22 @@ TEST_F(RunStackingTest, ThreadedVideoGivesTheSingleResult) {
     if (first.empty()) first = single;
     EXPECT_TRUE(first == single);
   }
+  // The frames as bitmaps, each byte of the picture in all three colours.
+  ImageHeader colour = series_.header;
+  colour.colourType = kColourRgb;
+  names_.clear();
+  for (int f = 0; f < spec.frames; ++f) {
+    std::vector<int16_t> samples;
+    for (const int16_t v : series_.frames[size_t(f)].samples)
+      samples.insert(samples.end(), 3, int16_t(v < 0 ? 0 : v >> 7 << 7));
+    char name[32];
+    std::snprintf(name, sizeof name, "mars_bild_%03d.bmp", f + 1);
+    names_.push_back(dir_ / name);
+    ASSERT_EQ(1, SaveNativePicture(names_.back().c_str(), ".bmp", samples.data(), &colour));
+  }
+  gProgramState.Addpicsource = 2;
+  ASSERT_EQ(1, Run(4));
+  EXPECT_TRUE(first == Installed()) << "the video stacks as its frames as pictures";
   EXPECT_EQ(0u, boxes.Count());
 }
 

@@ -47,6 +47,7 @@ FORMATS = {
     "raw24": (COLOUR, ["-c:v", "rawvideo", "-pix_fmt", "bgr24"], True),
     "gray": (COLOUR, ["-c:v", "rawvideo", "-pix_fmt", "gray"], True),
     "pal8": (COLOUR, ["-c:v", "rawvideo", "-pix_fmt", "pal8"], True),
+    "raw32": (COLOUR, ["-c:v", "rawvideo", "-pix_fmt", "bgra"], True),
     "mjpeg": (RAMP, ["-c:v", "mjpeg", "-q:v", "2"], False),
 }
 
