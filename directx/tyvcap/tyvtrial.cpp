@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <vfwmsgs.h>
 
+#include <atomic>
 #include <string>
 
 #include "progress_watch.h"
@@ -33,10 +34,15 @@ std::wstring FileName() {
 struct Trial {
   std::wstring file;
   HRESULT hr = E_FAIL;
+  std::atomic<bool> ready{false};
 };
 
 DWORD WINAPI Connect(void* trial) {
   auto* t = static_cast<Trial*>(trial);
+  // Setting up COM waits on the platform's other processes, not on work of
+  // this one: it counts as starting, not as a stall.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  t->ready = true;
   t->hr = TYVCAP_TrialConnectVideoW(t->file.c_str());
   return 0;
 }
@@ -52,7 +58,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const HANDLE thread = CreateThread(nullptr, 0, Connect, &trial, 0, nullptr);
   if (!thread) return static_cast<int>(E_OUTOFMEMORY);
   bool done = false;
-  for (tyvcap::ProgressWatch watch; !done && watch.Going();)
+  const auto work = [&trial] {
+    return trial.ready ? tyvcap::OwnProcessWork() : tyvcap::ProgressWatch::kNoReport;
+  };
+  for (tyvcap::ProgressWatch watch(work); !done && watch.Going();)
     done = WaitForSingleObject(thread, tyvcap::ProgressWatch::kStepMs) == WAIT_OBJECT_0;
   if (!done) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(VFW_E_TIMEOUT));
   CloseHandle(thread);
