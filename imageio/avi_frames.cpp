@@ -27,6 +27,7 @@ const char* OpeningMessage(HRESULT hr) {
     case kAviUnknownFormat: return "AVI-Format unbekannt !";
     case kAviCut: return "AVI-Datei unvollständig !";
     case kAviTimeOut: return "AVI-Datei nicht rechtzeitig geöffnet !";
+    case TYVCAP_E_TRIAL_NOT_STARTED: return "AVI-Prüfprogramm tyvtrial.exe nicht startbar !";
     default: return nullptr;
   }
 }

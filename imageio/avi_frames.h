@@ -14,7 +14,9 @@ int ProbeAviFile(const char* fileName, int32_t* frameCount);
 // colour with 24 otherwise, pixel aspect (width x 4) / (height x 3), pixel
 // scales 8 x aspect and 8.0, and else the reader header. Failure closes the
 // decoder; with showErrors it names a missing file ("AVI-Datei nicht
-// gefunden !") and an unknown format ("AVI-Format unbekannt !"). 1/0.
+// gefunden !"), an unknown format ("AVI-Format unbekannt !"), and a video
+// that could not be tried because tyvtrial.exe did not start ("AVI-Prüfprogramm
+// tyvtrial.exe nicht startbar !"). 1/0.
 int OpenAviFile(const char* fileName, int32_t* frameCount, ImageHeader* header, int showErrors);
 // Frame frameIndex (from 0) of the open video into samples of the header's
 // size and colour type (grey takes the blue byte). 1/0. Where

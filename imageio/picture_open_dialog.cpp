@@ -17,6 +17,7 @@
 #include "shell/message_box.h"
 #include "shell/program_state.h"
 #include "shell/scroll_bars.h"
+#include "shell/workers.h"
 
 namespace {
 
@@ -222,7 +223,41 @@ UINT_PTR OnInitDone(HWND dialog) {
   return 1;
 }
 
-UINT_PTR OnSelectionChange(HWND dialog) {
+// A video's frame count, counted on a thread of its own while this thread
+// goes on handling the dialog's messages: a compressed video is first opened
+// in a trial process, which takes seconds when the platform's parser stalls
+// on it. 1/0 as ProbeAviFile.
+struct FrameCount {
+  const char* path;
+  int32_t count = 0;
+  int ok = 0;
+};
+
+DWORD WINAPI CountFrames(void* job) {
+  auto* j = static_cast<FrameCount*>(job);
+  j->ok = ProbeAviFile(j->path, &j->count);
+  return 0;
+}
+
+int CountFramesAnswering(const char* path, int32_t* count) {
+  FrameCount job{path};
+  const HANDLE thread = CreateThread(nullptr, 0, CountFrames, &job, 0, nullptr);
+  if (!thread) {
+    CountFrames(&job);
+  } else {
+    while (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) WaitPumping(&thread, 1, INFINITE);
+    CloseHandle(thread);
+  }
+  if (job.ok) *count = job.count;
+  return job.ok;
+}
+
+// Set while a selection is previewed; a selection made meanwhile (while a
+// video is counted) is previewed once that preview is done.
+bool gPreviewing = false;
+bool gSelectionMoved = false;
+
+void PreviewSelection(HWND dialog) {
   ProgramState* ps = &gProgramState;
   const HWND explorer = GetParent(dialog);
   const HWND area = GetDlgItem(dialog, IDC_PICTURE_PREVIEW);
@@ -232,9 +267,9 @@ UINT_PTR OnSelectionChange(HWND dialog) {
   spec[sizeof spec - 1] = path[sizeof path - 1] = '\0';
   if (EndsWithAvi(path)) {
     ShowFrameControls(dialog, true);
-    if (!ProbeAviFile(path, &ps->AviFrameCount)) {
+    if (!CountFramesAnswering(path, &ps->AviFrameCount)) {
       FillBlack(area);
-      return 1;
+      return;
     }
     // A shorter video than the one before: its last frame at most.
     ps->AviFrameIndex = ClampFrameIndex(ps->AviFrameIndex, ps->AviFrameCount);
@@ -244,15 +279,28 @@ UINT_PTR OnSelectionChange(HWND dialog) {
     ShowFrameNumber(dialog);
   } else {
     ShowFrameControls(dialog, false);
-    if (!IsImageFileName(spec)) return 1;
+    if (!IsImageFileName(spec)) return;
   }
   FreeMem(&gPreviewSamples);
   if (!LoadImageFile(path, PathExtension(path), 0, &gPreviewSamples, &gPreviewHeader, &gPreviewMetadata)) {
     FillBlack(area);
-    return 1;
+    return;
   }
   DrawStoredPicture(area);
   FreeMem(&gPreviewSamples);
+}
+
+UINT_PTR OnSelectionChange(HWND dialog) {
+  if (gPreviewing) {
+    gSelectionMoved = true;
+    return 1;
+  }
+  gPreviewing = true;
+  do {
+    gSelectionMoved = false;
+    PreviewSelection(dialog);
+  } while (gSelectionMoved && IsWindow(dialog));
+  gPreviewing = false;
   return 1;
 }
 

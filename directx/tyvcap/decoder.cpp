@@ -389,7 +389,7 @@ HRESULT CloseWith(const char* text, HRESULT hr) {
 // The callers tell a missing file, a file cut short, one that did not open
 // in time and an undecodable one apart by these codes.
 HRESULT OpeningFailure(const wchar_t* file, HRESULT hr) {
-  if (hr == E_OUTOFMEMORY || hr == VFW_E_TIMEOUT) return hr;
+  if (hr == E_OUTOFMEMORY || hr == VFW_E_TIMEOUT || hr == TYVCAP_E_TRIAL_NOT_STARTED) return hr;
   if (GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) return VFW_E_NOT_FOUND;
   return S.decodeChunks.cut ? VFW_E_FILE_TOO_SHORT : VFW_E_INVALID_MEDIA_TYPE;
 }
@@ -666,8 +666,8 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder2(const wchar_t* fileName, int* frames,
 
   // The platform's parser waits for good on some files it cannot make sense
   // of, and a thread left waiting in it brings the process down when it
-  // ends: a compressed video is opened in a process of its own first.
-  HRESULT hr = ProbeVideoInOwnProcess(fileName);
+  // ends: a compressed video is opened in a trial process of its own first.
+  HRESULT hr = TrialOpenVideo(fileName);
   if (FAILED(hr)) {
     const HRESULT failure = OpeningFailure(fileName, hr);
     ResetDecoding();

@@ -152,11 +152,12 @@ bool Rgb24Geometry(const AM_MEDIA_TYPE& mt, int* width, int* height, int* stride
 
 // Decoding: the graph with its control interfaces and the grabber asking
 // for RGB24; a graph of the file connected to it and released again (the
-// session closed); a compressed video opened so in a process of its own,
-// given up when that process stalls (VFW_E_TIMEOUT).
+// session closed); a compressed video opened so in a trial process of its
+// own (VFW_E_TIMEOUT when that stalled, TYVCAP_E_TRIAL_NOT_STARTED when it
+// could not run), the verdict kept for the file as it is.
 HRESULT CreateDecodingGraph();
 HRESULT ConnectDecodingSource(const wchar_t* fileName);
-HRESULT ProbeVideoInOwnProcess(const wchar_t* fileName);
+HRESULT TrialOpenVideo(const wchar_t* fileName);
 
 // Lets the decoder's streaming thread go on, so the graph can stop.
 void ReleaseDecodeStream();

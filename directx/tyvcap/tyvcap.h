@@ -95,6 +95,15 @@ HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder(BSTR fileName, int* frames, int* width
 HRESULT TYVCAP_CALL TYVCAP_GetAVIFrame(BYTE* dst, int frameIndex);
 int TYVCAP_CALL TYVCAP_ExitAVIDecoder(void);
 
+// A compressed video is first opened in tyvtrial.exe (beside this library),
+// once per file as long as the file stays as it is; when that process cannot
+// run, TYVCAP_InitAVIDecoder2 refuses the video with this result.
+#define TYVCAP_E_TRIAL_NOT_STARTED ((HRESULT)0x80040A01L)
+// Run by tyvtrial.exe only (exported by its number, not by name): connects
+// the video's source to a grabber in that process and lets go again; the
+// connection's result.
+HRESULT TYVCAP_CALL TYVCAP_TrialConnectVideoW(const wchar_t* fileName);
+
 // Direct3D 9 --------------------------------------------------------------------
 
 HRESULT TYVCAP_CALL TYVGPU_InitD3D(HWND window);

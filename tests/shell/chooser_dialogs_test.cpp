@@ -3,11 +3,18 @@
 // the choosers make of the answer, their questions, their hooks' buttons and
 // labels, and the picture-open chooser's preview on screen.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "avi_fixture.h"
 #include "imageio/picture_files.h"
@@ -473,6 +480,130 @@ TEST_F(ChooserDialogs, ShorterVideoClampsTheChosenFrame) {
   Pattern(4, 3, 5, bgr);   // top row
   EXPECT_EQ(bgr[0] * 128, samples[3 * 3]);
   FreeMem(&samples);
+}
+
+// A video whose JPEG frames hold no JPEG picture: the platform's parser
+// waits for good on it.
+bool WriteStallingVideo(const std::wstring& path) {
+  if (!avifixture::WriteAvi(path, 64, 48, 10, Pattern) ||
+      !avifixture::SetStreamFormat(path, 64, 48, DWORD('M' | 'J' << 8 | 'P' << 16 | 'G' << 24)))
+    return false;
+  FILE* f = _wfopen(path.c_str(), L"r+b");
+  if (!f) return false;
+  std::vector<char> bytes(1 << 20);
+  bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+  const std::string data(bytes.begin(), bytes.end());
+  const size_t index = data.find("idx1");
+  bool ok = index != std::string::npos;
+  for (size_t at = data.find("00db"); ok && at < index; at = data.find("00db", at + 4))
+    ok = fseek(f, long(at + 8), SEEK_SET) == 0 && fwrite("\xff\xd8", 1, 2, f) == 2;
+  return fclose(f) == 0 && ok;
+}
+
+// Watches this process's trial processes from a thread of its own: every
+// one seen, and once while the first runs, whether the dialog answers a
+// message sent from here.
+class TrialWatch {
+ public:
+  explicit TrialWatch(HWND window) : window_(window), thread_([this] { Run(); }) {}
+  ~TrialWatch() {
+    stop_ = true;
+    thread_.join();
+  }
+  size_t Seen() const { return seen_; }
+  bool Running() const { return running_; }
+  bool Answered() const { return answered_; }
+
+ private:
+  // The trial processes this process started that still run.
+  static std::vector<DWORD> Trials() {
+    std::vector<DWORD> ids;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W e{};
+    e.dwSize = sizeof e;
+    for (BOOL more = Process32FirstW(snapshot, &e); more; more = Process32NextW(snapshot, &e))
+      if (e.th32ParentProcessID == GetCurrentProcessId() && _wcsicmp(e.szExeFile, L"tyvtrial.exe") == 0)
+        ids.push_back(e.th32ProcessID);
+    CloseHandle(snapshot);
+    return ids;
+  }
+  void Run() {
+    std::set<DWORD> seen;
+    bool asked = false;
+    while (!stop_) {
+      const std::vector<DWORD> now = Trials();
+      seen.insert(now.begin(), now.end());
+      seen_ = seen.size();
+      running_ = !now.empty();
+      if (!now.empty() && !asked) {
+        asked = true;
+        DWORD_PTR result = 0;
+        answered_ = SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result) != 0 &&
+                    Trials() == now;
+      }
+      Sleep(20);
+    }
+  }
+  const HWND window_;
+  std::atomic<bool> stop_{false}, running_{false}, answered_{false};
+  std::atomic<size_t> seen_{0};
+  std::thread thread_;
+};
+
+// A video the platform's parser stalls on is refused after the trial process
+// gives up, and remembered: the second selection of it starts no trial and
+// is refused at once. While the trial runs, the chooser answers messages.
+TEST_F(ChooserDialogs, StallingVideoIsTriedOnceWhileTheChooserAnswers) {
+  ASSERT_TRUE(WriteStallingVideo(folder_ / L"haengt.avi"));
+  WritePicture("rot.png", 64, 48);
+  HWND hook = nullptr;
+  std::unique_ptr<TrialWatch> watch;
+  bool listed = true, redBetween = false;
+  size_t trialsAfterFirst = 0;
+  DWORD clicked = 0, firstMs = 0, secondMs = 0;
+  DialogDriver driver(90000);
+  driver
+      .Then(nullptr,
+            [&](HWND dlg) {
+              hook = HookDialog(dlg);
+              SizePreview(hook, 200, 200);
+              watch = std::make_unique<TrialWatch>(Explorer(dlg));
+              clicked = GetTickCount();
+              listed = ClickFile(dlg, "haengt.avi") && listed;
+            })
+      .Until(nullptr,
+             [&](HWND dlg) {
+               if (watch->Seen() == 0 || watch->Running()) return false;
+               firstMs = GetTickCount() - clicked;
+               trialsAfterFirst = watch->Seen();
+               listed = ClickFile(dlg, "rot.png") && listed;
+               return true;
+             })
+      .Then(nullptr,
+            [&](HWND dlg) {
+              redBetween = IsRed(PreviewPixel(hook, 100, 100));
+              clicked = GetTickCount();
+              listed = ClickFile(dlg, "haengt.avi") && listed;
+            })
+      .Until(nullptr, [&](HWND dlg) {
+        // The refusal fills the preview black.
+        if (!IsBlack(PreviewPixel(hook, 100, 100))) return false;
+        secondMs = GetTickCount() - clicked;
+        Press(dlg, IDCANCEL);
+        return true;
+      });
+  EXPECT_EQ(0, Open(ChooserKind::PictureOpen));
+  ASSERT_TRUE(watch);
+  const size_t trials = watch->Seen();
+  const bool answered = watch->Answered();
+  watch.reset();
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(1u, trialsAfterFirst);
+  EXPECT_TRUE(answered) << "the chooser did not answer while the trial ran";
+  EXPECT_TRUE(redBetween);
+  EXPECT_EQ(1u, trials) << "the unchanged video was tried again";
+  std::printf("stalling video: first selection answered after %.2f s, the second after %.2f s\n", firstMs / 1000.0,
+              secondMs / 1000.0);
 }
 
 TEST_F(ChooserDialogs, TemplateFollowsTheScreenWidth) {

@@ -178,10 +178,10 @@ ScratchFolder::~ScratchFolder() {
   RemoveDirectoryW(path_.c_str());
 }
 
-HANDLE StartThisTest(const wchar_t* test) {
-  wchar_t self[MAX_PATH];
-  if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) return nullptr;
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + test;
+namespace {
+
+HANDLE StartTestProgram(const std::wstring& program, const wchar_t* test) {
+  std::wstring command = L"\"" + program + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + test;
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
@@ -189,6 +189,26 @@ HANDLE StartThisTest(const wchar_t* test) {
     return nullptr;
   CloseHandle(process.hThread);
   return process.hProcess;
+}
+
+}  // namespace
+
+HANDLE StartThisTest(const wchar_t* test) {
+  wchar_t self[MAX_PATH];
+  if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) return nullptr;
+  return StartTestProgram(self, test);
+}
+
+HANDLE StartThisTestIn(const std::wstring& folder, const wchar_t* test) {
+  wchar_t self[MAX_PATH];
+  if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) return nullptr;
+  const std::wstring program(self);
+  const std::wstring from = program.substr(0, program.find_last_of(L'\\') + 1);
+  const std::wstring copy = folder + program.substr(from.size());
+  if (!CopyFileW(program.c_str(), copy.c_str(), FALSE) ||
+      !CopyFileW((from + L"tyvcap.dll").c_str(), (folder + L"tyvcap.dll").c_str(), FALSE))
+    return nullptr;
+  return StartTestProgram(copy, test);
 }
 
 std::string Narrow(const std::wstring& s) {
