@@ -162,9 +162,9 @@ INT_PTR PageMessage(HWND, UINT message, WPARAM, LPARAM lParam) {
   return FALSE;
 }
 
-const EditDialog kDialog = {&gFrame,        &gPane,        &kTable, IDC_FILTER_EDIT, FilterWholePicture,
-                            IDC_FILTER_CANCEL, Open,        RefreshPreview, SwitchChanged, nullptr,
-                            nullptr,       nullptr,       PageMessage};
+const EditDialog kDialog = {.frame = &gFrame, .pane = &gPane, .table = &kTable, .applyId = IDC_FILTER_EDIT,
+                            .apply = FilterWholePicture, .cancelId = IDC_FILTER_CANCEL, .open = Open,
+                            .refresh = RefreshPreview, .changed = SwitchChanged, .message = PageMessage};
 
 }  // namespace
 

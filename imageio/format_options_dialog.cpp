@@ -65,35 +65,23 @@ bool HandleFitsButton(HWND dialog, ProgramState* ps, int id) {
   return true;
 }
 
+INT_PTR Open(HWND dialog) {
+  ProgramState* ps = &gProgramState;
+  BringBarsIntoRange(ps);
+  OpenDialogFrame(&gFrame, &kSpec, dialog, ps);
+  ShowControlTable(dialog, kTable, ps);
+  ShowFitsOrganisation(dialog, ps);
+  return TRUE;
+}
+
+BOOL Command(HWND dialog, int id, int) { return HandleFitsButton(dialog, gFrame.ps, id); }
+
+// Nothing to apply: the settings are what the dialog gives.
+const EditDialog kDialog = {.frame = &gFrame, .table = &kTable, .applyId = IDC_FMT_OK, .cancelId = IDC_FMT_CANCEL,
+                            .open = Open, .command = Command};
+
 }  // namespace
 
 INT_PTR CALLBACK GraphicsFormatsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  ProgramState* ps = &gProgramState;
-  switch (message) {
-    case WM_INITDIALOG:
-      BringBarsIntoRange(ps);
-      OpenDialogFrame(&gFrame, &kSpec, dialog, ps);
-      ShowControlTable(dialog, kTable, ps);
-      ShowFitsOrganisation(dialog, ps);
-      return TRUE;
-    case WM_HSCROLL:
-      HandleTableScroll(dialog, kTable, ps, reinterpret_cast<HWND>(lParam), wParam);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (HandleTableCommand(dialog, kTable, ps, id, HIWORD(wParam)) || HandleFitsButton(dialog, ps, id)) return TRUE;
-      if (id == IDC_FMT_OK) {
-        CommitDialogFrame(&gFrame, nullptr, nullptr);
-      } else if (id == IDC_FMT_CANCEL || id == IDCANCEL) {
-        CancelDialogFrame(&gFrame);
-      } else {
-        return FALSE;
-      }
-      return TRUE;
-    }
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gFrame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

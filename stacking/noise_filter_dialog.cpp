@@ -30,35 +30,20 @@ ApplyOutcome FilterTarget(DialogFrame* frame, void*) {
   return ApplyOutcome::kEndFailed;
 }
 
+INT_PTR Open(HWND dialog) {
+  // Settings from the file are brought into range before the backup, so
+  // that cancel does not bring an impossible value back.
+  ClampTableFields(kNoiseFilterControls, &gProgramState);
+  OpenDialogFrame(&gFrame, &kSpec, dialog);
+  ShowControlTable(dialog, kNoiseFilterControls, &gProgramState);
+  return TRUE;
+}
+
+const EditDialog kDialog = {.frame = &gFrame, .table = &kNoiseFilterControls, .applyId = IDC_NOISE_OK,
+                            .apply = FilterTarget, .cancelId = IDC_NOISE_CANCEL, .open = Open};
+
 }  // namespace
 
 INT_PTR CALLBACK NoiseFilterSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      // Settings from the file are brought into range before the backup, so
-      // that cancel does not bring an impossible value back.
-      ClampTableFields(kNoiseFilterControls, &gProgramState);
-      OpenDialogFrame(&gFrame, &kSpec, dialog);
-      ShowControlTable(dialog, kNoiseFilterControls, &gProgramState);
-      return TRUE;
-    case WM_HSCROLL:
-      HandleTableScroll(dialog, kNoiseFilterControls, &gProgramState, reinterpret_cast<HWND>(lParam), wParam);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (HandleTableCommand(dialog, kNoiseFilterControls, &gProgramState, id, HIWORD(wParam))) return TRUE;
-      if (id == IDC_NOISE_OK) {
-        CommitDialogFrame(&gFrame, FilterTarget, nullptr);
-      } else if (id == IDC_NOISE_CANCEL || id == IDCANCEL) {
-        CancelDialogFrame(&gFrame);
-      } else {
-        return FALSE;
-      }
-      return TRUE;
-    }
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gFrame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

@@ -188,8 +188,7 @@ void Scroll(HWND, HWND bar, WPARAM request) {
 }
 
 // The view's commands and bars are the calibration dialogs' own.
-const EditDialog kDialog = {&gView.frame, nullptr, nullptr, 0,      nullptr, 0,      Open,
-                            nullptr,      nullptr, Command, Scroll, nullptr, nullptr};
+const EditDialog kDialog = {.frame = &gView.frame, .open = Open, .command = Command, .scroll = Scroll};
 
 }  // namespace
 

@@ -92,8 +92,8 @@ ApplyOutcome Separate(DialogFrame* frame, void*) {
   return ApplyOutcome::kDone;
 }
 
-const EditDialog kDialog = {&gFrame, nullptr,       &kTable, IDC_SEP_OK, Separate, IDC_SEP_CANCEL, Open,
-                            nullptr, EnableTargets, nullptr, nullptr,    nullptr,  nullptr};
+const EditDialog kDialog = {.frame = &gFrame, .table = &kTable, .applyId = IDC_SEP_OK, .apply = Separate,
+                            .cancelId = IDC_SEP_CANCEL, .open = Open, .changed = EnableTargets};
 
 }  // namespace
 

@@ -117,8 +117,9 @@ INT_PTR Paint(HWND dialog, UINT message, WPARAM, LPARAM) {
   return TRUE;
 }
 
-const EditDialog kDialog = {&gFrame, &gPane,  &kTable, IDC_CT_APPLY, Apply,   IDC_CT_CANCEL, Open,
-                            Refresh, Changed, nullptr, nullptr,      nullptr, Paint};
+const EditDialog kDialog = {.frame = &gFrame, .pane = &gPane, .table = &kTable, .applyId = IDC_CT_APPLY,
+                            .apply = Apply, .cancelId = IDC_CT_CANCEL, .open = Open, .refresh = Refresh,
+                            .changed = Changed, .message = Paint};
 
 }  // namespace
 

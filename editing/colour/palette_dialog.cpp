@@ -179,8 +179,8 @@ INT_PTR Draw(HWND, UINT message, WPARAM, LPARAM lParam) {
   return message == WM_DRAWITEM ? DrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) : FALSE;
 }
 
-const EditDialog kDialog = {&gFrame, nullptr, nullptr, IDC_PAL_OK, nullptr, IDC_PAL_CANCEL, Open,
-                            nullptr, nullptr, Command, Scroll,     nullptr, Draw};
+const EditDialog kDialog = {.frame = &gFrame, .applyId = IDC_PAL_OK, .cancelId = IDC_PAL_CANCEL, .open = Open,
+                            .command = Command, .scroll = Scroll, .message = Draw};
 
 }  // namespace
 

@@ -55,7 +55,7 @@ void RefreshPreview() {
   RepaintPlot(gPicture.frame.dialog, IDC_CONTRAST_RESULT);
 }
 
-BOOL Open(HWND dialog) {
+INT_PTR Open(HWND dialog) {
   ProgramState* ps = State();
   // A grey picture needs the common table and histogram only.
   gPicture.header = ImageHeader{};
@@ -78,32 +78,31 @@ BOOL Open(HWND dialog) {
 
 ApplyOutcome MapWholePicture(DialogFrame*, void*) { return InstallMappedPicture(&gPicture, MapThroughCurves); }
 
-BOOL Command(HWND dialog, int id, int notification) {
-  if (id == IDCANCEL) {
-    CancelDialogFrame(&gPicture.frame);
-    return TRUE;
-  }
-  if (notification != BN_CLICKED) return FALSE;
-  if (HandleTargetRadio(&gPicture.frame, id)) return TRUE;
-  if (HandleTableCommand(dialog, kTable, State(), id, notification)) {
-    EnablePreviewControls(&gPicture.pane, State()->IsPreview != 0);
-    RefreshPreview();
-    return TRUE;
-  }
-  if (HandlePreviewButton(&gPicture.pane, id)) {
-    RefreshPreview();
-    return TRUE;
-  }
-  switch (id) {
-    case IDC_CONTRAST_EDIT:
-      CommitDialogFrame(&gPicture.frame, MapWholePicture, nullptr);
+// "Vorschau abschalten" switches the preview's controls with it.
+void PreviewSwitched(HWND) {
+  EnablePreviewControls(&gPicture.pane, State()->IsPreview != 0);
+  RefreshPreview();
+}
+
+INT_PTR Message(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+  switch (message) {
+    case WM_NOTIFY:
+      if (IsTabChange(&gTabs, lParam)) {
+        ShowContrastSheet(dialog, &gTabs);
+        RefreshPreview();
+      }
       return TRUE;
-    case IDC_CONTRAST_CANCEL:
-      CancelDialogFrame(&gPicture.frame);
+    case kMsgPreviewRequest:
+      RefreshPreview();
       return TRUE;
   }
   return FALSE;
 }
+
+const EditDialog kDialog = {.frame = &gPicture.frame, .pane = &gPicture.pane, .table = &kTable,
+                            .applyId = IDC_CONTRAST_EDIT, .apply = MapWholePicture,
+                            .cancelId = IDC_CONTRAST_CANCEL, .open = Open, .refresh = RefreshPreview,
+                            .changed = PreviewSwitched, .message = Message};
 
 void CreateTabs(HWND dialog, ContrastTabs* tabs, const TabPageSpec* pages, int count) {
   ProgramState* ps = State();
@@ -125,27 +124,5 @@ HWND ShowContrastSheet(HWND, ContrastTabs* tabs) {
 }
 
 INT_PTR CALLBACK ContrastDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return Open(dialog);
-    case WM_COMMAND:
-      return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (HandlePreviewScroll(&gPicture.pane, reinterpret_cast<HWND>(lParam), wParam)) RefreshPreview();
-      return TRUE;
-    case WM_NOTIFY:
-      if (IsTabChange(&gTabs, lParam)) {
-        ShowContrastSheet(dialog, &gTabs);
-        RefreshPreview();
-      }
-      return TRUE;
-    case kMsgPreviewRequest:
-      RefreshPreview();
-      return TRUE;
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gPicture.frame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

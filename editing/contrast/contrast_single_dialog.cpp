@@ -46,6 +46,9 @@ constexpr CheckSpec kChecks[] = {{IDC_SINGLE_STRETCH, FIELD(Equalizing), false},
                                  {IDC_SINGLE_HSI, FIELD(UseHSIMethod), false}};
 constexpr NumberSpec kNumbers[] = {{IDC_SINGLE_LOG_MULTI, FIELD(ContrastChannels[0].LogMulti), 1, 8, "%ld"}};
 constexpr ControlTable kTable = {kBars, kRadios, kChecks, kNumbers};
+// What the kit handles; the bars go through Scroll, which keeps the
+// background below the picture's highest level.
+constexpr ControlTable kButtonsAndFields = {{}, kRadios, kChecks, kNumbers};
 
 #undef FIELD
 
@@ -150,7 +153,7 @@ void EnableChecked(HWND dialog) {
   EnablePreviewControls(&gPicture.pane, ps->IsPreview != 0);
 }
 
-BOOL Open(HWND dialog) {
+INT_PTR Open(HWND dialog) {
   ProgramState* ps = State();
   if (!OpenContrastPicture(&gPicture, dialog, &kPane, 1, 4)) return TRUE;
   // Settings within what the controls show, Toplevel as a percentage; a
@@ -176,46 +179,25 @@ ApplyOutcome MapWholePicture(DialogFrame*, void*) {
   return InstallMappedPicture(&gPicture, MapThroughCurve);
 }
 
-BOOL Command(HWND dialog, int id, int notification) {
-  ProgramState* ps = State();
-  if (id == IDCANCEL) {
-    CancelDialogFrame(&gPicture.frame);
-    return TRUE;
-  }
-  if (HandleTableCommand(dialog, kTable, ps, id, notification)) {
-    UpdateContrastControls(dialog);
-    EnableChecked(dialog);
-    Refresh();
-    return TRUE;
-  }
-  if (notification != BN_CLICKED) return FALSE;
-  if (HandleTargetRadio(&gPicture.frame, id)) return TRUE;
-  if (HandlePreviewButton(&gPicture.pane, id)) {
-    RefreshPreview();
-    return TRUE;
-  }
-  switch (id) {
-    case IDC_SINGLE_AUTOMATIC:
-      ps->ContrastChannels[0].Backgroundlevel = gLevels.peakLevel;
-      ShowBar(dialog, kBackground, ps);
-      Refresh();
-      return TRUE;
-    case IDC_SINGLE_EDIT:
-      CommitDialogFrame(&gPicture.frame, MapWholePicture, nullptr);
-      return TRUE;
-    case IDC_SINGLE_CANCEL:
-      CancelDialogFrame(&gPicture.frame);
-      return TRUE;
-  }
-  return FALSE;
+// After a button or field changed a setting.
+void Changed(HWND dialog) {
+  UpdateContrastControls(dialog);
+  EnableChecked(dialog);
+  Refresh();
 }
 
+BOOL Command(HWND dialog, int id, int notification) {
+  if (id != IDC_SINGLE_AUTOMATIC || notification != BN_CLICKED) return FALSE;
+  ProgramState* ps = State();
+  ps->ContrastChannels[0].Backgroundlevel = gLevels.peakLevel;
+  ShowBar(dialog, kBackground, ps);
+  Refresh();
+  return TRUE;
+}
+
+// The bars and the arrows of the logarithm field; the preview's bars are the kit's.
 void Scroll(HWND dialog, HWND control, WPARAM request) {
   ProgramState* ps = State();
-  if (HandlePreviewScroll(&gPicture.pane, control, request)) {
-    RefreshPreview();
-    return;
-  }
   if (control && control == GetDlgItem(dialog, IDC_SINGLE_LOG_UPDOWN)) {
     ReadNumberField(dialog, kNumbers[0], ps);
   } else if (const BarSpec* bar = HandleTableScroll(dialog, kTable, ps, control, request)) {
@@ -229,6 +211,11 @@ void Scroll(HWND dialog, HWND control, WPARAM request) {
   }
   Refresh();
 }
+
+const EditDialog kDialog = {.frame = &gPicture.frame, .pane = &gPicture.pane, .table = &kButtonsAndFields,
+                            .applyId = IDC_SINGLE_EDIT, .apply = MapWholePicture, .cancelId = IDC_SINGLE_CANCEL,
+                            .open = Open, .refresh = RefreshPreview, .changed = Changed, .command = Command,
+                            .scroll = Scroll};
 
 }  // namespace
 
@@ -260,18 +247,5 @@ int FreeColourPlanes(int16_t* plane1, int16_t* plane2, int16_t* plane3) {
 }
 
 INT_PTR CALLBACK ContrastSingleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return Open(dialog);
-    case WM_COMMAND:
-      return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      Scroll(dialog, reinterpret_cast<HWND>(lParam), wParam);
-      return TRUE;
-    case WM_DESTROY:
-      DialogFrameDestroyed(&gPicture.frame);
-      return FALSE;
-  }
-  return FALSE;
+  return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 }

@@ -82,8 +82,8 @@ BOOL Command(HWND dialog, int id, int) {
   return TRUE;
 }
 
-const EditDialog kDialog = {&gFrame, nullptr, &kTable, 0,       nullptr, IDC_CUT_CANCEL, Open,
-                            nullptr, nullptr, Command, nullptr, nullptr, nullptr};
+const EditDialog kDialog = {.frame = &gFrame, .table = &kTable, .cancelId = IDC_CUT_CANCEL, .open = Open,
+                            .command = Command};
 
 }  // namespace
 

@@ -59,8 +59,8 @@ ApplyOutcome Flip(DialogFrame* frame, void*) {
   return ApplyOutcome::kDone;
 }
 
-const EditDialog kDialog = {&gFrame, &gPane,  &kTable, IDC_FLIP_RUN, Flip,    IDC_FLIP_CANCEL, Open,
-                            Refresh, nullptr, nullptr, nullptr,      nullptr, nullptr};
+const EditDialog kDialog = {.frame = &gFrame, .pane = &gPane, .table = &kTable, .applyId = IDC_FLIP_RUN,
+                            .apply = Flip, .cancelId = IDC_FLIP_CANCEL, .open = Open, .refresh = Refresh};
 
 }  // namespace
 

@@ -271,8 +271,8 @@ void Scroll(HWND dialog, HWND bar, WPARAM request) {
   }
 }
 
-const EditDialog kDialog = {&gFrame,  &gPane,  nullptr, 0,      nullptr,     IDC_SCALE_CANCEL, Open,
-                            Refresh, nullptr, Command, Scroll, PlaceCentre, nullptr};
+const EditDialog kDialog = {.frame = &gFrame, .pane = &gPane, .cancelId = IDC_SCALE_CANCEL, .open = Open,
+                            .refresh = Refresh, .command = Command, .scroll = Scroll, .click = PlaceCentre};
 
 }  // namespace
 

@@ -148,8 +148,8 @@ BOOL Command(HWND dialog, int id, int notification) {
 
 void Scroll(HWND dialog, HWND bar, WPARAM request) { HandleTableScroll(dialog, Table(), State(), bar, request); }
 
-const EditDialog kDialog = {&gFrame,  &gPane,  nullptr, 0,      nullptr,     IDC_SHIFT_CANCEL, Open,
-                            Refresh, nullptr, Command, Scroll, PlaceCentre, nullptr};
+const EditDialog kDialog = {.frame = &gFrame, .pane = &gPane, .cancelId = IDC_SHIFT_CANCEL, .open = Open,
+                            .refresh = Refresh, .command = Command, .scroll = Scroll, .click = PlaceCentre};
 
 }  // namespace
 

@@ -146,8 +146,8 @@ void Click(LPARAM at) {
   if (gFrame.open) PlaceBox(POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)});
 }
 
-const EditDialog kDialog = {&gFrame, nullptr, nullptr, IDC_PSF_OK, nullptr, IDC_PSF_CANCEL, Open,
-                            nullptr, nullptr, Command, Scroll,     Click,   nullptr};
+const EditDialog kDialog = {.frame = &gFrame, .applyId = IDC_PSF_OK, .cancelId = IDC_PSF_CANCEL, .open = Open,
+                            .command = Command, .scroll = Scroll, .click = Click};
 
 }  // namespace
 

@@ -178,8 +178,9 @@ INT_PTR Draw(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-const EditDialog kDialog = {&gFrame, &gPane,  &kTable, IDC_RED_APPLY, Apply,   IDC_RED_CANCEL, Open,
-                            Refresh, Changed, Command, Scroll,        nullptr, Draw};
+const EditDialog kDialog = {.frame = &gFrame, .pane = &gPane, .table = &kTable, .applyId = IDC_RED_APPLY,
+                            .apply = Apply, .cancelId = IDC_RED_CANCEL, .open = Open, .refresh = Refresh,
+                            .changed = Changed, .command = Command, .scroll = Scroll, .message = Draw};
 
 }  // namespace
 

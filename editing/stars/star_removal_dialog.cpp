@@ -216,8 +216,9 @@ BOOL Command(HWND dialog, int id, int) {
   return FALSE;
 }
 
-const EditDialog kDialog = {&gFrame, &gPane,  &kTable, IDC_STARS_APPLY, Apply,   IDC_STARS_CANCEL, Open,
-                            Refresh, Changed, Command, nullptr,         nullptr, nullptr};
+const EditDialog kDialog = {.frame = &gFrame, .pane = &gPane, .table = &kTable, .applyId = IDC_STARS_APPLY,
+                            .apply = Apply, .cancelId = IDC_STARS_CANCEL, .open = Open, .refresh = Refresh,
+                            .changed = Changed, .command = Command};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "shell/desktop.h"
 #include "shell/message_box.h"
 #include "shell/settings.h"
+#include "shown_controls.h"
 #include "tab_host.h"
 
 namespace {
@@ -238,10 +239,19 @@ void BeginDialogRun(DialogFrame* f, const int* keep, int keepCount) {
 
 bool DialogRunActive(const DialogFrame* f) { return f->runDepth > 0; }
 
+bool HoldForRun(DialogFrame* f, HWND control) {
+  if (!f->runDepth) return false;
+  EnableWindow(control, FALSE);
+  for (int i = 0; i < f->disabledCount; ++i)
+    if (f->disabled[i] == control) return true;
+  if (f->disabledCount < kFrameMaxDisabled) f->disabled[f->disabledCount++] = control;
+  return true;
+}
+
 int EndDialogRun(DialogFrame* f) {
   if (f->runDepth == 0 || --f->runDepth) return 0;
   for (int i = 0; i < f->disabledCount; ++i)
-    if (IsWindow(f->disabled[i])) EnableWindow(f->disabled[i], TRUE);
+    if (IsWindow(f->disabled[i])) EnableShownWindow(f->disabled[i], true);
   f->disabledCount = 0;
   if (f->cancelHeld) {
     Finish(f, false, 0);

@@ -165,10 +165,14 @@ void DialogFrameDestroyed(DialogFrame* frame);
 // included) but the ids in keep is disabled. Runs may nest.
 void BeginDialogRun(DialogFrame* frame, const int* keep = nullptr, int keepCount = 0);
 bool DialogRunActive(const DialogFrame* frame);
-// Ends a run: the controls come back, and the focus, which disabling took
-// away, goes back to the control that had it (or the first tab stop). When
-// a cancel was held back it is done now and 1 is returned (the dialog is
-// ending); 0 otherwise.
+// While a run is going: the control is disabled and comes back with the
+// others when the run ends (true); false without a run.
+bool HoldForRun(DialogFrame* frame, HWND control);
+// Ends a run: the controls come back (one hidden meanwhile stays hidden and
+// disabled, enabled when it is shown: shown_controls.h), and the focus,
+// which disabling took away, goes back to the control that had it (or the
+// first tab stop). When a cancel was held back it is done now and 1 is
+// returned (the dialog is ending); 0 otherwise.
 int EndDialogRun(DialogFrame* frame);
 // The frame of the dialog window (or of the dialog a tab page belongs to)
 // while it is open; null otherwise.

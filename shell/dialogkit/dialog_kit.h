@@ -42,30 +42,25 @@
 //     InstallImage(frame->ps->TargetBuffer, frame->ps, block, &header, &metadata);
 //     return ApplyOutcome::kDone;
 //   }
+//
+//   INT_PTR Open(HWND dialog) {
+//     if (OpenDialogFrame(&gFrame, &kSpec, dialog) != FrameSource::kOk) return TRUE;
+//     ClampTableFields(kTable, &gProgramState);
+//     ShowControlTable(dialog, kTable, &gProgramState);
+//     return TRUE;
+//   }
+//
+//   // Target radios, table, apply and cancel are the kit's (edit_dialog.h).
+//   const EditDialog kDialog = {.frame = &gFrame, .table = &kTable, .applyId = IDC_OK, .apply = Apply,
+//                               .cancelId = IDC_CANCEL, .open = Open};
 //   }  // namespace
 //
 //   INT_PTR CALLBACK FlatDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-//     switch (message) {
-//       case WM_INITDIALOG:
-//         if (OpenDialogFrame(&gFrame, &kSpec, dialog) != FrameSource::kOk) return TRUE;
-//         ClampTableFields(kTable, &gProgramState);
-//         ShowControlTable(dialog, kTable, &gProgramState);
-//         return TRUE;
-//       case WM_HSCROLL:
-//         HandleTableScroll(dialog, kTable, &gProgramState, (HWND)lParam, wParam);
-//         return TRUE;
-//       case WM_COMMAND:
-//         if (HandleTableCommand(dialog, kTable, &gProgramState, LOWORD(wParam), HIWORD(wParam))) return TRUE;
-//         if (HandleTargetRadio(&gFrame, LOWORD(wParam))) return TRUE;
-//         if (LOWORD(wParam) == IDC_OK) CommitDialogFrame(&gFrame, Apply, nullptr);
-//         if (LOWORD(wParam) == IDC_CANCEL || LOWORD(wParam) == IDCANCEL) CancelDialogFrame(&gFrame);
-//         return TRUE;
-//       case WM_DESTROY:
-//         DialogFrameDestroyed(&gFrame);
-//         return FALSE;
-//     }
-//     return FALSE;   // colour messages too: default handling
+//     return EditDialogMessage(kDialog, dialog, message, wParam, lParam);
 //   }
+//
+// Colour messages of the controls get the default handling (the kit answers
+// FALSE for what it and the dialog do not take).
 //
 // Templates go to resources/<topic>.rc with their ids in a header beside the
 // dialog's source; the menu table (app/menu_commands.cpp) names the

@@ -4,7 +4,6 @@ namespace {
 
 BOOL Command(const EditDialog& d, HWND dialog, int id, int notification) {
   DialogFrame* f = d.frame;
-  if (!f->open) return FALSE;
   if (HandleTargetRadio(f, id)) return TRUE;
   if (d.table && HandleTableCommand(dialog, *d.table, f->ps, id, notification)) {
     if (d.changed) d.changed(dialog);
@@ -28,7 +27,7 @@ BOOL Command(const EditDialog& d, HWND dialog, int id, int notification) {
 void Scroll(const EditDialog& d, HWND dialog, HWND bar, WPARAM request) {
   if (d.pane && HandlePreviewScroll(d.pane, bar, request)) {
     d.refresh();
-  } else if (d.table && d.frame->open && HandleTableScroll(dialog, *d.table, d.frame->ps, bar, request)) {
+  } else if (d.table && HandleTableScroll(dialog, *d.table, d.frame->ps, bar, request)) {
     if (d.changed) d.changed(dialog);
   } else if (d.scroll) {
     d.scroll(dialog, bar, request);
@@ -38,16 +37,21 @@ void Scroll(const EditDialog& d, HWND dialog, HWND bar, WPARAM request) {
 }  // namespace
 
 INT_PTR EditDialogMessage(const EditDialog& d, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  // What the user does reaches the dialog only while its frame is open: the
+  // way out has freed the pictures and bitmaps its handlers work on.
+  const bool open = d.frame->open;
   switch (message) {
     case WM_INITDIALOG:
       return d.open(dialog);
     case WM_COMMAND:
-      return Command(d, dialog, LOWORD(wParam), HIWORD(wParam));
+      return open && Command(d, dialog, LOWORD(wParam), HIWORD(wParam));
     case WM_HSCROLL:
     case WM_VSCROLL:
+      if (!open) return FALSE;
       Scroll(d, dialog, reinterpret_cast<HWND>(lParam), wParam);
       return TRUE;
     case WM_LBUTTONUP:
+      if (!open) return FALSE;
       if (!d.click) break;
       d.click(lParam);
       return TRUE;

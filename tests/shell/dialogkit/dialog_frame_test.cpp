@@ -1,7 +1,8 @@
 // The dialog frame on a real modal dialog: what opening sets up, the one way
 // out (commit keeps the target's undo copy and the settings, cancel puts the
 // backup back, both free what the dialog owns), the refusal of an unsuitable
-// source, and a run that disables the controls and holds a cancel back.
+// source, a run that disables the controls and holds a cancel back, and
+// controls hidden and shown again around runs.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int kOk = 201, kCancel = 202, kTargetA = 211, kOther = 220;
+constexpr int kOk = 201, kCancel = 202, kTargetA = 211, kOther = 220, kExtra = 221, kHiddenAtStart = 222;
 
 DialogFrameSpec gSpec;
 DialogFrame gFrame;
@@ -56,6 +57,8 @@ INT_PTR CALLBACK TestDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 DialogTemplate MakeTemplate() {
   DialogTemplate t("Vorlage", 200, 120);
   t.Button(kOk, "&Gut", 8, 96).Button(kCancel, "&Abbruch", 70, 96).Button(kOther, "Sonst", 132, 96);
+  t.Button(kExtra, "Mehr", 132, 8).Add(DialogTemplate::kButton, kHiddenAtStart, "Verborgen", 132, 26, 50, 14,
+                                        WS_CHILD | WS_TABSTOP | WS_DISABLED);
   for (int b = 0; b < 4; ++b)
     t.Add(DialogTemplate::kButton, kTargetA + b, "Puffer", 8, short(8 + 14 * b), 60, 12,
           WS_CHILD | WS_VISIBLE | BS_RADIOBUTTON);
@@ -279,6 +282,88 @@ TEST_F(DialogFrameTest, ADialogEndedFromOutsideIsCancelledAndFreed) {
   EXPECT_EQ(2.0, gProgramState.Sigmaradius);
   EXPECT_EQ(blocks, LiveMemBlocks());
   EXPECT_EQ(nullptr, gWork);
+}
+
+// A control the dialog hid comes back in the state the dialog gave it, and
+// the end of a run leaves a control hidden meanwhile hidden and disabled.
+TEST_F(DialogFrameTest, AShownControlKeepsItsStateAndARunLeavesHiddenOnesAlone) {
+  const struct {
+    const char* what;
+    int id;                       // kExtra is shown and enabled at the start
+    void (*act)(HWND dlg, int id);
+    bool shown, enabled;          // at the end
+  } cases[] = {
+      {"disabled, hidden, shown", kExtra,
+       [](HWND d, int id) {
+         EnableWindow(GetDlgItem(d, id), FALSE);
+         HideControl(d, id);
+         ShowControl(d, id, true);
+       },
+       true, false},
+      {"hidden, disabled while hidden, shown", kExtra,
+       [](HWND d, int id) {
+         HideControl(d, id);
+         EnableShownControl(d, id, false);
+         ShowControl(d, id, true);
+       },
+       true, false},
+      {"disabled, hidden, enabled while hidden, shown", kExtra,
+       [](HWND d, int id) {
+         EnableWindow(GetDlgItem(d, id), FALSE);
+         HideControl(d, id);
+         EnableShownControl(d, id, true);
+         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, id))) << "hidden, it stays disabled";
+         ShowControl(d, id, true);
+       },
+       true, true},
+      {"disabled and shown again", kExtra,
+       [](HWND d, int id) {
+         EnableWindow(GetDlgItem(d, id), FALSE);
+         ShowControl(d, id, true);
+       },
+       true, false},
+      {"hidden during a run", kExtra,
+       [](HWND d, int id) {
+         BeginDialogRun(&gFrame);
+         HideControl(d, id);
+         EndDialogRun(&gFrame);
+       },
+       false, false},
+      {"hidden during a run, shown after it", kExtra,
+       [](HWND d, int id) {
+         BeginDialogRun(&gFrame);
+         HideControl(d, id);
+         EndDialogRun(&gFrame);
+         ShowControl(d, id, true);
+       },
+       true, true},
+      {"hidden before a run, shown during it", kExtra,
+       [](HWND d, int id) {
+         HideControl(d, id);
+         BeginDialogRun(&gFrame);
+         ShowControl(d, id, true);
+         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, id))) << "nothing is enabled while the run goes";
+         EndDialogRun(&gFrame);
+       },
+       true, true},
+      {"hidden by its template, shown", kHiddenAtStart, [](HWND d, int id) { ShowControl(d, id, true); }, true,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    DialogDriver driver;
+    driver.Then(nullptr, [&c](HWND dlg) {
+      c.act(dlg, c.id);
+      const HWND control = GetDlgItem(dlg, c.id);
+      EXPECT_EQ(c.shown, (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0);
+      EXPECT_EQ(c.enabled, IsWindowEnabled(control) != 0);
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, kOther))) << "the run gave the others back";
+      DialogDriver::Click(dlg, kCancel);
+    });
+    EXPECT_EQ(0, RunDialog(MakeTemplate()));
+    EXPECT_TRUE(driver.Done());
+  }
 }
 
 }  // namespace
