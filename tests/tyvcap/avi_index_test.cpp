@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -247,15 +246,20 @@ TEST(AviIndex, WhatIsNoRiffAviGivesNoChunks) {
   }
 }
 
-// Reads the file as the decoder does, which must take under a second and
-// hold under 150 MB at any time, whatever the file claims.
+// Reads the file as the decoder does: whatever the file claims, the reader
+// looks at no more places than the file has chunk heads (eight bytes each),
+// and holds under 150 MB at any time.
 AviFrameChunks ReadWithinBounds(const Bytes& file) {
   counting_heap::StartPeak();
   const size_t before = counting_heap::LiveBytes();
-  const auto start = std::chrono::steady_clock::now();
-  AviFrameChunks got = Read(file);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 1.0);
+  size_t reads = 0;
+  AviFrameChunks got = tyvcap::ReadAviFrameChunks(file.size(), [&file, &reads](uint64_t at, void* data, size_t n) {
+    ++reads;
+    if (at > file.size() || file.size() - at < n) return false;
+    std::memcpy(data, file.data() + at, n);
+    return true;
+  });
+  EXPECT_LE(reads, file.size() / 8 + 16);
   EXPECT_LT(counting_heap::PeakBytes() - before, size_t{150} << 20);
   return got;
 }
