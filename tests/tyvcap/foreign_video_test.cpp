@@ -98,10 +98,13 @@ TEST_P(ForeignVideos, EveryFrameInAnyOrderIsFfmpegsOwn) {
   EXPECT_EQ(24, bits);
   ASSERT_EQ(v.frames, frames);
 
-  // Shuffled, as the summation reads the frames it chose, then backwards.
+  // In order, as a player reads them; shuffled, as the summation reads the
+  // frames it chose; then backwards.
   std::vector<int> order(size_t(v.frames));
   for (int f = 0; f < v.frames; ++f) order[size_t(f)] = f;
-  std::shuffle(order.begin(), order.end(), std::mt19937(56));
+  std::vector<int> shuffled = order;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(56));
+  order.insert(order.end(), shuffled.begin(), shuffled.end());
   for (int f = v.frames - 1; f >= 0; --f) order.push_back(f);
 
   std::vector<BYTE> buffer(picture + 1064);

@@ -12,7 +12,8 @@ brighter). DIR/name.avi is the video, DIR/name.bgr every frame of it as
 ffmpeg decodes it, rows from the top, bytes blue, green, red.
 
 "mpeg4bf*": MPEG-4 video with B-frames (stored in decode order), with and
-without the XVID code, each frame within a level or two of ffmpeg's.
+without the XVID code, each frame within 3 levels of ffmpeg's; a moving grey
+picture, so that a frame taken one or two late is far off.
 "mjpeg_start5": JPEG frames whose stream header says they start at frame 5
 of the file's time line (ffmpeg counts its frames from the first all the same).
 
@@ -140,11 +141,15 @@ def main():
 
 def write_reordered(out):
     lines = []
-    source = RAMP.format(w=WIDTH, h=HEIGHT, r=25)
+    # ffmpeg's test picture without its colours (another decoder's colour
+    # conversion rounds sharp colour edges by more than a few levels), at the
+    # encoder's own rate control, as the videos that showed frames taken late
+    # were written; the smooth ramp at a fixed quality showed none.
+    source = COLOUR.format(w=WIDTH, h=HEIGHT, r=25) + ",hue=s=0"
     for name, tag in (("mpeg4bf", []), ("mpeg4bf_xvid", ["-vtag", "XVID"])):
         path = os.path.join(out, name + ".avi")
         run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", str(FRAMES), "-c:v", "mpeg4",
-             "-bf", "2", "-g", "12", "-q:v", "2"] + tag + [path])
+             "-bf", "2"] + tag + [path])
         lines.append(keep_decode(out, name, path, 3))
     with open(os.path.join(out, "mjpeg_25.avi"), "rb") as f:
         data = bytearray(f.read())
