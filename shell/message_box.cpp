@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "desktop.h"   // gFrameWindow
 
@@ -55,6 +56,27 @@ HWND ModalOwner(HWND proposal) {
   return frame;
 }
 
+std::string BreakLongRuns(const char* text, size_t longest) {
+  std::string out;
+  size_t run = 0, lastSlash = std::string::npos;   // in out, of the run going on
+  for (const char* c = text; *c; ++c) {
+    out += *c;
+    if (*c == ' ' || *c == '\n' || *c == '\t') {
+      run = 0;
+      lastSlash = std::string::npos;
+      continue;
+    }
+    if (*c == '\\') lastSlash = out.size();
+    if (++run <= longest) continue;
+    // Break after the run's last backslash, else right here.
+    const size_t at = lastSlash != std::string::npos && lastSlash < out.size() ? lastSlash : out.size() - 1;
+    out.insert(at, 1, '\n');
+    run = out.size() - at - 1;
+    lastSlash = std::string::npos;
+  }
+  return out;
+}
+
 int ShowMessageBox(HWND owner, const char* text, const char* title, UINT type) {
   if (!text) text = "";
   if (!title) title = "";
@@ -67,7 +89,7 @@ int ShowMessageBox(HWND owner, const char* text, const char* title, UINT type) {
   }
   owner = ModalOwner(owner);
   if (handler) return handler(context, owner, text, title, type);
-  return MessageBoxA(owner, text, title, type);
+  return MessageBoxA(owner, BreakLongRuns(text, kLongestRun).c_str(), title, type);
 }
 
 int ShowMessageBoxF(HWND owner, const char* title, UINT type, const char* format, ...) {

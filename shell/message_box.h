@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>   // the printf flavour of the format check
+#include <string>
 
 constexpr const char* kTitleError = "Fehlermeldung";
 constexpr const char* kTitleNote = "Programmhinweis";
@@ -18,6 +19,13 @@ int ShowMessageBox(HWND owner, const char* text, const char* title, UINT type);
 // The same with the text made by a printf format.
 int ShowMessageBoxF(HWND owner, const char* title, UINT type, const char* format, ...)
     __attribute__((format(__MINGW_PRINTF_FORMAT, 4, 5)));
+
+// The platform's box breaks lines only at spaces and grows as wide as the
+// longest word: a long path would run off a small screen. Shown boxes break
+// every run of more than kLongestRun characters without a space, after its
+// last backslash within the run where there is one.
+constexpr size_t kLongestRun = 64;
+std::string BreakLongRuns(const char* text, size_t longest);
 
 // The window a box (or a chooser) shown now belongs to. While the frame is
 // disabled a dialog works over it: the box belongs to the deepest enabled,

@@ -152,6 +152,22 @@ INT_PTR CALLBACK ValueDialog(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
+// A box shown for real breaks runs without a space that would make it wider
+// than a small screen: after the run's last backslash, else at the limit.
+TEST(MessageBoxLines, LongRunsBreakAfterABackslash) {
+  const std::string x64(64, 'x'), a40(40, 'a'), b40(40, 'b'), c40(40, 'c');
+  const struct {
+    std::string text, shown;
+  } rows[] = {
+      {"Datei nicht gefunden !", "Datei nicht gefunden !"},
+      {x64 + " " + x64, x64 + " " + x64},
+      {x64 + "yy", x64 + "\nyy"},
+      {"Der Ordner\nC:\\" + a40 + "\\" + b40 + "\\" + c40 + "\nist zu lang !",
+       "Der Ordner\nC:\\" + a40 + "\\\n" + b40 + "\\\n" + c40 + "\nist zu lang !"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.shown, BreakLongRuns(r.text.c_str(), kLongestRun)) << r.text;
+}
+
 TEST(DialogDriver, ReadsAndSetsControlsAndPressesButtons) {
   MessageBoxScript boxes;
   boxes.Answer(IDNO).Answer(IDYES);   // the first OK is refused, the second taken
