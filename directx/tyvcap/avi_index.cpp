@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "yuv_pixels.h"
+
 namespace tyvcap {
 namespace {
 
@@ -58,6 +60,9 @@ bool IsJpegCode(uint32_t compression) {
 // Bytes of an uncompressed picture of the format (saturated); 0 for
 // compressed video, where any chunk size may be a whole picture.
 uint64_t UncompressedBytes(const AviVideoFormat& f) {
+  const YuvLayout yuv = YuvLayoutOf(f.compression);
+  if (yuv != YuvLayout::kNone)
+    return f.width > 0 && f.height != 0 ? YuvPictureBytes(yuv, static_cast<uint32_t>(f.width), static_cast<uint32_t>(Magnitude(f.height))) : 0;
   if (f.compression != 0 && !IsGreyCode(f.compression)) return 0;
   const uint64_t row = AviRowBytes(f);
   const uint64_t rows = static_cast<uint64_t>(Magnitude(f.height));

@@ -276,6 +276,7 @@ size_t Find(const Bytes& b, const char* tag) {
 
 TEST(AviIndex, StreamFormatsNoFrameCanHoldAreRefused) {
   constexpr uint32_t kMjpg = 0x47504A4D;
+  constexpr uint32_t kYuy2 = 0x32595559;   // "YUY2": 2 bytes a pixel
   // The most rows 4 pixels wide (12 bytes a row) that a frame may hold.
   constexpr int32_t kMostRows = int32_t(0x7FFFFFFF / 12);
   const struct {
@@ -294,6 +295,8 @@ TEST(AviIndex, StreamFormatsNoFrameCanHoldAreRefused) {
                {"65535 x 65535", 65535, 65535, 0, true},
                {"65535 x 65535 top-down", 65535, -65535, 0, true},
                {"an uncompressed picture larger than the file", 400, 300, 0, true},
+               {"YUY2, 6 x 2 in chunks of 24", 6, 2, kYuy2, false},
+               {"a YUY2 picture larger than the file", 400, 300, kYuy2, true},
                {"compressed 65535 x 65535", 65535, 65535, kMjpg, true},
                {"compressed, the largest frame", 4, kMostRows, kMjpg, false},
                {"compressed, a row more", 4, kMostRows + 1, kMjpg, true},
