@@ -261,7 +261,8 @@ bool CountedStart(int n, int* chunk, int* first) {
     if (type != VopType::kIntra) continue;
     int after = c + 1;
     while (after < chunks && ChunkVopType(static_cast<size_t>(after)) == VopType::kBidirectional) ++after;
-    const int presented = c + (after - c - 1);
+    // The B-pictures stored after it are shown before it.
+    const int presented = after - 1;
     if (presented <= n) {
       *chunk = c;
       *first = presented;
