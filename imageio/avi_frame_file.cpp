@@ -58,12 +58,8 @@ bool AviFrameFile::Read(int32_t frame, int16_t* samples, const ImageHeader& head
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const uint8_t* head = s->chunk.data();
-  // The chunk's own head must agree with the index: an index that points
-  // elsewhere gives no frame rather than another picture.
-  bool ok = read_(chunks_.offsets[f] - 8, s->chunk.data(), s->chunk.size()) && head[2] == 'd' &&
-            (head[3] == 'b' || head[3] == 'c') &&
-            uint32_t(head[4] | head[5] << 8 | head[6] << 16 | uint32_t(head[7]) << 24) == chunks_.sizes[f];
+  const bool ok = read_(chunks_.offsets[f] - 8, s->chunk.data(), s->chunk.size()) &&
+                  tyvcap::FrameChunkHeadAgrees(s->chunk.data(), chunks_.sizes[f]);
   if (ok) {
     tyvcap::UnpackAviPicture(chunks_.format, s->chunk.data() + 8, s->rows.data());
     AviRowsToSamples(s->rows.data(), samples, header);

@@ -314,6 +314,10 @@ AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read) {
   return out;
 }
 
+bool FrameChunkHeadAgrees(const uint8_t* head, uint32_t size) {
+  return head[2] == 'd' && (head[3] == 'b' || head[3] == 'c') && avi::U32(head + 4) == size;
+}
+
 uint64_t AviRowBytes(const AviVideoFormat& f) {
   const uint64_t bits = static_cast<uint64_t>(Magnitude(f.width)) * f.bitCount;
   return IsGreyCode(f.compression) ? (bits + 7) / 8 : (bits + 31) / 32 * 4;

@@ -85,6 +85,11 @@ AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read);
 // code ("Y800"), every chunk placed.
 bool AviFramesUnpackable(const AviFrameChunks& chunks);
 
+// Whether the 8-byte head just before a frame's chunk data agrees with the
+// chunks: a video chunk ("..db" or "..dc") of the size they give. An index
+// that points elsewhere gives no frame rather than another picture.
+bool FrameChunkHeadAgrees(const uint8_t* head, uint32_t size);
+
 // Bytes of one row of an uncompressed picture in the file (padded to 4).
 uint64_t AviRowBytes(const AviVideoFormat& format);
 

@@ -261,7 +261,8 @@ bool CountedStart(int n, int* chunk, int* first) {
     if (type != VopType::kIntra) continue;
     int after = c + 1;
     while (after < chunks && ChunkVopType(static_cast<size_t>(after)) == VopType::kBidirectional) ++after;
-    const int presented = c + (after - c - 1);
+    // The B-pictures stored after it are shown before it.
+    const int presented = after - 1;
     if (presented <= n) {
       *chunk = c;
       *first = presented;
@@ -321,8 +322,7 @@ bool ReadChunkFrame(BYTE* dst, int frame) {
   if (!SetFilePointerEx(S.decodeFile, at, nullptr, FILE_BEGIN) ||
       !ReadFile(S.decodeFile, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) || got != chunk.size())
     return false;
-  const uint32_t size = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | static_cast<uint32_t>(chunk[7]) << 24;
-  if (chunk[2] != 'd' || (chunk[3] != 'b' && chunk[3] != 'c') || size != c.sizes[frame]) return false;
+  if (!FrameChunkHeadAgrees(chunk.data(), c.sizes[frame])) return false;
   if (yuv == YuvLayout::kNone)
     UnpackAviPicture(c.format, chunk.data() + 8, dst);
   else

@@ -1,0 +1,99 @@
+// Uncompressed AVI frames read straight from the file by their index.
+#include "imageio/avi_frame_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Riff {
+  Bytes bytes;
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+  }
+  void Tag(const char* t) { bytes.insert(bytes.end(), t, t + 4); }
+  size_t Open(const char* tag, const char* type = nullptr) {
+    Tag(tag);
+    U32(0);
+    const size_t at = bytes.size() - 4;
+    if (type) Tag(type);
+    return at;
+  }
+  void Close(size_t at) {
+    const uint32_t size = uint32_t(bytes.size() - at - 4);
+    std::memcpy(&bytes[at], &size, 4);
+  }
+};
+
+// A 4 x 2, 24-bit video of `frames` frames; byte i of frame f's chunk is
+// f * 24 + i. Where each chunk's head lies into *heads.
+Bytes MakeAvi(int frames, std::vector<size_t>* heads) {
+  Riff w;
+  const size_t riff = w.Open("RIFF", "AVI ");
+  const size_t hdrl = w.Open("LIST", "hdrl");
+  const size_t avih = w.Open("avih");
+  for (int i = 0; i < 14; ++i) w.U32(0);
+  w.Close(avih);
+  const size_t strl = w.Open("LIST", "strl");
+  const size_t strh = w.Open("strh");
+  w.Tag("vids");
+  for (int i = 0; i < 13; ++i) w.U32(0);
+  w.Close(strh);
+  const size_t strf = w.Open("strf");
+  w.U32(40);
+  w.U32(4);
+  w.U32(2);
+  w.U32(1 | 24 << 16);
+  for (int i = 0; i < 6; ++i) w.U32(0);
+  w.Close(strf);
+  w.Close(strl);
+  w.Close(hdrl);
+  const size_t movi = w.Open("LIST", "movi");
+  for (int f = 0; f < frames; ++f) {
+    heads->push_back(w.bytes.size());
+    const size_t chunk = w.Open("00db");
+    for (int i = 0; i < 24; ++i) w.bytes.push_back(uint8_t(f * 24 + i));
+    w.Close(chunk);
+  }
+  w.Close(movi);
+  const size_t idx1 = w.Open("idx1");
+  for (int f = 0; f < frames; ++f) {
+    w.Tag("00db");
+    w.U32(0x10);
+    w.U32(uint32_t((*heads)[size_t(f)] - (movi + 4)));
+    w.U32(24);
+  }
+  w.Close(idx1);
+  w.Close(riff);
+  return w.bytes;
+}
+
+TEST(AviFrameFile, FramesComeTopRowFirstAndAChunkTheIndexMisplacesGivesNone) {
+  std::vector<size_t> heads;
+  Bytes file = MakeAvi(3, &heads);
+  // Frame 2's chunk says it is shorter than the index lists it.
+  file[heads[2] + 4] = 22;
+  AviFrameFile frames;
+  ASSERT_TRUE(frames.Open(file.size(), [&file](uint64_t at, void* data, size_t n) {
+    if (at > file.size() || file.size() - at < n) return false;
+    std::memcpy(data, file.data() + at, n);
+    return true;
+  }));
+  ASSERT_EQ(3, frames.Frames());
+  ImageHeader header{};
+  header.width = 4;
+  header.height = 2;
+  header.colourType = kColourRgb;
+  std::vector<int16_t> samples(24);
+  ASSERT_TRUE(frames.Read(1, samples.data(), header));
+  // The file's second row (bytes 12..23 of the chunk) is the top row.
+  for (int i = 0; i < 12; ++i) EXPECT_EQ((24 + 12 + i) * 128, samples[size_t(i)]) << i;
+  for (int i = 0; i < 12; ++i) EXPECT_EQ((24 + i) * 128, samples[size_t(12 + i)]) << i;
+  EXPECT_FALSE(frames.Read(2, samples.data(), header));
+}
+
+}  // namespace
