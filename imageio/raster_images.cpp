@@ -104,11 +104,10 @@ int ReadRasterImage(const RasterFormat& format, Decide decide, const char* fileN
   }
   DibSamples kind;
   int sourceBits = 0;
-  bool tooLarge = false;
   int result = 0;
   SetLastError(0);
   const bool decided = decide(&dib, &kind, &sourceBits);
-  tooLarge = !decided && GetLastError() == RASTCODEC_TOO_LARGE;
+  bool tooLarge = !decided && GetLastError() == RASTCODEC_TOO_LARGE;
   if (decided) {
     if (auto* base = static_cast<uint8_t*>(GlobalLock(dib))) {
       const auto* rows = reinterpret_cast<const uint8_t*>(GetDIBBits(reinterpret_cast<LPSTR>(base)));

@@ -84,10 +84,9 @@ struct Chunk {
 // The file as libjpeg reads it, and for each scan whether its end is guarded.
 struct SourcePlan {
   std::vector<Chunk> chunks;
-  std::vector<bool> guarded;   // by scan, in file order
+  std::vector<bool> guarded;   // by scan, in file order; refinement scans are not
   bool arithmetic = false;
   size_t frameHeight = 0;      // offset of the frame header's height, 0: none
-  int refinements = 0;         // scans refining bits sent before
 };
 
 // The file in pieces: as it is, but for arithmetic-coded files with the
@@ -115,7 +114,6 @@ SourcePlan PlanSource(const uint8_t* f, size_t size) {
     pos += 2 + length;
     if (m != 0xDA) continue;
     plan.guarded.push_back(!refinement);
-    if (refinement) ++plan.refinements;
     // Coded data up to the first marker other than a restart marker; 0xFF 0x00 is a data byte.
     while (pos < size) {
       if (f[pos] != 0xFF) {
@@ -426,7 +424,8 @@ bool DecodeJpeg(const uint8_t* file, size_t size, Bytes* dib) {
   ClearRefusal();
   if (!IsJpeg(file, size) || size > ULONG_MAX) return false;
   const SourcePlan plan = PlanSource(file, size);
-  if (plan.guarded.size() > size_t(kMostScans) || plan.refinements > kMostRefinementScans) {
+  const auto refinements = std::count(plan.guarded.begin(), plan.guarded.end(), false);
+  if (plan.guarded.size() > size_t(kMostScans) || refinements > kMostRefinementScans) {
     return Refuse(Refusal::TooManyScans);
   }
   // Arithmetic-coded scans of a file of several scans go into libjpeg's

@@ -29,8 +29,7 @@ void ShowControl(HWND dialog, int id, bool show) {
     return;
   }
   if (Shown(control)) return;
-  const bool enable = GetPropA(control, kDisabledWhenShown) == nullptr;
-  RemovePropA(control, kDisabledWhenShown);
+  const bool enable = RemovePropA(control, kDisabledWhenShown) == nullptr;
   ShowWindow(control, SW_SHOW);
   // A run that is going enables it when it ends.
   DialogFrame* frame = DialogFrameOf(dialog);
