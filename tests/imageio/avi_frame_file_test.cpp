@@ -6,28 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/tyvcap/riff_writer.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Riff {
-  Bytes bytes;
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
-  }
-  void Tag(const char* t) { bytes.insert(bytes.end(), t, t + 4); }
-  size_t Open(const char* tag, const char* type = nullptr) {
-    Tag(tag);
-    U32(0);
-    const size_t at = bytes.size() - 4;
-    if (type) Tag(type);
-    return at;
-  }
-  void Close(size_t at) {
-    const uint32_t size = uint32_t(bytes.size() - at - 4);
-    std::memcpy(&bytes[at], &size, 4);
-  }
-};
+using rifftest::Riff;
 
 // A 4 x 2, 24-bit video of `frames` frames; byte i of frame f's chunk is
 // f * 24 + i. Where each chunk's head lies into *heads.

@@ -12,43 +12,14 @@
 #include <vector>
 
 #include "counting_heap.h"
+#include "riff_writer.h"
 
 namespace {
 
 using tyvcap::AviFrameChunks;
 using Bytes = std::vector<uint8_t>;
 
-struct Riff {
-  Bytes bytes;
-  void U16(uint32_t v) {
-    for (int i = 0; i < 2; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
-  }
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
-  }
-  void U64(uint64_t v) {
-    U32(uint32_t(v));
-    U32(uint32_t(v >> 32));
-  }
-  void Tag(const char* t) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(t[i]));
-  }
-  size_t Open(const char* tag, const char* type = nullptr) {
-    Tag(tag);
-    U32(0);
-    const size_t at = bytes.size() - 4;
-    if (type) Tag(type);
-    return at;
-  }
-  void Close(size_t at) {
-    const uint32_t size = uint32_t(bytes.size() - at - 4);
-    std::memcpy(&bytes[at], &size, 4);
-    if (size & 1) bytes.push_back(0);
-  }
-  void Put64At(size_t at, uint64_t v) {
-    for (int i = 0; i < 8; ++i) bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
-  }
-};
+using rifftest::Riff;
 
 struct Layout {
   bool audioFirst = false;   // an audio stream ahead of the video: stream 01 is the video
