@@ -9,6 +9,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kFractions = 256;   // interpolation weights in 1/256 steps
+// How far below a whole level a windowed-sinc sum may land and still count
+// as it. Sixteen products of samples up to 32767 with weights near 1 carry
+// rounding errors below 1e-10 levels; anything this close is that level.
+constexpr double kSumSlack = 1e-6;
 
 double Sinc(double z) {
   if (z == 0) return 1.0;
@@ -99,8 +103,10 @@ void RenderImage(const Render& rd) {
           const double wy = rd.sinc[(j + 1) * kFractions + fy];
           for (int i = -1; i <= 2; ++i) sum += line[i * N] * rd.sinc[(i + 1) * kFractions + fx] * wy;
         }
-        // The negative lobes overshoot next to hard edges.
-        const double v = std::floor(sum);
+        // Rounded down, but the weights sum to 1 only within a few ulps: a
+        // flat area must not lose a level to that. The negative lobes
+        // overshoot next to hard edges.
+        const double v = std::floor(sum + kSumSlack);
         out[k] = static_cast<int16_t>(v < 0 ? 0 : v > rd.top ? rd.top : static_cast<int32_t>(v));
       }
     }

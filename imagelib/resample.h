@@ -27,8 +27,10 @@ int MapOutputPixel(double* sx, double* sy, double x, double y, double z, const d
 // Renders dst (size from dstHeader) from src turned by angle (radians) and
 // scaled by scale (above 1 enlarges); (centreX, centreY) is usually the
 // destination's middle. Mode 0 and 2 nearest, 1 and 3 bilinear, 4 windowed
-// sinc over 4 x 4 pixels (kept inside 0..levels-1). Pixels whose source lies
-// outside take the fill values of dstHeader. dst has the source's colour
-// type. src and dst must differ; nothing is written on any failure.
+// sinc over 4 x 4 pixels (rounded down, a sum within 1e-6 below a whole
+// level taking that level, so that flat areas stay flat; kept inside
+// 0..levels-1). Pixels whose source lies outside take the fill values of
+// dstHeader. dst has the source's colour type. src and dst must differ;
+// nothing is written on any failure.
 ImageResult ResampleImage(const ImageHeader* srcHeader, const ImageHeader* dstHeader, const int16_t* src,
                           int16_t* dst, int32_t centreX, int32_t centreY, double angle, double scale, int32_t mode);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "imagelib/matrix.h"
@@ -13,6 +14,7 @@ namespace {
 using testimg::At;
 using testimg::Header;
 using testimg::Random;
+using testimg::SampleCount;
 using testimg::Samples;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -185,7 +187,8 @@ Samples ResampleReference(const ImageHeader& sh, const ImageHeader& dh, const Sa
             for (int j = -1; j <= 2; ++j)
               for (int i = -1; i <= 2; ++i)
                 sum += At(src, sh, x0 + i, y0 + j, k) * SincWeight(i, fx) * SincWeight(j, fy);
-            v = int(std::floor(sum));
+            // Rounded down; a hair below a whole level is that level.
+            v = int(std::floor(sum + 1e-6));
             if ((v < 0 || v > 32767) && overshoots) ++*overshoots;
             v = std::max(0, std::min(v, 32767));
           }
@@ -288,6 +291,47 @@ TEST(Resample, WindowedSincStaysInTheSampleRange) {
   int overshoots = 0;
   EXPECT_EQ(ResampleReference(h, h, src, 12, 12, 0.1, 1.3, 4, &overshoots), dst);
   EXPECT_GT(overshoots, 0) << "the fixture must overshoot to test the clamp";
+}
+
+// A flat picture stays flat in every mode, turned or scaled: the weights of
+// every interpolation sum to 1. Pixels whose source lies outside take the
+// fill value; the middle of the destination always maps inside.
+TEST(Resample, FlatPictureStaysFlat) {
+  struct Case {
+    double angle, scale;
+  } cases[] = {{0.0, 1.3}, {0.2, 1.0}, {0.2, 1.3}, {-0.7, 0.6}, {1.1, 2.7}, {0.0, 0.75}, {3.0, 1.7}};
+  // Grey levels, and a colour whose channels differ (blue, green, red).
+  const int16_t kGrey[] = {12800, 1, 32767, 12345};
+  const int16_t kColour[3] = {12800, 20000, 333};
+  for (bool colour : {false, true}) {
+    for (int16_t level : kGrey) {
+      if (colour && level != kGrey[0]) continue;
+      const ImageHeader sh = Header(64, 48, colour);
+      ImageHeader dh = sh;
+      dh.fillRed = dh.fillGreen = dh.fillBlue = 7;
+      const int n = SamplesPerPixel(&sh);
+      Samples src(SampleCount(sh));
+      for (size_t i = 0; i < src.size(); ++i) src[i] = colour ? kColour[i % 3] : level;
+      for (const Case& c : cases) {
+        for (int mode = 0; mode <= 4; ++mode) {
+          Samples dst(src.size(), -1);
+          ASSERT_EQ(IMG_OK, ResampleImage(&sh, &dh, src.data(), dst.data(), 32, 24, c.angle, c.scale, mode));
+          int off = 0;
+          for (int r = 0; r < 48; ++r)
+            for (int x = 0; x < 64; ++x) {
+              const bool middle = std::abs(x - 32) < 8 && std::abs(r - 24) < 6;
+              const bool filled = !middle && At(dst, dh, x, r, 0) == 7;
+              for (int k = 0; k < n; ++k) {
+                const int16_t expected = filled ? 7 : colour ? kColour[k] : level;
+                off += At(dst, dh, x, r, k) != expected;
+              }
+            }
+          EXPECT_EQ(0, off) << (colour ? "colour" : "grey") << " " << level << ", mode " << mode << ", angle "
+                            << c.angle << ", scale " << c.scale;
+        }
+      }
+    }
+  }
 }
 
 TEST(Resample, RejectsBeforeWritingAnything) {
