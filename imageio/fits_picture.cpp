@@ -429,6 +429,9 @@ bool WriteImage(CommittedFile* file, const char* fileName, const int16_t* values
   return written;
 }
 
+// The three files of a split colour picture, in the order they are written.
+constexpr const char* kSplitSuffixes[3] = {"_blue", "_green", "_red"};
+
 }  // namespace
 
 bool SplitFitsName(char* out, size_t capacity, const char* fileName, const char* suffix) {
@@ -445,6 +448,18 @@ bool SplitFitsName(char* out, size_t capacity, const char* fileName, const char*
   }
   const int n = std::snprintf(out, capacity, "%.*s%s%s", int(stem), fileName, suffix, fileName + stem);
   return n >= 0 && size_t(n) < capacity;
+}
+
+bool LongestFitsName(char* out, size_t capacity, const char* fileName, bool colour, int32_t colourOrder) {
+  if (!out || !fileName || capacity == 0) return false;
+  if (!colour || colourOrder != kFitsSplit) {
+    const int n = std::snprintf(out, capacity, "%s", fileName);
+    return n >= 0 && size_t(n) < capacity;
+  }
+  const char* longest = kSplitSuffixes[0];
+  for (const char* suffix : kSplitSuffixes)
+    if (std::strlen(suffix) > std::strlen(longest)) longest = suffix;
+  return SplitFitsName(out, capacity, fileName, longest);
 }
 
 int ReadFitsPicture(const char* fileName, int16_t** samples, ImageHeader* header, bool bgr,
@@ -637,14 +652,13 @@ int WriteFitsPicture(const char* fileName, const int16_t* samples, const ImageHe
   } else if (colourOrder == kFitsSplit) {
     // The three files are one picture: all of them replace the old ones, or none.
     int16_t* plane = AllocPictureSamples(width, height, false);
-    static const char* const kSuffixes[3] = {"_blue", "_green", "_red"};
     CommittedFile files[3];
     ok = plane != nullptr;
     for (int c = 0; c < 3 && ok; ++c) {
       char name[1100];
       for (size_t p = 0; p < n; ++p) plane[p] = work[3 * p + c];
       const long axes[2] = {width, height};
-      ok = SplitFitsName(name, sizeof name, fileName, kSuffixes[c]) &&
+      ok = SplitFitsName(name, sizeof name, fileName, kSplitSuffixes[c]) &&
            WriteImage(&files[c], name, plane, 2, axes, nullptr, nullptr, nullptr);
     }
     CommittedFile* const set[3] = {&files[0], &files[1], &files[2]};

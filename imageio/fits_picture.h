@@ -48,3 +48,8 @@ int WriteFitsPicture(const char* fileName, const int16_t* samples, const ImageHe
 // "mond_blue.fts"), or at the end when there is none. False when it does
 // not fit.
 bool SplitFitsName(char* out, size_t capacity, const char* fileName, const char* suffix);
+
+// The longest name WriteFitsPicture writes for fileName: the name itself, or
+// for a colour picture split into three files (colourOrder 2) the longest of
+// the three. False when it does not fit.
+bool LongestFitsName(char* out, size_t capacity, const char* fileName, bool colour, int32_t colourOrder);

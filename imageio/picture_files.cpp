@@ -4,6 +4,7 @@
 #include "picture_files.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "avi_frames.h"
@@ -105,6 +106,14 @@ bool LastWriteUtc(const char* fileName, DateTimeRecord* utc) {
 
 }  // namespace
 
+bool RefuseLongFitsName(const char* name) {
+  if (std::strlen(name) <= kFitsNameLimit) return false;
+  ArrowCursor();
+  ShowMessageBoxF(gOwner, kTitleError, MB_OK | MB_ICONSTOP,
+                  "Filename %s\nist für die FITS-Bibliothek zu lang !Maximal 128 Zeichen sind möglich.", name);
+  return true;
+}
+
 void SetPictureOwnerWindow(HWND frame) { gOwner = frame; }
 HWND PictureOwnerWindow() { return gOwner; }
 
@@ -134,12 +143,7 @@ int LoadImageFile(const char* fileName, const char* extension, int showErrors, i
     UnknownFormat(fileName);
     return 0;
   }
-  if (row->format == PictureFormat::Fits && showErrors && std::strlen(fileName) > kFitsNameLimit) {
-    ArrowCursor();
-    ShowMessageBoxF(gOwner, kTitleError, MB_OK | MB_ICONSTOP,
-                    "Filename %s\nist für die FITS-Bibliothek zu lang !Maximal 128 Zeichen sind möglich.", fileName);
-    return 0;
-  }
+  if (row->format == PictureFormat::Fits && showErrors && RefuseLongFitsName(fileName)) return 0;
   int16_t* pixels = nullptr;
   const int result = row->read(fileName, &pixels, &localHeader);
   if (!result) FreeMem(&pixels);   // a reader keeps its word, but no buffer may leak here
@@ -174,6 +178,15 @@ int SaveImageFile(const char* fileName, const char* extension, int showErrors, c
     ArrowCursor();
     UnknownFormat(fileName ? fileName : "");
     return 0;
+  }
+  // What the loader would refuse is not written: the user picks a shorter
+  // name while the buffer keeps the picture.
+  if (row->format == PictureFormat::Fits && showErrors && fileName) {
+    char longest[2 * kPathSize];
+    const bool colour = header->colourType == kColourRgb;
+    if (!LongestFitsName(longest, sizeof longest, fileName, colour, ps->FITSColorOrg))
+      std::snprintf(longest, sizeof longest, "%s", fileName);
+    if (RefuseLongFitsName(longest)) return 0;
   }
   const int result =
       row->write(fileName, samples, header, ps, ps->SaveRect[0], ps->SaveRect[1], ps->SaveRect[2], ps->SaveRect[3]);

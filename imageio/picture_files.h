@@ -27,8 +27,13 @@
 #include "ppm_picture.h"        // ReadPpmImage, ReadPpmToken
 #include "shell/program_state.h"
 
-// Longest file name the FITS library is given by the loader.
+// Longest file name the FITS library is given by the loader. A save with
+// its errors shown refuses a longer one as well, so that every FITS file the
+// program writes loads again.
 constexpr size_t kFitsNameLimit = 128;
+// A name longer than that: shows "Filename %s\nist für die FITS-Bibliothek
+// zu lang !Maximal 128 Zeichen sind möglich." and returns true.
+bool RefuseLongFitsName(const char* name);
 
 // Loads a picture by its extension (with or without the leading ".", any
 // case) into a new sample buffer and stamps the metadata with the file's
@@ -44,7 +49,9 @@ int LoadImageFile(const char* fileName, const char* extension, int showErrors, i
 // Saves the picture with the writer of the extension ("IM", "PPM" and "AVI"
 // have none), at the size of the save magnification: SaveRect of the global
 // state becomes (0, 0, trunc(width x Scalefactor + 0.5), trunc(height x
-// Scalefactor + 0.5)). The file name is used as given.
+// Scalefactor + 0.5)). The file name is used as given. With showErrors a
+// FITS name the loader would refuse (of a split colour picture, the longest
+// of its three) gets the loader's message and nothing is written.
 int SaveImageFile(const char* fileName, const char* extension, int showErrors, const int16_t* samples,
                   const ImageHeader* header);
 

@@ -81,12 +81,7 @@ int ConvertChosenRawPhotos(const char* selection, size_t size) {
   SetCurrentPath(chosen.directory);
   for (size_t i = 0; i < chosen.names.size(); ++i) {
     const std::string photo = ChosenPath(chosen, i);
-    if (photo.size() > kFitsNameLimit) {
-      ShowMessageBoxF(PictureOwnerWindow(), kTitleError, MB_OK | MB_ICONSTOP,
-                      "Filename %s\nist für die FITS-Bibliothek zu lang !Maximal 128 Zeichen sind möglich.",
-                      photo.c_str());
-      return 0;
-    }
+    if (RefuseLongFitsName(photo.c_str())) return 0;
     char ppm[kPathSize + 8];
     if (PpmNameOf(ppm, sizeof ppm, photo.c_str()) && Exists(ppm)) continue;
     StartDcraw(photo.c_str());

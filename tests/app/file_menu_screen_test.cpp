@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/buffer_window.h"
 #include "avi_fixture.h"
 #include "imageio/picture_files.h"
 #include "shell/buffers/buffer_slots.h"
@@ -197,6 +198,56 @@ TEST_F(FileMenuOnScreen, LoadThreeFormatsAndSaveAsTiff) {
   for (int i = 0; i < 64 * 48 * 3; ++i) differ += back[i] != original[i];
   EXPECT_EQ(0, differ);
   FreeMem(&back);
+}
+
+// "Bild speichern" writes no FITS file that "Bild laden" would refuse: a
+// name past 128 characters gets the loader's message, nothing is written
+// and the buffer keeps its picture and title; 128 characters are saved
+// and load again through the chooser.
+TEST_F(FileMenuOnScreen, AFitsNameTheLoaderRefusesIsNotSaved) {
+  ASSERT_LT(dir_.size() + 10, kFitsNameLimit);
+  for (size_t length : {size_t(129), size_t(254), size_t(128)}) {
+    SCOPED_TRACE(length);
+    const std::string name = dir_ + std::string(length - dir_.size() - 4, 'n') + ".fts";
+    ASSERT_EQ(length, name.size());
+    const bool refused = length > kFitsNameLimit;
+    LoadPicture(1, "C:\\alt\\mond.fts", 32, 24, 0);
+    RefreshBufferWindow(1);
+    const std::string title = Title(BufferWindow(1));
+    MessageBoxScript boxes;
+    SendCommand(IDM_BUFFER_A);
+    {
+      DialogDriver driver;
+      driver.Then(nullptr, [&](HWND dlg) {
+        TypeName(dlg, name);
+        Press(dlg, IDOK);
+      });
+      SendCommand(IDM_SAVE);
+      EXPECT_TRUE(driver.Done());
+    }
+    const bool written = GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (refused) {
+      ASSERT_EQ(1u, boxes.Count());
+      EXPECT_EQ("Filename " + name + "\nist für die FITS-Bibliothek zu lang !Maximal 128 Zeichen sind möglich.",
+                boxes.Box(0).text);
+      EXPECT_EQ("Fehlermeldung", boxes.Box(0).title);
+      EXPECT_FALSE(written);
+      EXPECT_EQ(title, Title(BufferWindow(1)));
+      EXPECT_TRUE(IsSlotLoaded(1, &gProgramState));
+      continue;
+    }
+    EXPECT_EQ(0u, boxes.Count());
+    ASSERT_TRUE(written);
+    LoadInto(IDM_BUFFER_B, [&](HWND dlg) { TypeName(dlg, name); });
+    EXPECT_EQ(0u, boxes.Count()) << (boxes.Count() ? boxes.Box(0).text : "");
+    ASSERT_TRUE(IsSlotLoaded(2, &gProgramState));
+    // A grey FITS brings its samples back, 0 as 1.
+    const int16_t* original = GetSlotPixels(1, &gProgramState);
+    const int16_t* back = GetSlotPixels(2, &gProgramState);
+    int differ = 0;
+    for (int i = 0; i < 32 * 24; ++i) differ += back[i] != (original[i] < 1 ? 1 : original[i]);
+    EXPECT_EQ(0, differ);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/fits_picture.h"
 #include "picture_fixtures.h"
 #include "picture_state.h"
 #include "tests/shell/testkit/message_script.h"
@@ -332,35 +333,57 @@ TEST_F(Dispatcher, SaveFailureNamesTheFormat) {
 }
 
 // The FITS library is given names of at most 128 characters, unless the
-// caller wants no messages.
+// caller wants no messages. A save refuses what the load would refuse, so
+// that no FITS file is written that the program cannot load again; of a
+// colour picture split into three files the longest name counts (mond.fts
+// gives mond_green.fts, 6 more).
 TEST_F(Dispatcher, FitsNameLength) {
   ScratchDir dir;
   const std::string folder = dir / "";
-  const Picture p = TestPicture(false);
-  auto nameOfLength = [&](size_t length) {
-    return folder + std::string(length - folder.size() - 4, 'n') + ".fts";
-  };
-  ASSERT_LT(folder.size() + 10, 128u);
+  ASSERT_LT(folder.size() + 10, 122u);
   struct Case {
-    size_t length;
+    size_t length;   // of the name given
+    bool split;      // a colour picture saved as three files
     int showErrors;
-    int loaded;
-    bool lengthMessage;
+    size_t longest;  // of the names the writer writes
   };
-  for (const Case& c : {Case{128, 1, 1, false}, Case{129, 1, 0, true}, Case{129, 0, 1, false}}) {
-    const std::string name = nameOfLength(c.length);
-    ASSERT_EQ(c.length, name.size());
+  for (const Case& c : {Case{128, false, 1, 128}, Case{129, false, 1, 129}, Case{254, false, 1, 254},
+                        Case{129, false, 0, 129}, Case{122, true, 1, 128}, Case{123, true, 1, 129}}) {
+    SCOPED_TRACE(testing::Message() << c.length << (c.split ? " split" : "") << ", errors " << c.showErrors);
+    const std::string stem = folder + std::string(c.length - folder.size() - 4, 'n');
+    const std::string name = stem + ".fts";
+    const std::string longest = c.split ? stem + "_green.fts" : name;
+    ASSERT_EQ(c.longest, longest.size());
+    const bool refused = c.showErrors && c.longest > 128;
     gProgramState.Scalefactor = 1.0;
-    ASSERT_EQ(1, SaveImageFile(name.c_str(), "fts", 1, p.samples.data(), &p.header));
+    gProgramState.FITSColorOrg = c.split ? kFitsSplit : kFitsRgb;
+    const Picture p = TestPicture(c.split);
+    const std::string lengthMessage =
+        "Filename " + longest + "\nist für die FITS-Bibliothek zu lang !Maximal 128 Zeichen sind möglich.";
+    {
+      MessageBoxScript boxes;
+      EXPECT_EQ(refused ? 0 : 1, SaveImageFile(name.c_str(), "fts", c.showErrors, p.samples.data(), &p.header));
+      ASSERT_EQ(refused ? 1u : 0u, boxes.Count());
+      if (refused) {
+        EXPECT_EQ(lengthMessage, boxes.Box(0).text);
+        EXPECT_EQ("Fehlermeldung", boxes.Box(0).title);
+      }
+      const std::string blue = c.split ? stem + "_blue.fts" : name;
+      EXPECT_EQ(!refused, GetFileAttributesA(longest.c_str()) != INVALID_FILE_ATTRIBUTES);
+      EXPECT_EQ(!refused, GetFileAttributesA(blue.c_str()) != INVALID_FILE_ATTRIBUTES);
+    }
+    // The loader takes exactly what the save wrote, and refuses the same
+    // names (written here without messages).
+    if (refused) {
+      ASSERT_EQ(1, SaveImageFile(name.c_str(), "fts", 0, p.samples.data(), &p.header));
+    }
     MessageBoxScript boxes;
     Loaded l;
     ImageMetadata md;
-    EXPECT_EQ(c.loaded, LoadImageFile(name.c_str(), "fts", c.showErrors, &l.samples, &l.header, &md)) << c.length;
-    ASSERT_EQ(c.lengthMessage ? 1u : 0u, boxes.Count()) << c.length;
-    if (c.lengthMessage) {
-      EXPECT_EQ("Filename " + name + "\nist für die FITS-Bibliothek zu lang !Maximal 128 Zeichen sind möglich.",
-                boxes.Box(0).text);
-      EXPECT_EQ("Fehlermeldung", boxes.Box(0).title);
+    EXPECT_EQ(refused ? 0 : 1, LoadImageFile(longest.c_str(), "fts", c.showErrors, &l.samples, &l.header, &md));
+    ASSERT_EQ(refused ? 1u : 0u, boxes.Count());
+    if (refused) {
+      EXPECT_EQ(lengthMessage, boxes.Box(0).text);
     }
   }
 }
