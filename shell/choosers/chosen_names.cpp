@@ -74,6 +74,24 @@ void PatternExtension(char* out, size_t capacity, const char* pattern, bool with
   CopyCut(out, capacity, dot, std::strlen(dot));
 }
 
+bool TypedExtensionGiven(const char* typed) {
+  const char* dot = nullptr;
+  for (const char* p = typed; p && *p; ++p) {
+    if (*p == '\\' || *p == ' ')
+      dot = nullptr;
+    else if (*p == '.')
+      dot = p;
+  }
+  return dot && dot[1];
+}
+
+void SaveExtension(char* out, size_t capacity, const char* defaultExtension, const char* filter, unsigned index) {
+  if (defaultExtension && defaultExtension[0] == '.')
+    CopyCut(out, capacity, defaultExtension, std::strlen(defaultExtension));
+  else
+    PatternExtension(out, capacity, FilterPattern(filter, index), true);
+}
+
 void ChosenListDirectory(char* out, size_t capacity, const char* list, unsigned nameOffset) {
   CopyCut(out, capacity, list, nameOffset);
 }

@@ -54,6 +54,15 @@ const char* FilterPattern(const char* filter, unsigned index);
 // for a pattern without "." or with a wildcard after it ("*.*").
 void PatternExtension(char* out, size_t capacity, const char* pattern, bool withDot);
 
+// Whether the platform finds an extension in a typed name: text after the
+// last "." of its last part, no space or backslash after that dot. A name
+// without one is saved with the extension the save chooser appends.
+bool TypedExtensionGiven(const char* typed);
+// What the save chooser appends to a name typed without extension: the
+// caller's default extension when it starts with ".", else that of the
+// filter pair chosen (index from 1), with its dot; empty for "*.*".
+void SaveExtension(char* out, size_t capacity, const char* defaultExtension, const char* filter, unsigned index);
+
 // The directory of a multi-selection: the buffer's first string cut at the
 // name offset (one file: its directory with the backslash; several: the
 // directory as returned).

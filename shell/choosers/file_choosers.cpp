@@ -2,6 +2,7 @@
 
 #include <cderr.h>
 #include <commctrl.h>
+#include <dlgs.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,29 +82,41 @@ void SplitConfirmed(const OPENFILENAMEA& r, char* name, char* directory, char* e
 // it, and the program ends inside the dialog. The dialog's OK is therefore
 // looked at first, and a name longer than the chooser's buffer takes, or
 // than the file calls take, is refused with the chooser's own box while the
-// dialog stays open.
+// dialog stays open. The save chooser's name is measured as it will be
+// saved, with the extension it appends to a name typed without one.
 struct NameGuard {
   ChooserKind kind;
   size_t longest;   // characters of the longest path let through
+  const OPENFILENAMEA* request;
+  const char* defaultExtension;   // of the save chooser (SaveExtension)
   HHOOK hook = nullptr;
   bool placed = false;
 };
 NameGuard* gGuard = nullptr;   // the guard of the dialog being opened
 
-bool TypedNameTooLong(HWND dialog, size_t longest) {
+bool TypedNameTooLong(HWND dialog, const NameGuard& guard) {
   char folder[kChoiceTextSize] = "";
   if (SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, LPARAM(folder)) < 0) folder[0] = '\0';
   const LRESULT needed = SendMessageA(dialog, CDM_GETSPEC, 0, 0);
   if (needed <= 0) return false;
   std::string typed(size_t(needed) + 1, '\0');
   SendMessageA(dialog, CDM_GETSPEC, WPARAM(typed.size()), LPARAM(&typed[0]));
-  return TypedPathLength(folder, typed.c_str()) > longest;
+  size_t length = TypedPathLength(folder, typed.c_str());
+  if (guard.kind == ChooserKind::Save && !TypedExtensionGiven(typed.c_str())) {
+    // The filter pair shown now is the one the extension will come from.
+    const LRESULT shown = SendDlgItemMessageA(dialog, cmb1, CB_GETCURSEL, 0, 0);
+    const unsigned index = shown >= 0 ? unsigned(shown) + 1 : guard.request->nFilterIndex;
+    char appended[kChoiceExtensionSize];
+    SaveExtension(appended, sizeof appended, guard.defaultExtension, guard.request->lpstrFilter, index);
+    length += std::strlen(appended);
+  }
+  return length > guard.longest;
 }
 
 LRESULT CALLBACK GuardedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                    DWORD_PTR data) {
   const NameGuard* guard = reinterpret_cast<const NameGuard*>(data);
-  if (message == WM_COMMAND && LOWORD(wParam) == IDOK && TypedNameTooLong(dialog, guard->longest)) {
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK && TypedNameTooLong(dialog, *guard)) {
     ShowChooserError(guard->kind, FNERR_BUFFERTOOSMALL, dialog);
     return 0;
   }
@@ -126,8 +139,11 @@ LRESULT CALLBACK WatchForChooser(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-BOOL RunPlatformDialog(ChooserKind kind, OPENFILENAMEA* request) {
-  NameGuard guard{kind, std::min<size_t>(request->nMaxFile ? request->nMaxFile - 1 : 0, kLongestFileName)};
+BOOL RunPlatformDialog(ChooserKind kind, OPENFILENAMEA* request, const char* defaultExtension) {
+  // A saved name must also leave room for the temporary name of its file.
+  const size_t files = kind == ChooserKind::Save ? kLongestCommittedName : kLongestFileName;
+  NameGuard guard{kind, std::min<size_t>(request->nMaxFile ? request->nMaxFile - 1 : 0, files), request,
+                  defaultExtension};
   NameGuard* const outer = gGuard;
   gGuard = &guard;
   guard.hook = SetWindowsHookExA(WH_CBT, WatchForChooser, nullptr, GetCurrentThreadId());
@@ -179,7 +195,7 @@ void AppendFilterExtension(char* path, char* extension, const OPENFILENAMEA& r, 
   AppendExtension(path, extension, text, withDot);
 }
 
-int RunFileDialog(ChooserKind kind, OPENFILENAMEA* request) {
+int RunFileDialog(ChooserKind kind, OPENFILENAMEA* request, const char* defaultExtension) {
   DWORD error = 0;
   BOOL confirmed;
   // A chooser opened inside a dialog belongs to it, as a box does: closing
@@ -188,7 +204,7 @@ int RunFileDialog(ChooserKind kind, OPENFILENAMEA* request) {
   if (gHandler) {
     confirmed = gHandler(gHandlerContext, kind, request, &error);
   } else {
-    confirmed = RunPlatformDialog(kind, request);
+    confirmed = RunPlatformDialog(kind, request, defaultExtension);
     if (!confirmed) error = CommDlgExtendedError();
     if (confirmed && !IsSaveKind(kind)) EnterChosenFolder(*request);
   }
@@ -226,14 +242,15 @@ int ShowSaveFileDialog(char* path, char* name, char* directory, char* extension,
   CutSaveProposal(path);
   OPENFILENAMEA r = MakeChooserRequest(owner, filter, path, kChooserPathLimit, initialDirectory, title,
                                        OFN_HIDEREADONLY | OFN_NOCHANGEDIR);
-  if (!RunFileDialog(ChooserKind::Save, &r)) return 0;
+  if (!RunFileDialog(ChooserKind::Save, &r, defaultExtension)) return 0;
   ChosenExtension(extension, kChoiceExtensionSize, path, ExtensionOffset(r));
-  if (!extension[0] && defaultExtension && defaultExtension[0] == '.')
-    AppendExtension(path, extension, defaultExtension, true);
-  else if (!extension[0])
-    AppendFilterExtension(path, extension, r, true);
-  // With its extension the name may no longer fit the file calls: a save
-  // under it could never be put in place.
+  if (!extension[0]) {
+    char appended[kChoiceExtensionSize];
+    SaveExtension(appended, sizeof appended, defaultExtension, filter, r.nFilterIndex);
+    AppendExtension(path, extension, appended, true);
+  }
+  // The dialog measured the name with its extension; this holds when the
+  // platform answered otherwise (a seam, an older dialog).
   if (std::strlen(path) > kLongestCommittedName) {
     ShowChooserError(ChooserKind::Save, FNERR_BUFFERTOOSMALL, r.hwndOwner);
     return 0;

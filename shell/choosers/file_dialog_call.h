@@ -13,8 +13,10 @@ OPENFILENAMEA MakeChooserRequest(HWND owner, const char* filter, char* file, uns
                                  const char* initialDirectory, const char* title, DWORD flags);
 
 // Runs the dialog; 1 confirmed. A failure other than a cancel shows the
-// chooser's box under "Fehlermeldung".
-int RunFileDialog(ChooserKind kind, OPENFILENAMEA* request);
+// chooser's box under "Fehlermeldung". A name too long for the buffer or the
+// file calls is refused while the dialog stays open; the save chooser's
+// with the extension it will append (SaveExtension with defaultExtension).
+int RunFileDialog(ChooserKind kind, OPENFILENAMEA* request, const char* defaultExtension = nullptr);
 
 // The name and extension offsets the dialog returned, kept inside the path.
 unsigned NameOffset(const OPENFILENAMEA& request);

@@ -250,4 +250,41 @@ TEST_F(FileMenuOnScreen, AFitsNameTheLoaderRefusesIsNotSaved) {
   }
 }
 
+// A name typed without extension is counted with the one the chosen filter
+// adds while the chooser is still open: 251 characters and ".BMP" are
+// refused there, and the user shortens the name in the same chooser.
+TEST_F(FileMenuOnScreen, ALongNameWithoutExtensionIsRefusedWhileTheChooserIsOpen) {
+  LoadPicture(1, "C:\\alt\\mond.fts", 32, 24, 1);
+  const std::string tooLong = dir_ + std::string(251 - dir_.size(), 'n');
+  const std::string fits = dir_ + std::string(250 - dir_.size(), 'n');
+  size_t boxesWhileOpen = 0;
+  MessageBoxScript boxes;
+  SendCommand(IDM_BUFFER_A);
+  DialogDriver driver;
+  driver
+      .Then(nullptr,
+            [&](HWND dlg) {
+              PickFilter(dlg, 3);   // "Windows-Bitmaps"
+              TypeName(dlg, tooLong);
+              Press(dlg, IDOK);
+            })
+      .Then(nullptr, [&](HWND dlg) {
+        boxesWhileOpen = boxes.Count();
+        DialogDriver::HoldForAShot();
+        TypeName(dlg, fits);
+        Press(dlg, IDOK);
+      });
+  SendCommand(IDM_SAVE);
+  EXPECT_TRUE(driver.Done()) << "the chooser closed on the long name";
+  ASSERT_EQ(1u, boxesWhileOpen);
+  ASSERT_EQ(1u, boxes.Count());
+  EXPECT_EQ("Dateiname zu lang !", boxes.Box(0).text);
+  const std::string saved = fits + ".BMP";
+  ASSERT_EQ(254u, saved.size());
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(saved.c_str()));
+  ImageMetadata m;
+  GetSlotMetadata(&m, 1, &gProgramState);
+  EXPECT_EQ(saved, m.path);
+}
+
 }  // namespace

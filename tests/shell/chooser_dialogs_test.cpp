@@ -241,27 +241,36 @@ TEST_F(ChooserDialogs, SaveOntoAnExistingFileAsks) {
 // A name longer than the chooser's buffer takes, typed and confirmed with
 // Enter, is refused with the chooser's box and the dialog stays open: the
 // platform's dialog would first build its path in a buffer of MAX_PATH
-// characters and overrun it. One of 254 characters still goes through.
+// characters and overrun it. One of 254 characters still goes through. The
+// save chooser counts a name typed without extension with the one the
+// chosen filter adds: 251 characters and ".BMP" are refused while the
+// dialog is open, under "*.*" they pass as typed.
 TEST_F(ChooserDialogs, ANameTooLongIsRefusedBeforeThePlatformBuildsItsPath) {
   const struct {
     ChooserKind kind;
-    size_t length;   // of the full path
-    bool whole;      // typed as a full path, else as a name in the folder shown
+    size_t length;       // of the full path as saved
+    bool whole;          // typed as a full path, else as a name in the folder shown
+    int filter;          // pair of kFilter chosen
+    const char* typed;   // extension typed after the name
+    const char* added;   // extension the chooser adds
   } kRows[] = {
-      {ChooserKind::Save, 268, true},
-      {ChooserKind::Save, 268, false},
-      {ChooserKind::Open, 268, true},
-      {ChooserKind::Save, 254, true},
+      {ChooserKind::Save, 268, true, 1, ".fts", ""},   {ChooserKind::Save, 268, false, 1, ".fts", ""},
+      {ChooserKind::Open, 268, true, 1, ".fts", ""},   {ChooserKind::Save, 254, true, 1, ".fts", ""},
+      {ChooserKind::Save, 255, true, 3, "", ".BMP"},   {ChooserKind::Save, 255, false, 3, "", ".BMP"},
+      {ChooserKind::Save, 254, true, 3, "", ".BMP"},   {ChooserKind::Save, 251, true, 4, "", ""},
   };
   for (const auto& r : kRows) {
-    SCOPED_TRACE(testing::Message() << r.length << (r.whole ? " whole" : " name"));
-    const std::string path = dir_ + std::string(r.length - dir_.size() - 4, 'n') + ".fts";
-    ASSERT_EQ(r.length, path.size());
+    SCOPED_TRACE(testing::Message() << r.length << (r.whole ? " whole" : " name") << ", filter " << r.filter);
+    const size_t stem = r.length - dir_.size() - std::strlen(r.typed) - std::strlen(r.added);
+    const std::string path = dir_ + std::string(stem, 'n') + r.typed;
+    const std::string saved = path + r.added;
+    ASSERT_EQ(r.length, saved.size());
     const bool refused = r.length > 254;
     bool stayed = false;
     MessageBoxScript boxes;
     DialogDriver driver;
     driver.Then(nullptr, [&](HWND dlg) {
+      PickFilter(dlg, r.filter);
       TypeName(dlg, r.whole ? path : path.substr(dir_.size()));
       const HWND field = chooserhands::NameField(dlg);
       SetFocus(field);
@@ -277,7 +286,7 @@ TEST_F(ChooserDialogs, ANameTooLongIsRefusedBeforeThePlatformBuildsItsPath) {
     EXPECT_EQ(refused ? 0 : 1, Open(r.kind));
     EXPECT_TRUE(driver.Done());
     if (!refused) {
-      EXPECT_EQ(path, f_.Path);
+      EXPECT_EQ(saved, f_.Path);
       EXPECT_EQ(0u, boxes.Count());
       continue;
     }

@@ -2,6 +2,11 @@
 // save proposal and the preview's geometry.
 #include "shell/choosers/chosen_names.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shlwapi.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -90,6 +95,40 @@ TEST(ChosenNames, ChosenFilterGivesItsExtension) {
   char ext[kChoiceExtensionSize];
   PatternExtension(ext, sizeof ext, "Alles", true);    // no "." at all
   EXPECT_STREQ("", ext);
+}
+
+// Whether a typed name brings its own extension, as the platform decides
+// it; under Wine its own PathFindExtensionA must agree.
+TEST(ChosenNames, TypedExtensionAsThePlatformFindsIt) {
+  const struct {
+    const char* typed;
+    bool given;
+  } kRows[] = {
+      {"mond", false},        {"mond.fts", true},        {"mond.", false},     {"mond.v1 neu", false},
+      {"alt.d\\mond", false}, {"D:\\alt.d\\mond.x", true}, {".fts", true},       {"", false},
+  };
+  for (const auto& r : kRows) {
+    EXPECT_EQ(r.given, TypedExtensionGiven(r.typed)) << r.typed;
+#ifdef _WIN32
+    const char* found = PathFindExtensionA(r.typed);
+    EXPECT_EQ(r.given, found[0] == '.' && found[1] != '\0') << r.typed << " by the platform";
+#endif
+  }
+}
+
+// A name typed without extension gets the caller's default (with its dot)
+// or the chosen filter's.
+TEST(ChosenNames, SaveExtensionPrefersTheDefault) {
+  const struct {
+    const char* defaultExtension;
+    unsigned index;
+    const char* appended;
+  } kRows[] = {{".fts", 3, ".fts"}, {nullptr, 3, ".BMP"}, {"fts", 2, ".FIT"}, {nullptr, 4, ""}, {"", 1, ".PNG"}};
+  for (const auto& r : kRows) {
+    char appended[kChoiceExtensionSize] = "x";
+    SaveExtension(appended, sizeof appended, r.defaultExtension, kFilter, r.index);
+    EXPECT_STREQ(r.appended, appended) << (r.defaultExtension ? r.defaultExtension : "(none)") << " " << r.index;
+  }
 }
 
 TEST(ChosenNames, MultiSelectionDirectory) {
