@@ -317,16 +317,16 @@ inline Bytes TiffOneBit(uint32_t w, uint32_t h, uint16_t samples, uint16_t photo
   return TiffOneStrip(w, h, 1, samples, photometric, 8, Deflated(size_t(w) * samples / 8 * h));
 }
 
-// A grey progressive picture of 4096 x 4096, flat, whose last refinement
+// A grey progressive picture of side x side, flat, whose last refinement
 // scan comes again and again until there are `scans` scans.
-inline Bytes JpegRefinementFlood(int scans) {
+inline Bytes JpegRefinementFlood(int scans, int side = 4096) {
   JpegCoding coding;
   coding.grey = true;
   coding.scans.push_back({1, {0}, 0, 0, 0, 0});
   coding.scans.push_back({1, {0}, 1, 63, 0, 2});
   coding.scans.push_back({1, {0}, 1, 63, 2, 1});
   coding.scans.push_back({1, {0}, 1, 63, 1, 0});
-  Bytes f = Jpeg(4096, 4096, coding, [](int, int) { return rastcodec::Bgr{40, 40, 40}; });
+  Bytes f = Jpeg(side, side, coding, [](int, int) { return rastcodec::Bgr{40, 40, 40}; });
   size_t last = 0;
   for (size_t i = 0; i + 1 < f.size(); ++i) {
     if (f[i] == 0xFF && f[i + 1] == 0xDA) last = i;
@@ -336,6 +336,14 @@ inline Bytes JpegRefinementFlood(int scans) {
   for (int i = 4; i < scans; ++i) f.insert(f.end(), scan.begin(), scan.end());
   f.insert(f.end(), {0xFF, 0xD9});
   return f;
+}
+
+// The file with a byte that is no marker after its first segment, which
+// libjpeg passes over with a warning and reads on.
+inline Bytes WithStrayByte(Bytes jpeg) {
+  const size_t end = 4 + (size_t(jpeg[4]) << 8 | jpeg[5]);
+  jpeg.insert(jpeg.begin() + long(end), 0x00);
+  return jpeg;
 }
 
 // A GIF of one image of w x h filling its screen, whose data (a comment
@@ -397,17 +405,25 @@ inline std::vector<Claim> Claims() {
        TiffShared(16384, 16384, 8, 0, 256, Deflated(256 * 256))},
       {"TIFF 16384 x 16384 deflate, large tiles sharing their bytes", rastcodec::DecodeTiff, "tif",
        TiffShared(16384, 16384, 8, 0, 4096, Deflated(4096 * 4096))},
-      {"JPEG arithmetic 18000 x 18000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(arithmetic, 18000, 18000)},
+      {"JPEG arithmetic 18000 x 18000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(arithmetic, 18000, 18000),
+       Refusal::TooLarge},
+      {"JPEG arithmetic 18000 x 18000 behind a stray byte", rastcodec::DecodeJpeg, "jpg",
+       WithStrayByte(WithFrameSize(arithmetic, 18000, 18000)), Refusal::TooLarge},
       {"JPEG arithmetic progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg",
        WithFrameSize(arithmeticProgressive, 12000, 12000)},
       {"JPEG arithmetic progressive 18000 x 18000", rastcodec::DecodeJpeg, "jpg",
        WithFrameSize(arithmeticProgressive, 18000, 18000)},
       {"JPEG arithmetic without coded data, 18000 x 18000", rastcodec::DecodeJpeg, "jpg",
-       WithoutScanData(WithFrameSize(arithmetic, 18000, 18000))},
-      {"JPEG progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(progressive, 12000, 12000)},
+       WithoutScanData(WithFrameSize(arithmetic, 18000, 18000)), Refusal::TooLarge},
+      {"JPEG progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(progressive, 12000, 12000),
+       Refusal::TooLarge},
       {"JPEG 2000 scans", rastcodec::DecodeJpeg, "jpg", JpegManyScans(2000), Refusal::TooManyScans},
       {"JPEG 101 scans", rastcodec::DecodeJpeg, "jpg", JpegManyScans(100), Refusal::TooManyScans},
       {"JPEG 100 refinement scans", rastcodec::DecodeJpeg, "jpg", JpegRefinementFlood(100), Refusal::TooManyScans},
+      {"JPEG 100 refinement scans behind a stray byte", rastcodec::DecodeJpeg, "jpg",
+       WithStrayByte(JpegRefinementFlood(100)), Refusal::TooManyScans},
+      {"JPEG 101 scans behind a stray byte", rastcodec::DecodeJpeg, "jpg", WithStrayByte(JpegManyScans(100)),
+       Refusal::TooManyScans},
       {"GIF image 65535 x 16384", rastcodec::DecodeGif, "gif", GifWideImage()},
       // 400 MB as palette indices, 1.2 GB in colour as the program shows it.
       {"GIF image 20000 x 20000", rastcodec::DecodeGif, "gif", GifWholeScreen(20000, 20000, 160 * 1024),
