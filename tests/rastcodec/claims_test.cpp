@@ -213,9 +213,9 @@ TEST(Claims, ScanLimitsHoldAtTheirEdges) {
   } cases[] = {
       // Refusals first: under Wine the memory mark stays where a case left it.
       {"101 scans", crafted::JpegManyScans(100), false},
-      {"17 refinement scans", crafted::JpegRefinementFlood(19, 2048), false},
+      {"17 refinement scans", crafted::JpegManyScans(18, 17), false},
       {"100 scans", crafted::JpegManyScans(99), true},
-      {"16 refinement scans", crafted::JpegRefinementFlood(18, 2048), true},
+      {"16 refinement scans", crafted::JpegManyScans(17, 16), true},
   };
   for (const auto& c : cases) {
     for (bool stray : {false, true}) {

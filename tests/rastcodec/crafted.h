@@ -251,8 +251,9 @@ inline Bytes WithoutScanData(Bytes jpeg) {
 }
 
 // A grey progressive picture of 1208 x 3472 (151 x 434 = 2 x 32767 blocks):
-// its DC scan, then `scans` AC scans of two end-of-band runs each.
-inline Bytes JpegManyScans(int scans) {
+// its DC scan, then `scans` AC scans of two end-of-band runs each; of them
+// the last `refinements` refine the bit the one before them left out.
+inline Bytes JpegManyScans(int scans, int refinements = 0) {
   Bytes f = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
   f.insert(f.end(), 64, 1);
   const uint8_t frame[] = {0xFF, 0xC2, 0, 11, 8, 3472 >> 8, 3472 & 0xFF, 1208 >> 8, 1208 & 0xFF, 1, 1, 0x11, 0};
@@ -275,6 +276,10 @@ inline Bytes JpegManyScans(int scans) {
   const uint8_t runs[] = {0x7F, 0xFE, 0xFF, 0x00, 0xFF, 0x00};
   for (int i = 0; i < scans; ++i) {
     f.insert(f.end(), std::begin(acScan), std::end(acScan));
+    // Successive approximation: the last first scan leaves a bit out, each
+    // refinement sends it (again).
+    const int refinement = i - (scans - refinements);
+    if (refinement >= -1 && refinements > 0) f[f.size() - 1] = refinement < 0 ? 0x01 : 0x10;
     f.insert(f.end(), std::begin(runs), std::end(runs));
   }
   f.push_back(0xFF);
@@ -317,16 +322,16 @@ inline Bytes TiffOneBit(uint32_t w, uint32_t h, uint16_t samples, uint16_t photo
   return TiffOneStrip(w, h, 1, samples, photometric, 8, Deflated(size_t(w) * samples / 8 * h));
 }
 
-// A grey progressive picture of side x side, flat, whose last refinement
+// A grey progressive picture of 4096 x 4096, flat, whose last refinement
 // scan comes again and again until there are `scans` scans.
-inline Bytes JpegRefinementFlood(int scans, int side = 4096) {
+inline Bytes JpegRefinementFlood(int scans) {
   JpegCoding coding;
   coding.grey = true;
   coding.scans.push_back({1, {0}, 0, 0, 0, 0});
   coding.scans.push_back({1, {0}, 1, 63, 0, 2});
   coding.scans.push_back({1, {0}, 1, 63, 2, 1});
   coding.scans.push_back({1, {0}, 1, 63, 1, 0});
-  Bytes f = Jpeg(side, side, coding, [](int, int) { return rastcodec::Bgr{40, 40, 40}; });
+  Bytes f = Jpeg(4096, 4096, coding, [](int, int) { return rastcodec::Bgr{40, 40, 40}; });
   size_t last = 0;
   for (size_t i = 0; i + 1 < f.size(); ++i) {
     if (f[i] == 0xFF && f[i + 1] == 0xDA) last = i;
