@@ -438,6 +438,12 @@ inline std::vector<Claim> Claims() {
        Refusal::Unsupported},
       {"TIFF 8192 x 8192 YCbCr 1 bit", rastcodec::DecodeTiff, "tif", TiffOneBit(8192, 8192, 3, 6),
        Refusal::Unsupported},
+      // Layouts libtiff's own check refuses (32-bit integer samples; inks
+      // without a fourth), before anything of the picture's size is taken.
+      {"TIFF 4096 x 4096 grey of 32 bits", rastcodec::DecodeTiff, "tif",
+       TiffOneStrip(4096, 4096, 32, 1, 1, 8, Deflated(size_t(4096) * 4096 * 4)), Refusal::Unsupported},
+      {"TIFF 4096 x 4096 inks of 3 samples", rastcodec::DecodeTiff, "tif",
+       TiffOneStrip(4096, 4096, 8, 3, 5, 8, Deflated(size_t(4096) * 4096 * 3)), Refusal::Unsupported},
       {"PCX twice its runs", rastcodec::DecodePcx, "pcx", PcxTwiceItsRuns()},
   };
 }
