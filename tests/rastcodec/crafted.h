@@ -104,13 +104,28 @@ inline Bytes TiffShared(uint32_t w, uint32_t h, uint16_t compression, uint32_t r
   return t;
 }
 
-// n zero bytes as zlib's deflate packs them at its best.
+// n zero bytes as zlib's deflate packs them at its best, a piece at a time:
+// the zeros are never held (under Wine a test's memory mark cannot be
+// lowered again).
 inline Bytes Deflated(size_t n) {
-  const Bytes plain(n, 0);
-  uLongf size = compressBound(uLong(n));
-  Bytes out(size);
-  compress2(out.data(), &size, plain.data(), uLong(n), 9);
-  out.resize(size);
+  z_stream z{};
+  deflateInit(&z, 9);
+  const Bytes zeros(size_t(1) << 16, 0);
+  Bytes out, piece(size_t(1) << 16);
+  int result = Z_OK;
+  while (result != Z_STREAM_END) {
+    const size_t take = std::min(n, zeros.size());
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = uInt(take);
+    n -= take;
+    do {
+      z.next_out = piece.data();
+      z.avail_out = uInt(piece.size());
+      result = deflate(&z, n == 0 ? Z_FINISH : Z_NO_FLUSH);
+      out.insert(out.end(), piece.data(), piece.data() + (piece.size() - z.avail_out));
+    } while (z.avail_out == 0 || (n == 0 && result != Z_STREAM_END));
+  }
+  deflateEnd(&z);
   return out;
 }
 
