@@ -4,10 +4,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "imagelib/file_replace.h"
 
@@ -41,7 +43,10 @@ KindInfo InfoOf(Kind k) {
 // such a text that is no number past the end of its buffer, so the text is
 // unreadable before it gets there. Both searches start at the top of the
 // header: a search goes on from the card last read, and would find a second
-// copy of the keyword, unchecked.
+// copy of the keyword, unchecked. A keyword held twice is read as its first
+// copy, as the library takes NAXIS and its axes when it sizes the data unit
+// (and as a packed file is unpacked): cfitsio's own long read searches twice
+// over and lands on the second, so a long is read as a 64-bit value, once.
 template <typename T>
 bool ReadKey(fitsfile* f, int type, const char* key, T* value) {
   int status = 0;
@@ -50,7 +55,17 @@ bool ReadKey(fitsfile* f, int type, const char* key, T* value) {
   auto fromTop = [f, &status] { return ffgrec(f, 0, nullptr, &status) == 0; };
   const bool checked = !integer || (fromTop() && ffgkey(f, key, text, nullptr, &status) == 0 &&
                                     std::strlen(text) < 29);
-  if (checked && fromTop() && ffgky(f, type, key, value, nullptr, &status) == 0) return true;
+  if (checked && fromTop()) {
+    if constexpr (std::is_same_v<T, long>) {
+      LONGLONG wide = 0;
+      if (ffgky(f, TLONGLONG, key, &wide, nullptr, &status) == 0 && wide >= LONG_MIN && wide <= LONG_MAX) {
+        *value = long(wide);
+        return true;
+      }
+    } else if (ffgky(f, type, key, value, nullptr, &status) == 0) {
+      return true;
+    }
+  }
   ffcmsg();
   return false;
 }

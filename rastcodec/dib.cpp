@@ -244,6 +244,18 @@ bool DibFits(int64_t w, int64_t h, int b) {
          RowStride(w, b, false) * uint64_t(h) <= byteLimit;
 }
 
+uint64_t HeldAllowance(uint64_t fileSize) {
+  const uint64_t paid = fileSize < UINT64_MAX / kHeldBytesPerFileByte ? fileSize * kHeldBytesPerFileByte : UINT64_MAX;
+  return std::max(kFreeHeldBytes, paid);
+}
+
+bool PictureFitsFile(int64_t w, int64_t h, int b, bool colour, uint64_t fileSize) {
+  const int shown = colour ? std::max(b, 24) : b;
+  if (!DibFits(w, h, shown)) return false;
+  const uint64_t held = RowStride(w, shown, false) * uint64_t(h) + uint64_t(w) * uint64_t(h) * (colour ? 6 : 2);
+  return held <= HeldAllowance(fileSize);
+}
+
 bool DibImage::Allocate(int32_t w, int32_t h, int b, bool wideSamples, const uint32_t* masks) {
   if (w <= 0 || h <= 0) return false;
   if (w > kMaxSide || h > kMaxSide) return Refuse(Refusal::TooLarge);

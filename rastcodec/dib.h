@@ -50,6 +50,22 @@ void SetDibByteLimit(uint64_t bytes);
 // the sides and the byte limit.
 bool DibFits(int64_t width, int64_t height, int bits);
 
+// What reading a file may hold at once, by the file's size: a picture costs
+// memory its file need not pay for (a flat picture packs into almost
+// nothing), so any file gets room for a camera's picture, and beyond that as
+// much as its bytes pay for. 120 MiB: a 4000 x 3000 picture in colour with
+// the program's samples beside it (36 + 72 MB); 120 bytes a byte beyond,
+// so that a file of a megabyte or less never costs more, and a larger one
+// in proportion to its size.
+constexpr uint64_t kFreeHeldBytes = uint64_t{120} << 20;
+constexpr uint64_t kHeldBytesPerFileByte = 120;
+uint64_t HeldAllowance(uint64_t fileSize);
+// Whether the program can take a picture of that size from a file of
+// fileSize bytes. It holds the library's DIB of `bits` per pixel, made 24
+// bits deep first where it shows the picture in colour, beside its samples
+// of two bytes (three of them in colour).
+bool PictureFitsFile(int64_t width, int64_t height, int bits, bool colour, uint64_t fileSize);
+
 enum class DibLayout {
   Standard,      // 16 bits per pixel is a 5-5-5 or bit-field pixel
   WideSamples,   // 16 and 48 bits per pixel are 16-bit samples (see above)

@@ -68,15 +68,20 @@ bool SkipExtension(GifFileType* gif) {
 // of the file, so it is counted only where it costs little beside the
 // image: when it is small, or at most nine times the image's area (an
 // image of a third of the screen's width and height, as animation frames
-// and pictures put on a margin are). A larger screen around a small image
+// and pictures put on a margin are), and never where the screen would be
+// more than the file may make us hold. A larger screen around a small image
 // is a mere page size; the image stands alone, as other viewers show it.
+// Each rule only ever drops a screen that grows, so a screen one pixel
+// larger never turns an image that stands alone into a refusal.
 constexpr uint64_t kSmallScreenPixels = uint64_t{1} << 22;
 constexpr uint64_t kScreenPerImageArea = 9;
 
-bool ScreenCounts(int32_t screenWidth, int32_t screenHeight, const GifImageDesc& d) {
+bool ScreenCounts(int32_t screenWidth, int32_t screenHeight, const GifImageDesc& d, size_t fileSize) {
   if (d.Left + d.Width > screenWidth || d.Top + d.Height > screenHeight) return false;   // off its screen
   const uint64_t screen = uint64_t(screenWidth) * uint64_t(screenHeight);
-  return screen <= kSmallScreenPixels || screen <= kScreenPerImageArea * uint64_t(d.Width) * uint64_t(d.Height);
+  const bool small = screen <= kSmallScreenPixels;
+  const bool aroundImage = screen <= kScreenPerImageArea * uint64_t(d.Width) * uint64_t(d.Height);
+  return (small || aroundImage) && PictureFitsFile(screenWidth, screenHeight, 8, true, fileSize);
 }
 
 bool DecodeFirstImage(GifFileType* gif, size_t fileSize, DibImage* img) {
@@ -94,12 +99,12 @@ bool DecodeFirstImage(GifFileType* gif, size_t fileSize, DibImage* img) {
   // most 4096 pixels once the table is full and codes take 12 bits; the
   // shorter codes before that give less.
   if (uint64_t(d.Width) * uint64_t(d.Height) > (uint64_t(fileSize) * 8 / 12 + 1) * 4096) return false;
-  const bool onScreen = ScreenCounts(gif->SWidth, gif->SHeight, d);
+  const bool onScreen = ScreenCounts(gif->SWidth, gif->SHeight, d, fileSize);
   const int32_t width = onScreen ? gif->SWidth : d.Width;
   const int32_t height = onScreen ? gif->SHeight : d.Height;
   // The program shows the picture in colour, three bytes a pixel: counted
   // so before anything is decoded.
-  if (!DibFits(width, height, 24)) return Refuse(Refusal::TooLarge);
+  if (!PictureFitsFile(width, height, 8, true, fileSize)) return Refuse(Refusal::TooLarge);
   if (!img->Create(width, height, 8)) return false;
 
   const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;

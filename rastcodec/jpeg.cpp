@@ -89,29 +89,44 @@ struct SourcePlan {
   size_t frameHeight = 0;      // offset of the frame header's height, 0: none
 };
 
+// Where libjpeg finds the next marker between segments: it passes over
+// bytes other than 0xFF (with a warning, and reads on), over fill bytes
+// 0xFF and over 0xFF 0x00. The offset of the marker's code; size for none.
+size_t NextMarker(const uint8_t* f, size_t size, size_t pos) {
+  for (;;) {
+    while (pos < size && f[pos] != 0xFF) ++pos;
+    while (pos < size && f[pos] == 0xFF) ++pos;
+    if (pos >= size || f[pos] != 0) return pos;
+    ++pos;
+  }
+}
+
 // The file in pieces: as it is, but for arithmetic-coded files with the
 // zeros before each marker that closes a scan's data or a restart interval
-// (but those of refinement scans).
+// (but those of refinement scans). The segments are walked as libjpeg reads
+// them, stray bytes between them included, so that every scan it will read
+// is counted here.
 SourcePlan PlanSource(const uint8_t* f, size_t size) {
   SourcePlan plan;
   std::vector<size_t> ends;   // where a marker closes coded data
   size_t pos = 2;             // behind SOI
-  while (pos + 4 <= size && f[pos] == 0xFF) {
-    const uint8_t m = f[pos + 1];
-    if (m == 0xFF || (m >= 0xD0 && m <= 0xD7) || m == 0x01) {   // fill byte, or a marker without length
-      pos += m == 0xFF ? 1 : 2;
-      continue;
-    }
-    if (m == 0xD9) break;   // EOI
+  for (;;) {
+    const size_t code = NextMarker(f, size, pos);
+    if (code >= size) break;
+    const uint8_t m = f[code];
+    pos = code + 1;
+    if ((m >= 0xD0 && m <= 0xD8) || m == 0x01) continue;   // a marker without length
+    if (m == 0xD9 || pos + 2 > size) break;                  // EOI
     if (m == 0xC9 || m == 0xCA || m == 0xCB || m == 0xCD || m == 0xCE || m == 0xCF) plan.arithmetic = true;
     const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-    if (frame && plan.frameHeight == 0 && pos + 7 <= size) plan.frameHeight = pos + 5;
-    const size_t length = size_t(f[pos + 2]) << 8 | f[pos + 3];
+    if (frame && plan.frameHeight == 0 && pos + 5 <= size) plan.frameHeight = pos + 3;
+    // libjpeg steps over the length field at least.
+    const size_t length = std::max<size_t>(size_t(f[pos]) << 8 | f[pos + 1], 2);
     // A refinement scan of a progressive file is mostly zero bits, which its
     // writer leaves out; its cut shows as missing later scans instead.
-    const size_t approximation = pos + 4 < size ? pos + 4 + 1 + 2 * size_t(f[pos + 4]) + 2 : size;
+    const size_t approximation = pos + 2 < size ? pos + 2 + 1 + 2 * size_t(f[pos + 2]) + 2 : size;
     const bool refinement = m == 0xDA && approximation < size && (f[approximation] >> 4) != 0;
-    pos += 2 + length;
+    pos += length;
     if (m != 0xDA) continue;
     plan.guarded.push_back(!refinement);
     // Coded data up to the first marker other than a restart marker; 0xFF 0x00 is a data byte.
@@ -235,10 +250,22 @@ bool CutShort(j_decompress_ptr c) {
   return c->arith_code && c->unread_marker != 0 && scan >= 1 && scan <= guarded.size() && guarded[scan - 1];
 }
 
+// libjpeg's own count of the scans it reads, behind the plan's.
+struct ScanWatch {
+  jpeg_progress_mgr pub;
+  int scan = 0;          // the scan last seen
+  int refinements = 0;   // of progressive scans seen
+};
+
 // Between scans and rows of the input: too many scans, or a cut file, end it.
 void WatchInput(j_common_ptr c) {
   auto* d = reinterpret_cast<j_decompress_ptr>(c);
-  if (d->input_scan_number > kMostScans) {
+  auto* watch = reinterpret_cast<ScanWatch*>(d->progress);
+  if (d->input_scan_number != watch->scan) {
+    watch->scan = d->input_scan_number;
+    if (d->progressive_mode && d->Ah != 0) ++watch->refinements;
+  }
+  if (d->input_scan_number > kMostScans || watch->refinements > kMostRefinementScans) {
     Refuse(Refusal::TooManyScans);
     ErrorExit(c);
   }
@@ -259,6 +286,20 @@ bool ScansSuffice(j_decompress_ptr c) {
     }
   }
   return true;
+}
+
+// The coefficients of the whole picture, which libjpeg reads a file of
+// several scans into and takes at once when the decoding starts.
+uint64_t CoefficientBytes(j_decompress_ptr c) {
+  if (!jpeg_has_multiple_scans(c)) return 0;
+  uint64_t bytes = 0;
+  for (int i = 0; i < c->num_components; ++i) {
+    const jpeg_component_info& k = c->comp_info[i];
+    const uint64_t columns = (k.width_in_blocks + k.h_samp_factor - 1) / k.h_samp_factor * k.h_samp_factor;
+    const uint64_t rows = (k.height_in_blocks + k.v_samp_factor - 1) / k.v_samp_factor * k.v_samp_factor;
+    bytes += columns * rows * sizeof(JBLOCK);
+  }
+  return bytes;
 }
 
 // Every block of every component takes at least one bit in a Huffman-coded
@@ -302,16 +343,17 @@ void CmykToBgr(const uint8_t* cmyk, int32_t width, bool inverted, uint8_t* bgr) 
 
 // The picture is allocated only once the file has shown it can fill it: a
 // file by its size (a bit a block), a file of several scans by reading them
-// all into libjpeg's coefficients (which take memory as the scans fill
-// them), an arithmetic-coded single scan too small for that by a first
-// reading (ReadThrough). The plan lives in the caller, which holds no C++ object
-// made after setjmp.
+// all into libjpeg's coefficients, an arithmetic-coded single scan too small
+// for that by a first reading (ReadThrough). Before any of it, the picture
+// and the coefficients libjpeg then takes at once are counted against what
+// the file's size allows. The plan lives in the caller, which holds no C++
+// object made after setjmp.
 bool Decompress(size_t size, const SourcePlan* plan, DibImage* img) {
   jpeg_decompress_struct cinfo;
   ErrorTrap trap;
   ChunkSource source;
-  jpeg_progress_mgr progress;
-  progress.progress_monitor = WatchInput;
+  ScanWatch watch;
+  watch.pub.progress_monitor = WatchInput;
   cinfo.err = &trap.mgr;
   InstallTrap(&trap);
   if (setjmp(trap.jump)) {
@@ -319,15 +361,21 @@ bool Decompress(size_t size, const SourcePlan* plan, DibImage* img) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(DibByteLimit() * 2, LONG_MAX));
+  const uint64_t allowance = HeldAllowance(size);
+  // What libjpeg may take for itself; beyond it, it gives up rather than
+  // allocate (it has no backing store).
+  cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(allowance, LONG_MAX));
   InstallSource(&cinfo, &source, plan);
-  cinfo.progress = &progress;
+  cinfo.progress = &watch.pub;
   jpeg_read_header(&cinfo, TRUE);
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   // The program shows every JPEG in colour, three bytes a pixel: counted so
-  // before anything is decoded.
-  if (!DibFits(cinfo.image_width, cinfo.image_height, 24)) {
+  // before anything is decoded, and so is what a file of several scans
+  // holds besides while it is read.
+  const uint64_t pictureBytes = uint64_t(cinfo.image_width) * 3 * cinfo.image_height;
+  if (!PictureFitsFile(cinfo.image_width, cinfo.image_height, 24, true, size) ||
+      CoefficientBytes(&cinfo) > allowance - std::min(pictureBytes, allowance)) {
     jpeg_destroy_decompress(&cinfo);
     return Refuse(Refusal::TooLarge);
   }

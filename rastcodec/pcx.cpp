@@ -108,6 +108,7 @@ bool DecodePcx(const uint8_t* file, size_t size, Bytes* dib) {
   // The file cannot hold that many lines: a run of at most 63 takes two bytes.
   if (rle ? total > data / 2 * 63 + data % 2 : total > data) return false;
 
+  if (!PictureFitsFile(width, height, colour ? 24 : 8, colour, size)) return Refuse(Refusal::TooLarge);
   DibImage img;
   if (!img.Create(width, height, colour ? 24 : 8)) return false;
   try {

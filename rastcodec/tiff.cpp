@@ -261,9 +261,10 @@ bool StripsCanHold(TIFF* tif, uint64_t fileSize, uint32_t height, uint16_t sampl
 enum class Kind { Grey, Palette, Rgb, Other };
 
 bool ReadDirect(TIFF* tif, Kind kind, uint32_t width, uint32_t height, int bits, int samples, bool separate,
-                bool whiteIsZero, DibImage* img) {
+                bool whiteIsZero, uint64_t fileSize, DibImage* img) {
   const bool wide = bits == 16;
   const int dibBits = kind == Kind::Rgb ? (wide ? 48 : 24) : (wide ? 16 : 8);
+  if (!PictureFitsFile(width, height, dibBits, kind == Kind::Rgb, fileSize)) return Refuse(Refusal::TooLarge);
   if (!img->Create(int32_t(width), int32_t(height), dibBits, DibLayout::WideSamples)) return false;
   if (kind == Kind::Palette) {
     uint16_t *red, *green, *blue;
@@ -313,7 +314,8 @@ bool ReadDirect(TIFF* tif, Kind kind, uint32_t width, uint32_t height, int bits,
 // the tags when the reading begins and refuses a layout it has none for
 // (1-bit CMYK or YCbCr, say): that is known before the picture's memory is
 // taken.
-bool ReadViaRgba(TIFF* tif, uint32_t width, uint32_t height, uint16_t orientation, DibImage* img) {
+bool ReadViaRgba(TIFF* tif, uint32_t width, uint32_t height, uint16_t orientation, uint64_t fileSize,
+                 DibImage* img) {
   char message[1024];
   if (!TIFFRGBAImageOK(tif, message)) return Refuse(Refusal::Unsupported);
   TIFFRGBAImage rgba;
@@ -321,7 +323,7 @@ bool ReadViaRgba(TIFF* tif, uint32_t width, uint32_t height, uint16_t orientatio
   rgba.req_orientation = orientation;
   bool ok = false;
   try {
-    if (uint64_t(width) * height * 4 > DibByteLimit()) {
+    if (uint64_t(width) * height * 4 > DibByteLimit() || !PictureFitsFile(width, height, 24, true, fileSize)) {
       Refuse(Refusal::TooLarge);
     } else if (img->Create(int32_t(width), int32_t(height), 24)) {
       std::vector<uint32_t> raster(size_t(width) * height);
@@ -411,10 +413,10 @@ bool ReadTiff(TIFF* tif, uint64_t fileSize, DibImage* img) {
       kind = Kind::Rgb;
     }
   }
-  const bool read = kind == Kind::Other ? ReadViaRgba(tif, width, height, orientation, img)
+  const bool read = kind == Kind::Other ? ReadViaRgba(tif, width, height, orientation, fileSize, img)
                                         : ReadDirect(tif, kind, width, height, bits, samples,
                                                      planar == PLANARCONFIG_SEPARATE,
-                                                     photometric == PHOTOMETRIC_MINISWHITE, img);
+                                                     photometric == PHOTOMETRIC_MINISWHITE, fileSize, img);
   return read && ApplyOrientation(orientation, img);
 }
 

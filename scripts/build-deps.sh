@@ -28,7 +28,7 @@ if [ -f "$prefix/.complete" ]; then exit 0; fi
 
 host=x86_64-w64-mingw32
 export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}   # a shared machine may ask for fewer
 tarballs="$cache/tarballs"
 work="$cache/build-$key"
 mkdir -p "$tarballs"
@@ -98,8 +98,11 @@ echo "build-deps: libpng"
   >>"$log" 2>&1 || fail "libpng failed"
 
 echo "build-deps: libtiff"
+# JPEG-compressed TIFFs, new-style and old-style, through the libjpeg-turbo
+# built above: the same decoder as the library's own JPEG files.
 ( cd "$work/tiff" && cmake -S . -B build2 "${cmake_static[@]}" -DBUILD_SHARED_LIBS=OFF \
-    -Djpeg=OFF -Dold-jpeg=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Djbig=OFF -Dlibdeflate=OFF \
+    -Djpeg=ON -Dold-jpeg=ON -Djpeg12=OFF -DJPEG_INCLUDE_DIR="$prefix/include" -DJPEG_LIBRARY="$prefix/lib/libjpeg.a" \
+    -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Djbig=OFF -Dlibdeflate=OFF \
     -Dlerc=OFF -Dcxx=OFF -Dzlib=ON -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF \
   && cmake --build build2 -j "$jobs" && cmake --install build2 ) \
   >>"$log" 2>&1 || fail "libtiff failed"
@@ -113,6 +116,9 @@ echo "build-deps: cfitsio"
 for lib in libjpeg.a libgif.a libpng16.a libtiff.a; do
   [ -f "$prefix/lib/$lib" ] || fail "$lib missing after the build"
 done
+# A libtiff that quietly left JPEG out would refuse every JPEG-compressed TIFF.
+grep -q '^#define JPEG_SUPPORT' "$prefix/include/tiffconf.h" || fail "libtiff was configured without JPEG"
+grep -q '^#define OJPEG_SUPPORT' "$prefix/include/tiffconf.h" || fail "libtiff was configured without old-style JPEG"
 ls "$prefix"/lib/libcfitsio*.a >/dev/null 2>&1 || fail "libcfitsio.a missing after the build"
 rm -rf "$work"
 touch "$prefix/.complete"

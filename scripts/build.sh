@@ -20,6 +20,12 @@ case "$kind" in
   win)
     prefix=$("$root/scripts/build-deps.sh" --print-prefix)
     dcraw=$("$root/scripts/build-dcraw.sh" --print-path)
+    # Libraries found in an earlier prefix stay cached, and that prefix is
+    # gone once the codec libraries were built anew: configure afresh.
+    cache="$root/build/win/CMakeCache.txt"
+    if [ -f "$cache" ] && [ "$(sed -n 's/^TYVORN_DEPS_PREFIX:[A-Z]*=//p' "$cache")" != "$prefix" ]; then
+      rm -f "$cache"
+    fi
     cmake -S "$root" -B "$root/build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DTYVORN_DEPS_PREFIX="$prefix" \
       -DTYVORN_DCRAW_EXE="$dcraw" "${launcher[@]}" >/dev/null

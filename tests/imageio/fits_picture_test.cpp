@@ -329,8 +329,9 @@ TEST(FitsPacked, AStatedSizeBeyondTheFileCostsNothing) {
     SCOPED_TRACE(c.what);
     const Refusal r = ReadRefused(c.file);
     EXPECT_EQ("FITS-File nicht zu öffnen !", r.message);
-    EXPECT_LT(r.cost.seconds, 0.05);
     EXPECT_LT(r.cost.largestBytes, pictures::kReadBoundBytes);
+    // Nor in small steps: all that was taken, under the address sanitizer.
+    EXPECT_LT(r.cost.totalBytes, size_t(4) << 20);
   }
 }
 
@@ -492,6 +493,73 @@ TEST(FitsPacked, MembersReadAsOneFile) {
   Loaded l;
   EXPECT_EQ(0, ReadFitsPicture((dir / "kurz.fts").c_str(), &l.samples, &l.header, false, &m));
   EXPECT_STREQ("Einlesen der Daten nicht möglich 107 !", m.text);
+}
+
+// A keyword held twice (a header the FITS standard does not allow, which
+// writers that append keywords make) is read as its first copy, plainly and
+// packed alike: the library sizes the data unit by the first copies of NAXIS
+// and its axes, and so is a packed file unpacked. The data holds values for
+// the second copy's size too, which is not read.
+TEST(FitsPacked, AKeywordHeldTwiceIsReadAsItsFirstCopy) {
+  const struct {
+    const char* what;
+    std::vector<std::string> cards;
+    long width, height;   // of the data written
+    int firstSample;      // of the top row as the first copies give it
+  } cases[] = {
+      {"NAXIS1 600 after 60", {Card("NAXIS1", 600.0)}, 600, 48, 0},
+      {"NAXIS1 6 after 60", {Card("NAXIS1", 6.0)}, 60, 48, 0},
+      {"NAXIS2 480 after 48", {Card("NAXIS2", 480.0)}, 60, 480, 0},
+      {"NAXIS 3 after 2", {Card("NAXIS", 3.0), Card("NAXIS3", 3.0)}, 60, 48, 0},
+      // Stored 1000 - 32768, unsigned: as it is below the first level, halved without one.
+      {"SATLEVEL 0 after 16383", {Card("BZERO", 32768.0), Card("SATLEVEL", 16383.0), Card("SATLEVEL", 0.0)}, 60, 48,
+       1000},
+      {"SATLEVEL 16383 after 0", {Card("BZERO", 32768.0), Card("SATLEVEL", 0.0), Card("SATLEVEL", 16383.0)}, 60, 48,
+       500},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool unsignedValues = c.firstSample != 0;
+    std::vector<double> stored(size_t(c.width) * size_t(c.height));
+    for (size_t i = 0; i < stored.size(); ++i) stored[i] = unsignedValues ? 1000 - 32768 : double(1 + i % 30000);
+    Bytes plain = FitsFile(16, {60, 48}, c.cards, {});
+    for (double v : stored) pictures::AppendValue(&plain, 16, v);
+    pictures::PadTo2880(&plain, 0);
+    pictures::WriteBytes(dir / "doppelt.fts", plain);
+    pictures::WriteBytes(dir / "doppelt_gepackt.fts", Gzipped(plain));
+    for (const char* name : {"doppelt.fts", "doppelt_gepackt.fts"}) {
+      SCOPED_TRACE(name);
+      Loaded l;
+      PictureMessage m;
+      ASSERT_EQ(1, ReadFitsPicture((dir / name).c_str(), &l.samples, &l.header, false, &m)) << m.text;
+      EXPECT_EQ(60, l.header.width);
+      EXPECT_EQ(48, l.header.height);
+      // The file's first row is the picture's bottom row: its top row is the 48th stored.
+      EXPECT_EQ(unsignedValues ? c.firstSample : int(1 + 47 * 60), l.samples[0]);
+    }
+  }
+}
+
+// What follows the last member and is none, even where its first byte is
+// gzip's first (0x1F), is left as gzip leaves it ("trailing garbage
+// ignored"): the file reads as the one packed.
+TEST(FitsPacked, BytesBehindTheLastMemberAreNoMember) {
+  ScratchDir dir;
+  const Bytes plain = FitsFile(16, {300, 200}, {}, std::vector<double>(300 * 200, 4321));
+  for (const Bytes& behind : {Bytes{0x1F, 0x00, 0x00, 0x00}, Bytes{0x1F, 0x8A, 8, 0}, Bytes{0x00, 0x8B}}) {
+    for (const std::vector<size_t>& cuts : {std::vector<size_t>{}, std::vector<size_t>{2880}}) {
+      SCOPED_TRACE(std::to_string(behind[0]) + " " + std::to_string(behind[1]) + ", members: " +
+                   std::to_string(cuts.size() + 1));
+      Bytes packed = GzipMembers(plain, cuts);
+      packed.insert(packed.end(), behind.begin(), behind.end());
+      pictures::WriteBytes(dir / "anhang.fts", packed);
+      Loaded l;
+      PictureMessage m;
+      ASSERT_EQ(1, ReadFitsPicture((dir / "anhang.fts").c_str(), &l.samples, &l.header, false, &m)) << m.text;
+      EXPECT_EQ(std::vector<int16_t>(300 * 200, 4321), l.Samples());
+    }
+  }
 }
 
 TEST(FitsReader, MissingFileAndFullBuffer) {

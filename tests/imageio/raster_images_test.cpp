@@ -9,6 +9,7 @@
 #include <string>
 
 #include "imageio/picture_files.h"
+#include "imageio/picture_io.h"
 #include "rastcodec/codecs.h"
 #include "rastcodec/rastcodec.h"
 #include "picture_fixtures.h"
@@ -286,6 +287,37 @@ TEST_F(RasterFormats, ReadersNameWhatWentWrong) {
   EXPECT_EQ("BufferPtr != NULL !", boxes.Box(0).text);
   EXPECT_EQ(0, ReadBmpImage(junk.c_str(), &full, &h));   // silent
   EXPECT_EQ(1u, boxes.Count());
+}
+
+}  // namespace
+
+namespace {
+
+// A picture the library converts but the program cannot hold in its samples
+// (here: its sample limit lowered below a 64 x 48 picture in colour) is named
+// as memory that cannot be had, for a GIF after its expansion to 24 bits as
+// for a JPEG, and nothing is handed over.
+TEST_F(RasterFormats, APictureTooLargeForTheSamplesIsNamedSo) {
+  ScratchDir dir;
+  const std::string gif = dir / "bunt.gif", jpeg = dir / "bunt.jpg";
+  auto colour = [](int x, int y) { return rastcodec::Bgr{uint8_t(4 * x), uint8_t(5 * y), 99}; };
+  pictures::WriteBytes(jpeg, crafted::Jpeg(64, 48, crafted::JpegCoding(), colour));
+  HGLOBAL dib = Block(PaletteDib());
+  ASSERT_TRUE(ConvertDIBtoGIFEx(gif.c_str(), dib, &gProgramState.Gif));
+  GlobalFree(dib);
+  gProgramState.Gif.GifGrayscale24 = 0;
+  const uint64_t limit = PictureSampleLimit();
+  SetPictureSampleLimit(4 * 2 * 3 - 1);
+  for (const auto& c : {std::make_pair(ReadGifImage, gif), std::make_pair(ReadJpegImage, jpeg)}) {
+    SCOPED_TRACE(c.second);
+    MessageBoxScript boxes;
+    Loaded l;
+    EXPECT_EQ(0, c.first(c.second.c_str(), &l.samples, &l.header));
+    EXPECT_EQ(nullptr, l.samples);
+    ASSERT_EQ(1u, boxes.Count());
+    EXPECT_EQ("Kein Speicherplatz !", boxes.Box(0).text);
+  }
+  SetPictureSampleLimit(limit);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ class LargestAllocation {
     EXPECT_TRUE(installed);
 #endif
     largest_ = 0;
+    total_ = 0;
     watching_ = true;
   }
   ~LargestAllocation() {
@@ -53,26 +54,32 @@ class LargestAllocation {
   }
   // Refused blocks count as taken: they were asked for.
   size_t bytes() const { return std::max<size_t>(largest_, LargestRefusedBlock()); }
+  // Every allocation added up, under the address sanitizer (0 elsewhere).
+  size_t total() const { return total_; }
 
  private:
   static void Note(const volatile void*, size_t size) {
-    if (watching_ && size > largest_) largest_ = size;
+    if (!watching_) return;
+    if (size > largest_) largest_ = size;
+    total_ += size;
   }
   static void Forget(const volatile void*) {}
   static inline std::atomic<bool> watching_{false};
   static inline std::atomic<size_t> largest_{0};
+  static inline std::atomic<size_t> total_{0};
 };
 
 struct ReadCost {
   double seconds;
   size_t largestBytes;
+  size_t totalBytes;   // every allocation added up, under the address sanitizer
 };
 
 inline ReadCost MeasureRead(const std::function<void()>& read) {
   const LargestAllocation largest;
   const double start = ProcessSeconds();
   read();
-  return {ProcessSeconds() - start, largest.bytes()};
+  return {ProcessSeconds() - start, largest.bytes(), largest.total()};
 }
 
 // A crafted file of tests/imageio/data, copied beside the tests.

@@ -200,24 +200,126 @@ Bytes GifOnScreen(int iw, int ih, int left, int top, int sw, int sh) {
   return out;
 }
 
+// The scan limits at their edges, and so behind a byte between segments
+// that libjpeg passes over: 100 scans read, 101 do not; 16 refinement scans
+// read, 17 do not, and are refused before anything of the picture's size
+// (libjpeg's coefficients, 8 MB here) is held. What reads is what libjpeg
+// itself decodes.
+TEST(Claims, ScanLimitsHoldAtTheirEdges) {
+  const struct {
+    const char* name;
+    Bytes file;
+    bool read;
+  } cases[] = {
+      // Refusals first: under Wine the memory mark stays where a case left it.
+      {"101 scans", crafted::JpegManyScans(100), false},
+      {"17 refinement scans", crafted::JpegManyScans(18, 17), false},
+      {"100 scans", crafted::JpegManyScans(99), true},
+      {"16 refinement scans", crafted::JpegManyScans(17, 16), true},
+  };
+  for (const auto& c : cases) {
+    for (bool stray : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (stray ? " behind a stray byte" : ""));
+      const Bytes file = stray ? crafted::WithStrayByte(c.file) : c.file;
+      Bytes dib;
+      bool read;
+      size_t peak;
+      {
+        const PeakMemory memory;
+        read = rastcodec::DecodeJpeg(file.data(), file.size(), &dib);
+        peak = memory.bytes();
+      }
+      ASSERT_EQ(c.read, read);
+      if (c.read) {
+        EXPECT_EQ(0, MaxChannelError(crafted::LibjpegColours(file), Colours(dib)));
+      } else {
+        EXPECT_EQ(int(rastcodec::Refusal::TooManyScans), int(rastcodec::LastRefusal()));
+        EXPECT_LT(peak, size_t(4) << 20);
+      }
+    }
+  }
+}
+
+// A flat GIF of w x h by giflib, index 7 everywhere.
+Bytes FlatGif(int w, int h) {
+  Bytes out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, AppendGif, &error);
+  ColorMapObject* map = GifMakeMapObject(256, nullptr);
+  EXPECT_EQ(GIF_OK, EGifPutScreenDesc(gif, w, h, 8, 0, map));
+  EXPECT_EQ(GIF_OK, EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr));
+  std::vector<GifByteType> row(static_cast<size_t>(w), 7);
+  for (int y = 0; y < h; ++y) EXPECT_EQ(GIF_OK, EGifPutLine(gif, row.data(), w));
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+// A flat picture packs into a few hundred bytes however large it is: a
+// small file gets as large a picture as the program then holds in 120 MiB
+// (its DIB in colour and its samples, 9 bytes a pixel), and refuses one row
+// more for its size, before it is decoded.
+TEST(Claims, SmallFilesGivePicturesUpToWhatTheyMayCost) {
+  crafted::JpegCoding arithmetic;
+  arithmetic.arithmetic = true;
+  auto grey = [](int, int) { return Bgr{90, 90, 90}; };
+  const uint64_t allowed = uint64_t(120) << 20;
+  const int w = 4096, h = int(allowed / (uint64_t(w) * 9));   // 3413
+  const struct {
+    const char* name;
+    Bytes file;
+    crafted::Decoder decode;
+    bool read;
+  } cases[] = {
+      {"JPEG arithmetic", crafted::Jpeg(w, h, arithmetic, grey), rastcodec::DecodeJpeg, true},
+      {"JPEG arithmetic, a row more", crafted::Jpeg(w, h + 1, arithmetic, grey), rastcodec::DecodeJpeg, false},
+      {"GIF", FlatGif(w, h), rastcodec::DecodeGif, true},
+      {"GIF, a row more", FlatGif(w, h + 1), rastcodec::DecodeGif, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.file.size()) + " bytes");
+    ASSERT_LT(c.file.size(), allowed / 120);
+    Bytes dib;
+    ASSERT_EQ(c.read, c.decode(c.file.data(), c.file.size(), &dib));
+    if (c.read) {
+      EXPECT_EQ(h, View(dib).height);
+    } else {
+      EXPECT_EQ(int(rastcodec::Refusal::TooLarge), int(rastcodec::LastRefusal()));
+    }
+  }
+}
+
 // A GIF's screen around its image costs memory the file does not pay for:
-// it is kept where it is at most nine times the image (or small), else
-// the image stands alone.
+// it is kept where it is at most nine times the image (or small) and within
+// what the file may make us hold, else the image stands alone, and so it
+// does on any larger screen.
 TEST(Claims, GifScreenKeptOnlyWhereItCostsLittle) {
   const struct {
     const char* name;
     int iw, ih, left, top, sw, sh;
     int32_t width, height;   // of the picture read
+    uint64_t byteLimit;      // the library's, 0: its own
   } cases[] = {
       // Smallest first: under Wine the memory mark stays where a case left it.
-      {"1 x 1 on 16384 x 16384", 1, 1, 0, 0, 16384, 16384, 1, 1},
-      {"10 x 10 on 2048 x 2048", 10, 10, 7, 5, 2048, 2048, 2048, 2048},
-      {"2000 x 2000 on 6001 x 6000", 2000, 2000, 100, 300, 6001, 6000, 2000, 2000},
-      {"2000 x 2000 on 6000 x 6000", 2000, 2000, 100, 300, 6000, 6000, 6000, 6000},
+      {"1 x 1 on 16384 x 16384", 1, 1, 0, 0, 16384, 16384, 1, 1, 0},
+      {"10 x 10 on 2048 x 2048 (4 M pixels)", 10, 10, 7, 5, 2048, 2048, 2048, 2048, 0},
+      {"10 x 10 on 2049 x 2048", 10, 10, 7, 5, 2049, 2048, 10, 10, 0},
+      {"1200 x 1200 on 3601 x 3600", 1200, 1200, 100, 300, 3601, 3600, 1200, 1200, 0},
+      {"1200 x 1200 on 3600 x 3600 (nine times)", 1200, 1200, 100, 300, 3600, 3600, 3600, 3600, 0},
+      // Nine times the image, but more than the library's byte limit (or
+      // than a file of that size may make us hold): the image alone, as on
+      // a screen one pixel wider.
+      {"1200 x 1200 at (2400, 2400) on 3600 x 3600 beyond the byte limit", 1200, 1200, 2400, 2400, 3600, 3600, 1200,
+       1200, uint64_t(30) << 20},
+      {"1200 x 1200 at (2400, 2400) on 3601 x 3600 beyond the byte limit", 1200, 1200, 2400, 2400, 3601, 3600, 1200,
+       1200, uint64_t(30) << 20},
+      {"1300 x 1300 on 3900 x 3900, more than the file pays for", 1300, 1300, 0, 0, 3900, 3900, 1300, 1300, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes file = GifOnScreen(c.iw, c.ih, c.left, c.top, c.sw, c.sh);
+    ASSERT_LT(file.size(), size_t(1) << 20);
+    const ByteLimit limit(c.byteLimit != 0 ? c.byteLimit : rastcodec::DibByteLimit());
     Bytes dib;
     size_t peak;
     {

@@ -104,13 +104,28 @@ inline Bytes TiffShared(uint32_t w, uint32_t h, uint16_t compression, uint32_t r
   return t;
 }
 
-// n zero bytes as zlib's deflate packs them at its best.
+// n zero bytes as zlib's deflate packs them at its best, a piece at a time:
+// the zeros are never held (under Wine a test's memory mark cannot be
+// lowered again).
 inline Bytes Deflated(size_t n) {
-  const Bytes plain(n, 0);
-  uLongf size = compressBound(uLong(n));
-  Bytes out(size);
-  compress2(out.data(), &size, plain.data(), uLong(n), 9);
-  out.resize(size);
+  z_stream z{};
+  deflateInit(&z, 9);
+  const Bytes zeros(size_t(1) << 16, 0);
+  Bytes out, piece(size_t(1) << 16);
+  int result = Z_OK;
+  while (result != Z_STREAM_END) {
+    const size_t take = std::min(n, zeros.size());
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = uInt(take);
+    n -= take;
+    do {
+      z.next_out = piece.data();
+      z.avail_out = uInt(piece.size());
+      result = deflate(&z, n == 0 ? Z_FINISH : Z_NO_FLUSH);
+      out.insert(out.end(), piece.data(), piece.data() + (piece.size() - z.avail_out));
+    } while (z.avail_out == 0 || (n == 0 && result != Z_STREAM_END));
+  }
+  deflateEnd(&z);
   return out;
 }
 
@@ -251,8 +266,9 @@ inline Bytes WithoutScanData(Bytes jpeg) {
 }
 
 // A grey progressive picture of 1208 x 3472 (151 x 434 = 2 x 32767 blocks):
-// its DC scan, then `scans` AC scans of two end-of-band runs each.
-inline Bytes JpegManyScans(int scans) {
+// its DC scan, then `scans` AC scans of two end-of-band runs each; of them
+// the last `refinements` refine the bit the one before them left out.
+inline Bytes JpegManyScans(int scans, int refinements = 0) {
   Bytes f = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
   f.insert(f.end(), 64, 1);
   const uint8_t frame[] = {0xFF, 0xC2, 0, 11, 8, 3472 >> 8, 3472 & 0xFF, 1208 >> 8, 1208 & 0xFF, 1, 1, 0x11, 0};
@@ -275,6 +291,10 @@ inline Bytes JpegManyScans(int scans) {
   const uint8_t runs[] = {0x7F, 0xFE, 0xFF, 0x00, 0xFF, 0x00};
   for (int i = 0; i < scans; ++i) {
     f.insert(f.end(), std::begin(acScan), std::end(acScan));
+    // Successive approximation: the last first scan leaves a bit out, each
+    // refinement sends it (again).
+    const int refinement = i - (scans - refinements);
+    if (refinement >= -1 && refinements > 0) f[f.size() - 1] = refinement < 0 ? 0x01 : 0x10;
     f.insert(f.end(), std::begin(runs), std::end(runs));
   }
   f.push_back(0xFF);
@@ -338,6 +358,14 @@ inline Bytes JpegRefinementFlood(int scans) {
   return f;
 }
 
+// The file with a byte that is no marker after its first segment, which
+// libjpeg passes over with a warning and reads on.
+inline Bytes WithStrayByte(Bytes jpeg) {
+  const size_t end = 4 + (size_t(jpeg[4]) << 8 | jpeg[5]);
+  jpeg.insert(jpeg.begin() + long(end), 0x00);
+  return jpeg;
+}
+
 // A GIF of one image of w x h filling its screen, whose data (a comment
 // makes the file big enough for its LZW codes to give the image) is none.
 inline Bytes GifWholeScreen(uint16_t w, uint16_t h, size_t comment) {
@@ -397,17 +425,25 @@ inline std::vector<Claim> Claims() {
        TiffShared(16384, 16384, 8, 0, 256, Deflated(256 * 256))},
       {"TIFF 16384 x 16384 deflate, large tiles sharing their bytes", rastcodec::DecodeTiff, "tif",
        TiffShared(16384, 16384, 8, 0, 4096, Deflated(4096 * 4096))},
-      {"JPEG arithmetic 18000 x 18000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(arithmetic, 18000, 18000)},
+      {"JPEG arithmetic 18000 x 18000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(arithmetic, 18000, 18000),
+       Refusal::TooLarge},
+      {"JPEG arithmetic 18000 x 18000 behind a stray byte", rastcodec::DecodeJpeg, "jpg",
+       WithStrayByte(WithFrameSize(arithmetic, 18000, 18000)), Refusal::TooLarge},
       {"JPEG arithmetic progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg",
        WithFrameSize(arithmeticProgressive, 12000, 12000)},
       {"JPEG arithmetic progressive 18000 x 18000", rastcodec::DecodeJpeg, "jpg",
        WithFrameSize(arithmeticProgressive, 18000, 18000)},
       {"JPEG arithmetic without coded data, 18000 x 18000", rastcodec::DecodeJpeg, "jpg",
-       WithoutScanData(WithFrameSize(arithmetic, 18000, 18000))},
-      {"JPEG progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(progressive, 12000, 12000)},
+       WithoutScanData(WithFrameSize(arithmetic, 18000, 18000)), Refusal::TooLarge},
+      {"JPEG progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(progressive, 12000, 12000),
+       Refusal::TooLarge},
       {"JPEG 2000 scans", rastcodec::DecodeJpeg, "jpg", JpegManyScans(2000), Refusal::TooManyScans},
       {"JPEG 101 scans", rastcodec::DecodeJpeg, "jpg", JpegManyScans(100), Refusal::TooManyScans},
       {"JPEG 100 refinement scans", rastcodec::DecodeJpeg, "jpg", JpegRefinementFlood(100), Refusal::TooManyScans},
+      {"JPEG 100 refinement scans behind a stray byte", rastcodec::DecodeJpeg, "jpg",
+       WithStrayByte(JpegRefinementFlood(100)), Refusal::TooManyScans},
+      {"JPEG 101 scans behind a stray byte", rastcodec::DecodeJpeg, "jpg", WithStrayByte(JpegManyScans(100)),
+       Refusal::TooManyScans},
       {"GIF image 65535 x 16384", rastcodec::DecodeGif, "gif", GifWideImage()},
       // 400 MB as palette indices, 1.2 GB in colour as the program shows it.
       {"GIF image 20000 x 20000", rastcodec::DecodeGif, "gif", GifWholeScreen(20000, 20000, 160 * 1024),
@@ -417,6 +453,12 @@ inline std::vector<Claim> Claims() {
        Refusal::Unsupported},
       {"TIFF 8192 x 8192 YCbCr 1 bit", rastcodec::DecodeTiff, "tif", TiffOneBit(8192, 8192, 3, 6),
        Refusal::Unsupported},
+      // Layouts libtiff's own check refuses (32-bit integer samples; inks
+      // without a fourth), before anything of the picture's size is taken.
+      {"TIFF 4096 x 4096 grey of 32 bits", rastcodec::DecodeTiff, "tif",
+       TiffOneStrip(4096, 4096, 32, 1, 1, 8, Deflated(size_t(4096) * 4096 * 4)), Refusal::Unsupported},
+      {"TIFF 4096 x 4096 inks of 3 samples", rastcodec::DecodeTiff, "tif",
+       TiffOneStrip(4096, 4096, 8, 3, 5, 8, Deflated(size_t(4096) * 4096 * 3)), Refusal::Unsupported},
       {"PCX twice its runs", rastcodec::DecodePcx, "pcx", PcxTwiceItsRuns()},
   };
 }

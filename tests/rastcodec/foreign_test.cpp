@@ -131,10 +131,10 @@ TEST(ForeignGif, FirstImageOnItsScreen) {
   EXPECT_EQ((Bgr{0, 250, 0}), View(dib).Colour(3));
 }
 
-// Only the image takes bytes, not the background around it: 2000 x 2000
-// pixels on a screen of 6000 x 6000 in a few kilobytes.
+// Only the image takes bytes, not the background around it: 1200 x 1200
+// pixels on a screen of 3600 x 3600 in a few kilobytes.
 TEST(ForeignGif, ASmallImageOnALargeScreen) {
-  const int side = 6000, left = 2500, top = 1000, w = 2000, h = 2000;
+  const int side = 3600, left = 1500, top = 600, w = 1200, h = 1200;
   const Bytes file = GifOnScreen(side, side, left, top, w, h, false);
   ASSERT_LT((file.size() * 8 / 12 + 1) * 4096, size_t(side) * side);   // fewer codes than the screen would take
   Bytes dib;

@@ -579,3 +579,48 @@ TEST(TiffOptions, WideSamplesRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// tiff2rgba's reading: an uncompressed RGBA TIFF, top row first.
+std::vector<Bgr> Tiff2RgbaColours(const std::string& name, uint32_t* width, uint32_t* height) {
+  std::vector<Bgr> colours;
+  TIFF* tif = TIFFOpen(name.c_str(), "r");
+  if (tif == nullptr) return colours;
+  uint16_t samples = 0;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  std::vector<uint8_t> row(size_t(TIFFScanlineSize(tif)));
+  for (uint32_t y = 0; y < *height && samples >= 3; ++y) {
+    if (TIFFReadScanline(tif, row.data(), y, 0) < 0) break;
+    for (uint32_t x = 0; x < *width; ++x) {
+      const uint8_t* p = &row[size_t(x) * samples];
+      colours.push_back(Bgr{p[2], p[1], p[0]});
+    }
+  }
+  TIFFClose(tif);
+  return colours;
+}
+
+}  // namespace
+
+// JPEG in TIFF, new style, as tiffcp (YCbCr and RGB, strips and tiles) and
+// ImageMagick (colour and grey) write it: read as tiff2rgba reads it.
+TEST(TiffForeign, JpegCompressedReadAsTiff2RgbaReadsThem) {
+  for (const char* name : {"ycbcr_strips", "ycbcr_tiles", "rgb_strips", "rgb_tiles", "magick_rgb", "magick_grey"}) {
+    SCOPED_TRACE(name);
+    const std::string base = std::string("jpeg_tiffs/") + name;
+    uint32_t w = 0, h = 0;
+    const std::vector<Bgr> expected = Tiff2RgbaColours(base + ".rgba.tif", &w, &h);
+    ASSERT_EQ(size_t(w) * h, expected.size());
+    ASSERT_GT(w, 0u);
+    Bytes file, dib;
+    ASSERT_TRUE(rastcodec::ReadFileBytes((base + ".tif").c_str(), &file));
+    ASSERT_TRUE(rastcodec::DecodeTiff(file.data(), file.size(), &dib));
+    const rastcodec::DibView v = View(dib);
+    EXPECT_EQ(int32_t(w), v.width);
+    EXPECT_EQ(int32_t(h), v.height);
+    EXPECT_EQ(0, MaxChannelError(expected, Colours(dib)));
+  }
+}
