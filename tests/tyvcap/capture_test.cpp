@@ -355,8 +355,14 @@ TEST_F(Camera, DISABLED_RecordsUntilEnded) {
 // frames; the camera delivers as fast as the file takes them), every whole
 // frame is read back, in order; the file and the count stay for ffmpeg to
 // count afterwards (check_killed_recording.py).
+//
+// With TYVORN_CRASH_AFTER_S set, the camera runs at its own pace and the
+// recording is killed after that many seconds (a soak: 240 for a recording
+// killed in its fourth minute).
 TEST_F(Camera, ARecordingCutByACrashOpensWithEveryWholeFrame) {
   constexpr int kPastTwoIndexes = 9000;
+  const char* soak = std::getenv("TYVORN_CRASH_AFTER_S");
+  const DWORD soakMs = soak ? DWORD(std::atof(soak) * 1000) : 0;
   char cwd[MAX_PATH];
   ASSERT_GT(GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
   const std::string out = std::string(cwd) + "\\killed_recording";
@@ -366,13 +372,19 @@ TEST_F(Camera, ARecordingCutByACrashOpensWithEveryWholeFrame) {
   DeleteFileA((out + "\\killed.txt").c_str());
   const std::wstring wide(file.begin(), file.end());
   ASSERT_TRUE(SetEnvironmentVariableA("TYVORN_CRASH_RECORDING", file.c_str()));
-  ASSERT_TRUE(SetEnvironmentVariableA("TYVORN_CRASH_BURST", "1"));
+  SetEnvironmentVariableA("TYVORN_CRASH_BURST", soakMs ? nullptr : "1");
   const HANDLE recorder = avifixture::StartThisTest(L"Camera.DISABLED_RecordsUntilEnded");
   SetEnvironmentVariableA("TYVORN_CRASH_BURST", nullptr);
   ASSERT_NE(nullptr, recorder);
   // Ended once the file holds that many frames, while the camera delivers more.
   int frames = 0, width = 0, height = 0, bits = 0;
-  for (const DWORD t0 = GetTickCount(); frames < kPastTwoIndexes && GetTickCount() - t0 < 100000; Sleep(50)) {
+  const DWORD t0 = GetTickCount();
+  if (soakMs) {
+    while (GetTickCount() - t0 < soakMs && WaitForSingleObject(recorder, 1000) != WAIT_OBJECT_0) {
+    }
+    frames = kPastTwoIndexes;
+  }
+  for (; frames < kPastTwoIndexes && GetTickCount() - t0 < 100000; Sleep(50)) {
     if (WaitForSingleObject(recorder, 0) == WAIT_OBJECT_0) break;
     frames = 0;
     if (TYVCAP_InitAVIDecoder2(wide.c_str(), &frames, &width, &height, &bits) != S_OK) frames = 0;
