@@ -156,64 +156,6 @@ AviCut CutAviAfterWriteFault(uint64_t written, const ReadAt& read, const WriteAt
   return cut;
 }
 
-std::vector<uint8_t> ProvisionalAviHeader(const std::vector<uint8_t>& format, int64_t frameDuration,
-                                          uint64_t firstChunk) {
-  std::vector<uint8_t> b;
-  if (format.size() < 40 || U32(format.data()) < 40 || format.size() % 2 || frameDuration <= 0) return b;
-  const uint32_t width = U32(&format[4]);
-  const int32_t height = static_cast<int32_t>(U32(&format[8]));
-  auto u32 = [&b](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
-  tag("RIFF");
-  u32(0);
-  tag("AVI ");
-  tag("LIST");
-  u32(4 + 64 + 12 + 64 + 8 + static_cast<uint32_t>(format.size()));
-  tag("hdrl");
-  tag("avih");
-  u32(56);
-  constexpr uint32_t kTrustChunkTypes = 0x800;
-  const uint32_t avih[14] = {static_cast<uint32_t>(frameDuration / 10), 0, 0, kTrustChunkTypes, 0, 0, 1, 0, width,
-                             static_cast<uint32_t>(height < 0 ? -height : height), 0, 0, 0, 0};
-  for (const uint32_t v : avih) u32(v);
-  tag("LIST");
-  u32(4 + 64 + 8 + static_cast<uint32_t>(format.size()));
-  tag("strl");
-  tag("strh");
-  u32(56);
-  tag("vids");
-  u32(0);   // handler
-  // Flags, priority and language, initial frames, scale, rate, start,
-  // length, buffer, quality, sample size.
-  const uint32_t strh[10] = {0, 0, 0, static_cast<uint32_t>(frameDuration), 10000000, 0, 0, 0, 0xffffffffu, 0};
-  for (const uint32_t v : strh) u32(v);
-  u32(0);
-  u32(width | static_cast<uint32_t>(height < 0 ? -height : height) << 16);   // frame rectangle
-  tag("strf");
-  u32(static_cast<uint32_t>(format.size()));
-  b.insert(b.end(), format.begin(), format.end());
-  // Filler up to the frame list, whose header ends where the first frame starts.
-  if (firstChunk % 2 || firstChunk < b.size() + 8 + 12) return {};
-  tag("JUNK");
-  const uint64_t junk = firstChunk - 12 - b.size() - 4;
-  u32(static_cast<uint32_t>(junk));
-  b.resize(b.size() + junk, 0);
-  tag("LIST");
-  u32(0);
-  tag("movi");
-  return b;
-}
-
-ProvisionalSizes ProvisionalAviSizes(uint64_t end, uint64_t frameList) {
-  ProvisionalSizes sizes;
-  if (end < frameList + 8 || end - 8 > UINT32_MAX) return sizes;
-  sizes.riff = static_cast<uint32_t>(end - 8);
-  sizes.frameList = static_cast<uint32_t>(end - frameList - 8);
-  return sizes;
-}
-
 uint32_t AviHeaderFrames(uint64_t fileSize, const ReadAt& read) {
   Layout layout;
   if (!ReadLayout(fileSize, read, &layout) || layout.streams.empty() || !layout.streams[0].strh) return 0;

@@ -16,6 +16,8 @@ namespace tyvcap {
 
 // Reads n bytes at offset of the file; false when they are not all there.
 using ReadAt = std::function<bool(uint64_t offset, void* data, size_t n)>;
+// Writes n bytes at offset of the file; false when they are not all written.
+using WriteAt = std::function<bool(uint64_t offset, const void* data, size_t n)>;
 
 namespace avi {
 

@@ -605,6 +605,7 @@ HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int, const wchar_t* aviFileName) {
   g_files.fault = 0;
   g_files.callbacksAtFault = 0;
   g_files.framesInClosedFiles = 0;
+  g_files.bytesWritten = 0;
   HRESULT hr = OpenRecordingFile(aviFileName);
   if (FAILED(hr)) return Fail("Couldn't open capture file. hr=0x%x", hr);
   if (!S.droppedFrames)
@@ -630,6 +631,7 @@ HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int, const wchar_t* aviFileName) {
   LeaveCriticalSection(&g_frames.lock);
   S.recording = true;
   S.startTime = timeGetTime();
+  g_files.watch.Start(S.startTime, S.frameDuration);
   hr = S.control->Run();
   S.graphState = 2;
   if (FAILED(hr)) {
@@ -651,6 +653,11 @@ void TYVCAP_CALL TYVCAP_GetCaptureState(int* framesCaptured, int* framesDropped,
   } else {
     captured = static_cast<long>(elapsed * S.frameRate / 1000.0 + 0.5);
   }
+  // A file that stopped growing while the recording runs: no frame gets
+  // into it any more, and the recording says so rather than run on empty.
+  if (S.recording && !g_files.fault &&
+      g_files.watch.Stalled(timeGetTime(), static_cast<uint64_t>(InterlockedCompareExchange64(&g_files.bytesWritten, 0, 0))))
+    ReportRecordingEnd(TYVCAP_E_WRITE_STALLED);
   EnterCriticalSection(&g_frames.lock);
   int callbacks = g_frames.counter.callbacks;
   const bool fresh = g_frames.counter.TakeNew();
@@ -677,7 +684,10 @@ HRESULT TYVCAP_CALL TYVCAP_RenameCapVideo(const wchar_t* newFileName) {
     EndRecording();
     return hr;
   };
-  if (g_files.fault) return endRecording("Write failed !  hr=0x%x", g_files.fault);
+  // A file that is full for the multiplexer is what a change is for; any
+  // other end of the writing ends the recording.
+  auto over = [] { return g_files.fault != 0 && g_files.fault != TYVCAP_E_FILE_LIMIT; };
+  if (over()) return endRecording("Write failed !  hr=0x%x", g_files.fault);
   // The camera runs on: stopped, it would miss the frames of the change.
   // Its frames wait in the relay while the multiplexer is swapped.
   HoldFrameRelay(S.relay);
@@ -685,7 +695,10 @@ HRESULT TYVCAP_CALL TYVCAP_RenameCapVideo(const wchar_t* newFileName) {
   if (FAILED(hr)) return endRecording("Stop failed !  hr=0x%x", hr);
   CloseStreamSinkFile(S.fileSink);
   // Completing the old file failed: the recording ends with it.
-  if (g_files.fault) return endRecording("Write failed !  hr=0x%x", g_files.fault);
+  if (over()) return endRecording("Write failed !  hr=0x%x", g_files.fault);
+  EnterCriticalSection(&g_frames.lock);
+  g_files.fault = 0;
+  LeaveCriticalSection(&g_frames.lock);
   // A fresh multiplexer for the new file: the platform's keeps its index
   // across runs, which would spoil every part after the first.
   TearDownDownstream(S.relay);

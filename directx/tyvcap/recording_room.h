@@ -16,4 +16,22 @@ constexpr uint32_t kHeaderReserve = 128 * 1024;
 constexpr uint64_t kLeadBytes = 64 * 1024 + 1024;
 constexpr uint64_t kLeadFrames = 4;
 
+// The platform's multiplexer keeps its file positions in signed 32 bits:
+// past 2^31 bytes it writes frames to the wrong places and indexes that
+// point at nothing, and no longer completes the file. A file of one
+// recording therefore ends, with all the multiplexer adds when it completes
+// it, below this.
+constexpr uint64_t kMuxFileLimit = (uint64_t{1} << 31) - (uint64_t{1} << 20);
+
+// Whether one more frame of frameBytes still fits into a file the
+// multiplexer wrote up to fileEnd, after `frames` frames: its buffer not yet
+// written (64 KB), the frame's chunk, the room of one more standard index
+// (4,000 entries), and, when it completes the file, its old index (16 bytes
+// a frame, one entry besides) with its head and the 8 bytes after it.
+inline bool FrameFitsMuxFile(uint64_t fileEnd, uint64_t frames, uint64_t frameBytes) {
+  const uint64_t end = fileEnd > kHeaderReserve ? fileEnd : kHeaderReserve;
+  const uint64_t added = 64 * 1024 + 8 + frameBytes + 1 + (32 + 4000 * 8) + 16 * (frames + 2) + 8 + 8;
+  return frameBytes < kMuxFileLimit && added <= kMuxFileLimit && end <= kMuxFileLimit - added;
+}
+
 }  // namespace tyvcap

@@ -3,7 +3,9 @@
 // stopping the old one; stopping the graph for that would stop the camera,
 // and the frames it takes meanwhile would be lost. So the graph runs on and
 // only the multiplexer is swapped: while it is, this filter keeps copies of
-// the frames that come, and hands them to the new one when it runs.
+// the frames that come, and hands them to the new one when it runs. It also
+// keeps the frames a file cannot take any more: the multiplexer's positions
+// end at 2 GB, and a frame past them would spoil the file.
 #include <cstdlib>
 #include <cwchar>
 #include <deque>
@@ -12,13 +14,17 @@
 #include <vector>
 
 #include "filter_base.h"
+#include "recording_room.h"
 #include "session.h"
+#include "tyvcap.h"
 
 namespace tyvcap {
 namespace {
 
-// Frames kept during one swap at most; a swap takes a few frames' time.
+// Frames kept during one swap at most, and their bytes; a swap takes a few
+// frames' time.
 constexpr size_t kMaxHeldFrames = 250;
+constexpr size_t kMaxHeldBytes = size_t{256} << 20;
 
 // {2B7E4D19-6C3A-4F85-B1E2-7A9D0C5F3E61}
 const CLSID CLSID_TyvcapFrameRelay = {0x2b7e4d19, 0x6c3a, 0x4f85, {0xb1, 0xe2, 0x7a, 0x9d, 0x0c, 0x5f, 0x3e, 0x61}};
@@ -151,7 +157,7 @@ class Relay : public FilterBase {
     EnterCriticalSection(&stream_);
     state_ = State_Stopped;
     held_ = false;
-    heldFrames_.clear();
+    ForgetKept();
     LeaveCriticalSection(&stream_);
     return S_OK;
   }
@@ -168,8 +174,13 @@ class Relay : public FilterBase {
       hr = VFW_E_WRONG_STATE;
     } else if (held_) {
       Keep(sample);
+    } else if (out_.input_ && !FitsFile(sample->GetActualDataLength())) {
+      held_ = true;
+      ReportRecordingEnd(TYVCAP_E_FILE_LIMIT);
+      Keep(sample);
     } else if (out_.input_) {
       hr = out_.input_->Receive(sample);
+      if (SUCCEEDED(hr)) ++framesInFile_;
     }
     LeaveCriticalSection(&stream_);
     return hr;
@@ -186,15 +197,30 @@ class Relay : public FilterBase {
     held_ = true;
     LeaveCriticalSection(&stream_);
   }
+  // Hands the kept frames to a new file, and every new one after them; as
+  // many as it takes, when it cannot take them all.
   HRESULT Resume() {
     EnterCriticalSection(&stream_);
     HRESULT hr = S_OK;
-    for (const HeldFrame& frame : heldFrames_) {
+    framesInFile_ = 0;
+    bool full = false;
+    while (!heldFrames_.empty()) {
+      const HeldFrame& frame = heldFrames_.front();
+      if (!FitsFile(static_cast<long>(frame.bytes.size()))) {
+        ReportRecordingEnd(TYVCAP_E_FILE_LIMIT);
+        full = true;
+        break;
+      }
       hr = SendKept(frame);
       if (FAILED(hr)) break;
+      ++framesInFile_;
+      heldBytes_ -= frame.bytes.size();
+      heldFrames_.pop_front();
     }
-    heldFrames_.clear();
-    held_ = false;
+    if (!full) {
+      ForgetKept();
+      held_ = false;
+    }
     LeaveCriticalSection(&stream_);
     return hr;
   }
@@ -214,13 +240,25 @@ class Relay : public FilterBase {
   void Keep(IMediaSample* sample) {
     BYTE* data = nullptr;
     const long length = sample->GetActualDataLength();
-    if (heldFrames_.size() >= kMaxHeldFrames || FAILED(sample->GetPointer(&data)) || length < 0) return;
+    if (heldFrames_.size() >= kMaxHeldFrames || FAILED(sample->GetPointer(&data)) || length < 0 ||
+        size_t(length) > kMaxHeldBytes - heldBytes_)
+      return;
+    heldBytes_ += size_t(length);
     HeldFrame frame;
     frame.bytes.assign(data, data + length);
     frame.timed = sample->GetTime(&frame.start, &frame.stop) == S_OK;
     frame.sync = sample->IsSyncPoint() == S_OK;
     frame.discontinuity = sample->IsDiscontinuity() == S_OK;
     heldFrames_.push_back(std::move(frame));
+  }
+  void ForgetKept() {
+    heldFrames_.clear();
+    heldBytes_ = 0;
+  }
+  // Whether the file being written takes one more frame of `bytes`.
+  bool FitsFile(long bytes) const {
+    return FrameFitsMuxFile(static_cast<uint64_t>(InterlockedCompareExchange64(&g_files.fileEnd, 0, 0)),
+                            framesInFile_, bytes > 0 ? static_cast<uint64_t>(bytes) : 0);
   }
   HRESULT SendKept(const HeldFrame& frame) {
     if (!out_.input_ || !out_.allocator_) return VFW_E_NOT_CONNECTED;
@@ -248,6 +286,8 @@ class Relay : public FilterBase {
   CRITICAL_SECTION stream_;   // a frame on its way, and the kept ones
   bool held_ = false;
   std::deque<HeldFrame> heldFrames_;
+  size_t heldBytes_ = 0;
+  uint64_t framesInFile_ = 0;   // frames handed to the file being written
 
   template <class...>
   friend class RelayPin;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "avi_index.h"
+#include "recording_watch.h"
 #include "stamp.h"
 
 // In the import library but not declared by the headers.
@@ -101,11 +102,16 @@ struct CaptureSession {
 
 // The files of the running recording. The first write that fails ends it:
 // its file writer takes no more frames and cuts the file to what reached
-// the disk when it is closed.
+// the disk when it is closed. So does a file at the multiplexer's limit
+// (TYVCAP_E_FILE_LIMIT; the frames after it wait in the relay for the next
+// file) and a file that stopped growing (TYVCAP_E_WRITE_STALLED).
 struct RecordingFiles {
-  volatile LONG fault = 0;                  // HRESULT of the first failed write; 0 none
-  volatile LONG callbacksAtFault = 0;       // the callback count when it failed
+  volatile LONG fault = 0;                  // HRESULT of what ended the writing; 0 none
+  volatile LONG callbacksAtFault = 0;       // the callback count then
   volatile LONG framesInClosedFiles = 0;    // frames the recording's closed files hold
+  volatile LONG64 fileEnd = 0;              // end of what the multiplexer wrote into the current file
+  volatile LONG64 bytesWritten = 0;         // all it wrote, over the recording's files
+  RecordingWatch watch;                     // read on the user-interface thread only
 };
 
 extern HINSTANCE g_module;
@@ -114,6 +120,10 @@ extern CaptureSession g_session;
 extern FrameHandoff g_frames;
 extern StampSettings g_stamp;
 extern RecordingFiles g_files;
+
+// What ends the recording's writing, the first such cause kept, with the
+// callback count that goes with it.
+void ReportRecordingEnd(HRESULT hr);
 
 // Diagnostics go nowhere visible; a debugger sees them.
 void ReportError(const char* format, HRESULT hr = S_OK);

@@ -8,20 +8,17 @@
 // A full disk must not cost the recording: the space of the header is taken
 // when the file is made, so completing the file never needs new space, and
 // every gap the multiplexer leaves for an index is filled at once. Ahead of
-// what the multiplexer wrote the file keeps room of its own (zeros, which the
-// frames then overwrite): the frames counted while the disk still had room,
-// some of them still in the multiplexer's buffer or on their way to it, find
-// their space when another writer takes the rest of the disk. The first
-// write that fails is kept and reported; from then on the multiplexer is
-// told its writes succeed (a multiplexer that sees a failure cannot be
+// what the multiplexer wrote the file keeps room of its own, taken before
+// the bytes that go into it: the frames counted while the disk still had
+// room, some of them still in the multiplexer's buffer or on their way to
+// it, find their space when another writer takes the rest of the disk. The
+// first write that fails is kept and reported; from then on the multiplexer
+// is told its writes succeed (a multiplexer that sees a failure cannot be
 // stopped or released on this platform), and only space the file already
 // has is written. Closing then cuts the file after its last whole frame.
 //
 // Until the multiplexer writes its own header, the file is a whole AVI at
-// every moment, for any reader after a crash: a header of our own stands at
-// its start from the moment it is made, its sizes run to the end of the room
-// (0, to the end of the file, once they pass 32 bits), and the room after
-// the last frame is a JUNK chunk.
+// every moment, for any reader after a crash (recording_layout.h).
 #include <cwchar>
 #include <string>
 #include <utility>
@@ -29,6 +26,7 @@
 
 #include "avi_cut.h"
 #include "filter_base.h"
+#include "recording_layout.h"
 #include "recording_room.h"
 #include "session.h"
 
@@ -36,11 +34,9 @@ namespace tyvcap {
 
 RecordingFiles g_files;
 
-namespace {
-
 // The count at the fault is in place before the fault is: whoever sees the
 // fault reads the count that goes with it.
-void ReportWriteFault(HRESULT hr) {
+void ReportRecordingEnd(HRESULT hr) {
   EnterCriticalSection(&g_frames.lock);
   if (g_files.fault == 0) {
     g_files.callbacksAtFault = g_frames.counter.callbacks;
@@ -48,6 +44,8 @@ void ReportWriteFault(HRESULT hr) {
   }
   LeaveCriticalSection(&g_frames.lock);
 }
+
+namespace {
 
 HRESULT LastWriteError() {
   const DWORD error = GetLastError();
@@ -168,7 +166,7 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     HRESULT hr = file_ == INVALID_HANDLE_VALUE ? HRESULT_FROM_WIN32(GetLastError()) : Reserve();
     if (FAILED(hr)) {
       if (file_ != INVALID_HANDLE_VALUE) {
-        ReportWriteFault(hr);
+        ReportRecordingEnd(hr);
         CloseHandle(file_);
         file_ = INVALID_HANDLE_VALUE;
         DeleteFileW(fileName_.c_str());
@@ -192,22 +190,32 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   HRESULT StreamWrite(const void* data, ULONG bytes) {
     if (file_ == INVALID_HANDLE_VALUE) return STG_E_WRITEFAULT;
     const uint64_t at = position_;
+    const uint8_t* from = static_cast<const uint8_t*>(data);
     position_ += bytes;
     if (position_ > highWater_) highWater_ = position_;
-    if (!wroteAny_) WriteProvisionalHeader(at);
     wroteAny_ = true;
+    InterlockedExchangeAdd64(&g_files.bytesWritten, bytes);
+    InterlockedExchange64(&g_files.fileEnd, static_cast<LONG64>(highWater_));
     if (fault_ == S_OK) {
-      const HRESULT hr = WriteInPlace(at, data, bytes);
-      if (FAILED(hr)) {
-        fault_ = hr;
-        ReportWriteFault(hr);
+      // The room first, so that the bytes land inside the file as its
+      // header describes it; then the bytes themselves.
+      HRESULT hr = FillTo((position_ + lead_ + 1) & ~uint64_t{1});
+      if (SUCCEEDED(hr) && !layout_.Room(allocated_, Writer())) hr = LastWriteError();
+      if (SUCCEEDED(hr) && at + bytes <= allocated_) {
+        if (layout_.Write(at, from, bytes, Writer())) return S_OK;
+        hr = LastWriteError();
       }
-    } else if (at < allocated_) {
-      // The header and indexes the multiplexer completes, where the file has room.
+      if (SUCCEEDED(hr)) hr = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
+      fault_ = hr;
+      ReportRecordingEnd(hr);
+      // The file is the multiplexer's as it stands; it is cut when closed.
+      layout_.Release(Writer());
+    }
+    // After a failure: what fits into the space the file has, the header
+    // and indexes the multiplexer completes among it.
+    if (at < allocated_) {
       const uint64_t room = allocated_ - at;
-      DWORD done = 0;
-      WriteFileAt(at, data, static_cast<DWORD>(room < bytes ? room : bytes), &done);
-      if (at + done > dataEnd_) dataEnd_ = at + done;
+      Writer()(at, from, static_cast<size_t>(room < bytes ? room : bytes));
     }
     return S_OK;
   }
@@ -246,12 +254,12 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     format_ = std::move(format);
     frameDuration_ = frameDuration;
     lead_ = kLeadBytes + kLeadFrames * FrameBytes(format_);
-    // Until the first frame says where the frame list starts, the header
-    // with the stream's format stands over the reserved space.
-    if (file_ != INVALID_HANDLE_VALUE && !wroteAny_ && fault_ == S_OK && allocated_ >= kHeaderReserve) {
-      const std::vector<uint8_t> header = ReserveHeader();
-      DWORD done = 0;
-      WriteFileAt(0, header.data(), static_cast<DWORD>(header.size()), &done);
+    // Until the first frame the header with the stream's format stands over
+    // the reserved space.
+    if (file_ != INVALID_HANDLE_VALUE && !wroteAny_ && fault_ == S_OK && allocated_ >= kHeaderReserve &&
+        !layout_.Begin(ProvisionalAviHeader(format_, frameDuration_), allocated_, Writer())) {
+      fault_ = LastWriteError();
+      ReportRecordingEnd(fault_);
     }
   }
 
@@ -264,16 +272,16 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     bool keep = wroteAny_;
     uint32_t frames = 0;
     if (fault_ != S_OK) {
-      const WriteAt write = [this](uint64_t at, const void* data, size_t n) {
-        DWORD done = 0;
-        return WriteFileAt(at, data, static_cast<DWORD>(n), &done) && done == n;
-      };
-      const AviCut cut = CutAviAfterWriteFault(dataEnd_ < allocated_ ? dataEnd_ : allocated_, read, write);
+      const AviCut cut = CutAviAfterWriteFault(dataEnd_ < allocated_ ? dataEnd_ : allocated_, read, Writer());
       keep = cut.valid && cut.frames > 0;
       if (keep) {
         frames = cut.frames;
         Truncate(cut.end);
       }
+    } else if (keep && layout_.active()) {
+      // The multiplexer never completed the file: it stays as a crash would
+      // leave it, whole up to its last whole frame.
+      frames = layout_.frames();
     } else if (keep) {
       if (highWater_ < allocated_) Truncate(highWater_);
       frames = AviHeaderFrames(highWater_, read);
@@ -317,6 +325,17 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     *done = 0;
     return SetFilePointerEx(file_, where, nullptr, FILE_BEGIN) && WriteFile(file_, data, bytes, done, nullptr);
   }
+  // Every write of the file, each keeping count of the space it has and of
+  // how far the bytes reached.
+  WriteAt Writer() {
+    return [this](uint64_t at, const void* data, size_t n) {
+      DWORD done = 0;
+      const bool ok = WriteFileAt(at, data, static_cast<DWORD>(n), &done) && done == n;
+      if (at + done > allocated_) allocated_ = at + done;
+      if (at + done > dataEnd_) dataEnd_ = at + done;
+      return ok;
+    };
+  }
   bool ReadFileAt(uint64_t at, void* data, size_t bytes) {
     LARGE_INTEGER where;
     where.QuadPart = static_cast<LONGLONG>(at);
@@ -345,17 +364,6 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     }
     return S_OK;
   }
-  // Before the first frame: a header of our own, so that a file cut off by
-  // a crash can be read. The multiplexer writes its own over it at the end.
-  void WriteProvisionalHeader(uint64_t firstChunk) {
-    if (format_.empty() || fault_ != S_OK) return;
-    const std::vector<uint8_t> header = ProvisionalAviHeader(format_, frameDuration_, firstChunk);
-    DWORD done = 0;
-    provisional_ = !header.empty() && header.size() <= allocated_ &&
-                   WriteFileAt(0, header.data(), static_cast<DWORD>(header.size()), &done) && done == header.size();
-    frameList_ = firstChunk - 12;
-    sized_ = 0;
-  }
   // Bytes of one frame of a bitmap info header (its size first); 0 unknown.
   static uint64_t FrameBytes(const std::vector<uint8_t>& f) {
     if (f.size() < 40) return 0;
@@ -370,66 +378,22 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   }
   // The header's space, a header standing at its start from the file's
   // first moment on: a file cut off by a crash before its first frame is an
-  // AVI cut short, not bytes of no kind.
+  // AVI cut short, not bytes of no kind. Before the format is known, a RIFF
+  // AVI whose rest is JUNK.
   HRESULT Reserve() {
-    provisional_ = false;
     allocated_ = 0;
     position_ = highWater_ = dataEnd_ = 0;
     fault_ = S_OK;
-    const std::vector<uint8_t> header = ReserveHeader();
-    DWORD done = 0;
-    if (!WriteFileAt(0, header.data(), static_cast<DWORD>(header.size()), &done) || done != header.size())
-      return LastWriteError();
-    allocated_ = header.size();
-    return FillTo(kHeaderReserve);
-  }
-  // The header over the whole reserved space, with an empty frame list at
-  // its end; before the format is known, a RIFF AVI whose rest is JUNK.
-  std::vector<uint8_t> ReserveHeader() const {
-    std::vector<uint8_t> header;
-    if (!format_.empty()) header = ProvisionalAviHeader(format_, frameDuration_, kHeaderReserve);
-    if (header.empty()) {
-      header = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' ', 'J', 'U', 'N', 'K', 0, 0, 0, 0};
-      PutU32(&header[16], kHeaderReserve - 20);
-    }
-    return header;
-  }
-  HRESULT WriteInPlace(uint64_t at, const void* data, ULONG bytes) {
-    HRESULT hr = FillTo(at);
-    if (FAILED(hr)) return hr;
-    DWORD done = 0;
-    const BOOL ok = WriteFileAt(at, data, bytes, &done);
-    if (at + done > allocated_) allocated_ = at + done;
-    if (at + done > dataEnd_) dataEnd_ = at + done;
-    if (!ok || done != bytes) return LastWriteError();
-    // Chunks start on even offsets: so does the room's JUNK chunk, and it ends with the file.
-    hr = FillTo((at + bytes + lead_ + 1) & ~uint64_t{1});
-    if (SUCCEEDED(hr)) hr = MarkRoom(at, bytes);
+    layout_ = RecordingLayout();
+    InterlockedExchange64(&g_files.fileEnd, 0);
+    // Its size 0: to the end, as a file that never completed says it.
+    uint8_t bare[20] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' ', 'J', 'U', 'N', 'K'};
+    avi::Put32(bare + 16, kHeaderReserve - 20);
+    if (!Writer()(0, bare, sizeof bare)) return LastWriteError();
+    HRESULT hr = FillTo(kHeaderReserve);
+    if (SUCCEEDED(hr) && !layout_.Begin(ProvisionalAviHeader(format_, frameDuration_), allocated_, Writer()))
+      hr = LastWriteError();
     return hr;
-  }
-  // While our header stands: the room after the frames as a JUNK chunk, and
-  // the header's RIFF and frame-list sizes running to the room's end. The
-  // multiplexer's first write into the header ends it.
-  HRESULT MarkRoom(uint64_t at, ULONG bytes) {
-    if (at < frameList_) provisional_ = false;
-    if (!provisional_ || at + bytes != highWater_ || highWater_ % 2 || allocated_ < highWater_ + 8) return S_OK;
-    uint8_t junk[8] = {'J', 'U', 'N', 'K'};
-    PutU32(junk + 4, static_cast<uint32_t>(allocated_ - highWater_ - 8));
-    DWORD done = 0;
-    if (!WriteFileAt(highWater_, junk, sizeof junk, &done) || done != sizeof junk) return LastWriteError();
-    if (allocated_ == sized_ || sized_ == UINT64_MAX) return S_OK;
-    const ProvisionalSizes sizes = ProvisionalAviSizes(allocated_, frameList_);
-    uint8_t size[4];
-    PutU32(size, sizes.riff);
-    if (!WriteFileAt(4, size, 4, &done) || done != 4) return LastWriteError();
-    PutU32(size, sizes.frameList);
-    if (!WriteFileAt(frameList_ + 4, size, 4, &done) || done != 4) return LastWriteError();
-    // Past 4 GB the sizes stay 0: nothing to write again.
-    sized_ = sizes.riff ? allocated_ : UINT64_MAX;
-    return S_OK;
-  }
-  static void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
   }
 
   SinkPin pin_;
@@ -441,9 +405,7 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   uint64_t dataEnd_ = 0;     // end of what of it reached the disk
   uint64_t lead_ = kLeadBytes;   // room kept on the disk ahead of the frames
   bool wroteAny_ = false;
-  bool provisional_ = false;  // our header stands, the multiplexer's not yet
-  uint64_t frameList_ = 0;    // where our header's frame list ("LIST" "movi") starts
-  uint64_t sized_ = 0;        // the room's end our header's sizes give
+  RecordingLayout layout_;   // our header and JUNK chunks until the multiplexer's header
   HRESULT fault_ = S_OK;     // the first write that failed
   std::vector<uint8_t> format_;   // the video's bitmap info header
   int64_t frameDuration_ = 0;

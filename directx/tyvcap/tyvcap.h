@@ -49,11 +49,16 @@ HRESULT TYVCAP_CALL TYVCAP_SetupCrossbar(HWND owner, const wchar_t* caption);
 // Starts recording into the AVI file; frameCount is not used.
 HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int frameCount, const wchar_t* aviFileName);
 // framesDropped is TYVCAP_WRITE_FAULT once a write into the recording's
-// file failed (a full disk): the recording is over, the files keep every
-// frame that reached the disk, and callbackFrames stops counting; after
-// TYVCAP_StopCapture it is the number of frames the files hold (0: the
-// file was removed, as it kept none).
+// file failed (a full disk), the file reached the largest size the
+// platform's multiplexer can write, or no frame reached it for several
+// seconds: the recording is over (TYVCAP_StopCapture says why), the files
+// keep every frame that reached the disk, and callbackFrames stops
+// counting; after TYVCAP_StopCapture it is the number of frames the files
+// hold (0: the file was removed, as it kept none). At the size limit the
+// frames wait for TYVCAP_RenameCapVideo, which goes on in the next file.
 #define TYVCAP_WRITE_FAULT (-1)
+#define TYVCAP_E_FILE_LIMIT ((HRESULT)0x80040A02L)
+#define TYVCAP_E_WRITE_STALLED ((HRESULT)0x80040A03L)
 void TYVCAP_CALL TYVCAP_GetCaptureState(int* framesCaptured, int* framesDropped, DWORD* elapsedMs,
                                         int* callbackFrames, int* newFrame);
 // Continues the running recording in another file.

@@ -393,23 +393,40 @@ bool DiskFullError(HRESULT hr) {
          hr == STG_E_MEDIUMFULL;
 }
 
-const char* WriteFaultHead(bool diskFull) {
-  return diskFull ? "Schreibfehler: Datenträger voll ! Aufnahme beendet." : "Schreibfehler ! Aufnahme beendet.";
+constexpr HRESULT kDiskFull = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
+
+// What ended the writing, as the box's first line says it and the status
+// line keeps it.
+struct WriteEnd {
+  const char* head;
+  const char* status;
+};
+WriteEnd WriteEndOf(HRESULT cause) {
+  if (DiskFullError(cause)) return {"Schreibfehler: Datenträger voll ! Aufnahme beendet.", "Schreibfehler !"};
+  if (cause == TYVCAP_E_FILE_LIMIT)
+    return {"Die AVI-Datei hat ihre Größengrenze von 2 GB erreicht ! Aufnahme beendet.", "Dateigrenze !"};
+  if (cause == TYVCAP_E_WRITE_STALLED)
+    return {"Kein Bild erreicht mehr die AVI-Datei ! Aufnahme beendet.", "Aufnahme stockt !"};
+  return {"Schreibfehler ! Aufnahme beendet.", "Schreibfehler !"};
 }
 
-// A write failed (the disk is full, as a rule): the run ends in whatever
-// mode, and says how many pictures the files keep and where the last went.
-void EndWithWriteFault(bool diskFull, long kept, const char* lastFile) {
-  char status[64], message[kPathSize + 160];
-  std::snprintf(status, sizeof status, "Schreibfehler ! %ld Bilder gesichert", kept);
+// The writing ended (a full disk, as a rule; else a file at its size limit
+// or one that stopped growing): the run ends in whatever mode, and says how
+// many pictures the files keep and where the last went.
+void EndWithWriteFault(HRESULT cause, long kept, const char* lastFile) {
+  const WriteEnd end = WriteEndOf(cause);
+  char status[64], message[kPathSize + 320];
+  std::snprintf(status, sizeof status, "%s %ld Bilder gesichert", end.status, kept);
   if (kept > 0)
-    std::snprintf(message, sizeof message, "%s\n\n%ld Bilder gesichert, zuletzt in %s.", WriteFaultHead(diskFull), kept,
-                  lastFile);
+    std::snprintf(message, sizeof message, "%s\n\n%ld Bilder gesichert, zuletzt in %s.", end.head, kept, lastFile);
   else if (lastFile && *lastFile)
-    std::snprintf(message, sizeof message, "%s\n\nKein Bild gesichert: %s ist gelöscht.", WriteFaultHead(diskFull),
-                  lastFile);
+    std::snprintf(message, sizeof message, "%s\n\nKein Bild gesichert: %s ist gelöscht.", end.head, lastFile);
   else
-    std::snprintf(message, sizeof message, "%s\n\nKein Bild gesichert.", WriteFaultHead(diskFull));
+    std::snprintf(message, sizeof message, "%s\n\nKein Bild gesichert.", end.head);
+  // The way to record for longer.
+  if (cause == TYVCAP_E_FILE_LIMIT)
+    std::snprintf(message + std::strlen(message), sizeof message - std::strlen(message),
+                  "\n\nLängere Aufnahmen: \"Endlosaufnahme\" mit \"2 GB\" teilt sie in Dateien unter 2 GB.");
   EndRun(RunEnd::kWriteFault, status, message);
 }
 
@@ -435,7 +452,7 @@ bool StopAvi(bool diskFull = false) {
   if (fault || diskFull) {
     // Finished sequences count too; a last file left empty is gone.
     const char* last = kept > 0 || !gState.lastSequenceKept[0] ? gState.currentCaptureFile : gState.lastSequenceKept;
-    EndWithWriteFault(diskFull || DiskFullError(hr), gState.framesInClosedSequences + kept, last);
+    EndWithWriteFault(diskFull ? kDiskFull : hr, gState.framesInClosedSequences + kept, last);
     return false;
   }
   if (FAILED(hr)) {
@@ -617,7 +634,7 @@ void RunBmpSeriesNow() {
     if (PumpDialogMessages()) break;
   }
   gState.inLoop = false;
-  if (end == RunEnd::kWriteFault) return EndWithWriteFault(true, long(i), LastPictureName(i).c_str());
+  if (end == RunEnd::kWriteFault) return EndWithWriteFault(kDiskFull, long(i), LastPictureName(i).c_str());
   EndRun(end);
 }
 
@@ -696,20 +713,17 @@ bool DiskNearlyFull(int32_t callbacks) {
   return FreeBytesForFile(gState.currentCaptureFile, &free) && free < AviReserveBytes(callbacks, gState.frameBytes);
 }
 
-// The endless recording moves on to its next part when the file is full.
-void NextPartWhenFull() {
-  uint64_t size = 0;
-  // A size that cannot be read is no reason to cut.
-  if (!PS().Grabb2GBLimit || !ReadFileSize(gState.currentCaptureFile, &size) || size <= gPartLimit) return;
+// The endless recording moves on to its next part; whether it goes on.
+bool NextPart() {
   if (gState.partCounter >= kEndlessLastPart) {
     gState.stopRequested = true;
-    return;
+    return false;
   }
   char next[kPathSize];
   wchar_t wide[kPathSize];
   if (!NameInSeries(next, SeriesName::kPart, gState.partCounter + 1) || !ToWide(next, wide, kPathSize)) {
     gState.stopRequested = true;
-    return;
+    return false;
   }
   DeleteFileA(next);
   if (FAILED(TYVCAP_RenameCapVideo(wide))) {
@@ -717,10 +731,19 @@ void NextPartWhenFull() {
     // failed write says so itself.
     if (!AviWriteFault(nullptr)) MessageBeep(MB_OK);
     StopAviAndEnd(RunEnd::kAborted);
-    return;
+    return false;
   }
   ++gState.partCounter;
   std::snprintf(gState.currentCaptureFile, sizeof gState.currentCaptureFile, "%s", next);
+  return true;
+}
+
+// The endless recording moves on to its next part when the file is full.
+void NextPartWhenFull() {
+  uint64_t size = 0;
+  // A size that cannot be read is no reason to cut.
+  if (!PS().Grabb2GBLimit || !ReadFileSize(gState.currentCaptureFile, &size) || size <= gPartLimit) return;
+  NextPart();
 }
 
 void OnFrameTimer() {
@@ -728,8 +751,14 @@ void OnFrameTimer() {
   DWORD elapsed = 0;
   TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
   const ProgramState& ps = PS();
-  // A failed write has ended the recording; whatever the mode, so does the run.
-  if (dropped == TYVCAP_WRITE_FAULT) return StopAviAndEnd(RunEnd::kAborted);
+  // The writing has ended; whatever the mode, so does the run. A file full
+  // for the multiplexer before its size was seen here is what an endless
+  // recording's parts are for: its frames wait for the next.
+  if (dropped == TYVCAP_WRITE_FAULT) {
+    if (gState.mode == RunMode::kEndless && ps.Grabb2GBLimit && NextPart()) return;
+    if (gState.mode != RunMode::kNone) StopAviAndEnd(RunEnd::kAborted);
+    return;
+  }
   switch (gState.mode) {
     case RunMode::kEndless:
       SetStatus("Frame %ld ( %ld:%02ld:%02ld.%ld )", long(callbacks), long(elapsed / 3600000),
@@ -771,7 +800,7 @@ void OnIntervalTimer() {
     const Shot shot = TakePicture(gState.sequenceIndex);
     if (shot == Shot::kFailed) return EndRun(RunEnd::kAborted);
     if (shot == Shot::kNoRoom)
-      return EndWithWriteFault(true, long(gState.sequenceIndex), LastPictureName(gState.sequenceIndex).c_str());
+      return EndWithWriteFault(kDiskFull, long(gState.sequenceIndex), LastPictureName(gState.sequenceIndex).c_str());
     // Without a frame this turn the picture is taken at the next.
     if (shot == Shot::kWritten) SetStatus("Einzelframe %ld", long(++gState.sequenceIndex));
     if (gState.sequenceIndex >= ps.Framecount) EndRun(RunEnd::kDone);
@@ -790,7 +819,7 @@ void OnIntervalTimer() {
   KillTimer(gState.dialog, kIntervalTimer);   // no second start while the message shows
   const HRESULT started = StartAvi(file);
   if (DiskFullError(started))
-    return EndWithWriteFault(true, gState.framesInClosedSequences, gState.lastSequenceKept);
+    return EndWithWriteFault(kDiskFull, gState.framesInClosedSequences, gState.lastSequenceKept);
   if (FAILED(started)) {
     ShowStartFailure(started);
     return EndRun(RunEnd::kAborted);

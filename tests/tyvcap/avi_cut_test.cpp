@@ -1,6 +1,7 @@
 // A recording whose disk filled: the file is cut after its last whole chunk
 // and its header and indexes list exactly the frames that stayed.
 #include "avi_cut.h"
+#include "recording_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -235,9 +236,8 @@ TEST(AviCut, ACompleteRecordingCountsItsFramesInTheHeader) {
 TEST(AviCut, TheProvisionalHeaderLeadsToTheFramesOfACrashedRecording) {
   Bytes format;
   for (const uint32_t v : {40u, 4u, 2u, 1u | 24u << 16, 0u, 24u, 0u, 0u, 0u, 0u}) Add32(format, v);
-  const uint64_t firstChunk = 1000;
-  Bytes file = tyvcap::ProvisionalAviHeader(format, 200000, firstChunk);
-  ASSERT_EQ(firstChunk, file.size());
+  Bytes file = tyvcap::ProvisionalAviHeader(format, 200000);
+  const uint64_t firstChunk = file.size();
   EXPECT_EQ(0, std::memcmp(&file[firstChunk - 12], "LIST\0\0\0\0movi", 12)) << "a frame list to the end";
   for (int f = 0; f < 4; ++f) {
     AddTag(file, "00db");
@@ -250,10 +250,7 @@ TEST(AviCut, TheProvisionalHeaderLeadsToTheFramesOfACrashedRecording) {
   EXPECT_TRUE(cut.valid);
   EXPECT_EQ(3u, cut.frames);
   EXPECT_EQ(firstChunk + 3 * (8 + kFrameBytes), cut.end);
-
-  EXPECT_TRUE(tyvcap::ProvisionalAviHeader(format, 200000, 100).empty()) << "no room";
-  EXPECT_TRUE(tyvcap::ProvisionalAviHeader(format, 200000, 1001).empty()) << "odd";
-  EXPECT_TRUE(tyvcap::ProvisionalAviHeader(Bytes(12, 0), 200000, firstChunk).empty()) << "no bitmap header";
+  EXPECT_TRUE(tyvcap::ProvisionalAviHeader(Bytes(12, 0), 200000).empty()) << "no bitmap header";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "avi_cut.h"
 #include "avi_index.h"
+#include "recording_layout.h"
 #include "recording_room.h"
 
 namespace {
@@ -279,8 +280,9 @@ Bytes Tag(const char* t, uint32_t size) {
 
 // A recording of 1280 x 960 colour frames at 60 a second, cut off by a crash
 // once `killAt` bytes were written: the header, the frames and the room
-// after them as the recording's file writer leaves them, its sizes by its
-// own rule. The frames' bytes stay sparse. Returns the frames written.
+// after them as the recording's file writer leaves them (RecordingLayout),
+// each frame written as the multiplexer hands it over. The pictures' bytes
+// stay sparse. Returns the frames written.
 size_t CrashedRecording(const std::string& path, uint64_t killAt) {
   const uint32_t w = 1280, h = 960, frameBytes = w * h * 3;
   Bytes format;
@@ -288,27 +290,37 @@ size_t CrashedRecording(const std::string& path, uint64_t killAt) {
     const Bytes b = Le32(v);
     format.insert(format.end(), b.begin(), b.end());
   }
+  SparseFile f(path);
+  static const uint8_t zeros[65536] = {};
+  const tyvcap::WriteAt write = [&f](uint64_t at, const void* data, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(data);
+    for (size_t block = 0; block < n; block += sizeof zeros) {
+      const size_t end = std::min(n, block + sizeof zeros);
+      // Only the frames' pictures are large runs of zeros, written where
+      // nothing stands yet.
+      if (end - block >= 4096 && std::memcmp(b + block, zeros, end - block) == 0) continue;
+      f.At(at + block, b + block, end - block);
+    }
+    return true;
+  };
+  tyvcap::RecordingLayout layout;
+  EXPECT_TRUE(layout.Begin(tyvcap::ProvisionalAviHeader(format, 166667), tyvcap::kHeaderReserve, write));
+  EXPECT_TRUE(layout.active());
   // Where the platform's multiplexer puts its first frame: after its
   // header and the room of its first standard index.
-  const uint64_t firstChunk = 34064;
-  const Bytes header = tyvcap::ProvisionalAviHeader(format, 166667, firstChunk);
-  EXPECT_EQ(firstChunk, header.size());
-  SparseFile f(path);
-  f.At(0, header);
+  uint64_t at = 64556, room = tyvcap::kHeaderReserve;
   const uint64_t lead = tyvcap::kLeadBytes + tyvcap::kLeadFrames * frameBytes;
-  uint64_t at = firstChunk, room = 0;
+  Bytes chunk = Tag("00db", frameBytes);
+  chunk.resize(8 + frameBytes, 0);
   size_t frames = 0;
   while (at < killAt) {
-    f.At(at, Tag("00db", frameBytes));
-    at += 8 + frameBytes;
-    room = (at + lead + 1) & ~uint64_t{1};
+    room = std::max(room, (at + chunk.size() + lead + 1) & ~uint64_t{1});
+    f.Length(room);
+    EXPECT_TRUE(layout.Room(room, write));
+    EXPECT_TRUE(layout.Write(at, chunk.data(), chunk.size(), write));
+    at += chunk.size();
     ++frames;
   }
-  f.At(at, Tag("JUNK", uint32_t(room - at - 8)));
-  const tyvcap::ProvisionalSizes sizes = tyvcap::ProvisionalAviSizes(room, firstChunk - 12);
-  f.At(4, Le32(sizes.riff));
-  f.At(firstChunk - 12 + 4, Le32(sizes.frameList));
-  f.Length(room);
   return frames;
 }
 

@@ -83,6 +83,34 @@ std::vector<int> FrameNumbers(const avifixture::Video& v) {
   return numbers;
 }
 
+// The same, a frame at a time, every `step`-th pixel of every `step`-th
+// row, for videos too long or too large to hold; the frames the decoder
+// gives, up to the first that is no camera picture.
+std::vector<int> FrameNumbersOf(const std::wstring& path, int step, int* framesListed = nullptr) {
+  std::vector<int> numbers;
+  int frames = 0, width = 0, height = 0, bits = 0;
+  if (TYVCAP_InitAVIDecoder2(path.c_str(), &frames, &width, &height, &bits) != S_OK) return numbers;
+  if (framesListed) *framesListed = frames;
+  std::vector<BYTE> f(static_cast<size_t>(width) * height * 3 + 1064);
+  for (int i = 0; i < frames; ++i) {
+    const HRESULT hr = TYVCAP_GetAVIFrame2(f.data(), i);
+    EXPECT_EQ(S_OK, hr) << "frame " << i;
+    if (hr != S_OK) break;
+    const int number = f[0];
+    bool camera = true;
+    for (int y = 0; y < height && camera; y += step)
+      for (int x = 0; x < width && camera; x += step) {
+        const BYTE* p = &f[(static_cast<size_t>(y) * width + x) * 3];
+        camera = p[0] == number && p[1] == (x & 255) && p[2] == (y & 255);
+      }
+    EXPECT_TRUE(camera) << "frame " << i << " is no picture of the camera";
+    if (!camera) break;
+    numbers.push_back(number);
+  }
+  TYVCAP_ExitAVIDecoder2();
+  return numbers;
+}
+
 void ExpectConsecutive(const std::vector<int>& numbers) {
   for (size_t i = 1; i < numbers.size(); ++i)
     ASSERT_EQ((numbers[i - 1] + 1) & 255, numbers[i]) << "after frame " << i - 1;
@@ -313,6 +341,7 @@ TEST_F(Camera, ClosingDuringARecordingLeavesACompleteFile) {
 TEST_F(Camera, DISABLED_RecordsUntilEnded) {
   const char* name = std::getenv("TYVORN_CRASH_RECORDING");
   ASSERT_NE(nullptr, name);
+  testcam::Burst(std::getenv("TYVORN_CRASH_BURST") != nullptr);
   ASSERT_EQ(S_OK, Start());
   const std::string narrow = name;
   ASSERT_EQ(S_OK, TYVCAP_CaptureVideo(0, std::wstring(narrow.begin(), narrow.end()).c_str()));
@@ -320,10 +349,20 @@ TEST_F(Camera, DISABLED_RecordsUntilEnded) {
 }
 
 // A recording whose program was killed mid-way: the multiplexer never wrote
-// its header or index, and the file ends in the room kept ahead of the
-// frames. Every whole frame is read back, in order; the file and the count
-// stay for ffmpeg to count afterwards (check_killed_recording.py).
+// its header or its last index, its first standard indexes stand where it
+// kept room for them ahead of and among the frames, and the file ends in the
+// room kept ahead of the frames. Killed past its second index (every 4,000
+// frames; the camera delivers as fast as the file takes them), every whole
+// frame is read back, in order; the file and the count stay for ffmpeg to
+// count afterwards (check_killed_recording.py).
+//
+// With TYVORN_CRASH_AFTER_S set, the camera runs at its own pace and the
+// recording is killed after that many seconds (a soak: 240 for a recording
+// killed in its fourth minute).
 TEST_F(Camera, ARecordingCutByACrashOpensWithEveryWholeFrame) {
+  constexpr int kPastTwoIndexes = 9000;
+  const char* soak = std::getenv("TYVORN_CRASH_AFTER_S");
+  const DWORD soakMs = soak ? DWORD(std::atof(soak) * 1000) : 0;
   char cwd[MAX_PATH];
   ASSERT_GT(GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
   const std::string out = std::string(cwd) + "\\killed_recording";
@@ -333,11 +372,19 @@ TEST_F(Camera, ARecordingCutByACrashOpensWithEveryWholeFrame) {
   DeleteFileA((out + "\\killed.txt").c_str());
   const std::wstring wide(file.begin(), file.end());
   ASSERT_TRUE(SetEnvironmentVariableA("TYVORN_CRASH_RECORDING", file.c_str()));
+  SetEnvironmentVariableA("TYVORN_CRASH_BURST", soakMs ? nullptr : "1");
   const HANDLE recorder = avifixture::StartThisTest(L"Camera.DISABLED_RecordsUntilEnded");
+  SetEnvironmentVariableA("TYVORN_CRASH_BURST", nullptr);
   ASSERT_NE(nullptr, recorder);
-  // Ended once the file holds 40 frames, while the camera delivers more.
+  // Ended once the file holds that many frames, while the camera delivers more.
   int frames = 0, width = 0, height = 0, bits = 0;
-  for (const DWORD t0 = GetTickCount(); frames < 40 && GetTickCount() - t0 < 60000; Sleep(20)) {
+  const DWORD t0 = GetTickCount();
+  if (soakMs) {
+    while (GetTickCount() - t0 < soakMs && WaitForSingleObject(recorder, 1000) != WAIT_OBJECT_0) {
+    }
+    frames = kPastTwoIndexes;
+  }
+  for (; frames < kPastTwoIndexes && GetTickCount() - t0 < 100000; Sleep(50)) {
     if (WaitForSingleObject(recorder, 0) == WAIT_OBJECT_0) break;
     frames = 0;
     if (TYVCAP_InitAVIDecoder2(wide.c_str(), &frames, &width, &height, &bits) != S_OK) frames = 0;
@@ -349,18 +396,59 @@ TEST_F(Camera, ARecordingCutByACrashOpensWithEveryWholeFrame) {
   GetExitCodeProcess(recorder, &code);
   CloseHandle(recorder);
   ASSERT_EQ(9u, code) << "the recorder ended before it was killed";
-  ASSERT_GE(frames, 40);
+  ASSERT_GE(frames, kPastTwoIndexes);
 
-  const auto video = DecodeAll(wide);
-  EXPECT_EQ(testcam::kNativeWidth, video.width);
-  EXPECT_EQ(testcam::kNativeHeight, video.height);
-  const auto numbers = FrameNumbers(video);
-  ASSERT_GE(numbers.size(), 40u);
+  int listed = 0;
+  const auto numbers = FrameNumbersOf(wide, 1, &listed);
+  EXPECT_EQ(listed, int(numbers.size())) << "every frame the file lists is the camera's";
+  ASSERT_GE(numbers.size(), size_t(kPastTwoIndexes));
   ExpectConsecutive(numbers);
   FILE* count = std::fopen((out + "\\killed.txt").c_str(), "w");
   ASSERT_NE(nullptr, count);
   std::fprintf(count, "%zu\n", numbers.size());
   std::fclose(count);
+}
+
+// The platform's multiplexer keeps its positions in 32 bits. A recording
+// driven towards 2 GB (large frames as fast as the file takes them) stops
+// writing before the multiplexer's limit and says so; the file completes
+// with every frame before, none made up, and is what it says.
+TEST_F(Camera, ARecordingAtTheMultiplexersLimitEndsWithEveryFrameBefore) {
+  struct BurstOff {
+    ~BurstOff() { testcam::Burst(false); }
+  } burstOff;
+  ASSERT_TRUE(WritePrivateProfileStringA(Section().c_str(), "XSize", std::to_string(testcam::kLargeWidth).c_str(),
+                                         IniPath().c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA(Section().c_str(), "YSize", std::to_string(testcam::kLargeHeight).c_str(),
+                                         IniPath().c_str()));
+  ASSERT_EQ(S_OK, Start());
+  int width = 0, height = 0, bits = 0;
+  TYVCAP_GetVideoInfo(&width, &height, &bits);
+  ASSERT_EQ(testcam::kLargeWidth, width);
+  const std::wstring file = folder_ + L"gross.avi";
+  testcam::Burst(true);
+  ASSERT_EQ(S_OK, TYVCAP_CaptureVideo(0, file.c_str()));
+  int captured = 0, dropped = 0, callbacks = 0, fresh = 0;
+  DWORD elapsed = 0;
+  for (const DWORD t0 = GetTickCount(); GetTickCount() - t0 < 100000; Sleep(40)) {
+    TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
+    if (dropped == TYVCAP_WRITE_FAULT) break;
+  }
+  ASSERT_EQ(TYVCAP_WRITE_FAULT, dropped) << "the recording ran on past the limit";
+  testcam::Burst(false);
+  EXPECT_EQ(TYVCAP_E_FILE_LIMIT, TYVCAP_StopCapture());
+  TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ASSERT_TRUE(GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data));
+  const uint64_t size = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  EXPECT_LT(size, uint64_t{1} << 31);
+  EXPECT_GT(size, uint64_t{2000} << 20) << "the file took what it could";
+  int listed = 0;
+  const auto numbers = FrameNumbersOf(file, 97, &listed);
+  EXPECT_EQ(listed, int(numbers.size()));
+  EXPECT_EQ(callbacks, listed) << "the count said is the count in the file";
+  ExpectConsecutive(numbers);
+  DeleteFileW(file.c_str());
 }
 
 // A recording killed the moment its file appears: the file already starts

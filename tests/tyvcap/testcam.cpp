@@ -32,6 +32,9 @@ volatile LONG g_stallMs = 0;
 // do: the frames that fall while the graph is stopped are never delivered,
 // and their numbers are missing. Otherwise each run goes on with the next.
 volatile LONG g_liveClock = 0;
+// Frames as fast as they are taken, and the capture pin's frames kept back.
+volatile LONG g_burst = 0;
+volatile LONG g_holdCapture = 0;
 
 template <class T>
 void SafeRelease(T*& p) {
@@ -72,7 +75,8 @@ HRESULT MakeType(int width, int height, AM_MEDIA_TYPE* mt) {
 
 bool SupportedSize(int width, int height) {
   return (width == testcam::kNativeWidth && height == testcam::kNativeHeight) ||
-         (width == testcam::kOddWidth && height == testcam::kOddHeight);
+         (width == testcam::kOddWidth && height == testcam::kOddHeight) ||
+         (width == testcam::kLargeWidth && height == testcam::kLargeHeight);
 }
 
 class Camera;
@@ -180,16 +184,18 @@ class CamPin : public ComPart<CamPin, IPin, IAMStreamConfig, IKsPropertySet, IAM
     return MakeType(width_, height_, *mt);
   }
   STDMETHODIMP GetNumberOfCapabilities(int* count, int* size) override {
-    *count = 2;
+    *count = 3;
     *size = sizeof(VIDEO_STREAM_CONFIG_CAPS);
     return S_OK;
   }
   STDMETHODIMP GetStreamCaps(int index, AM_MEDIA_TYPE** mt, BYTE* caps) override {
-    if (index < 0 || index > 1) return S_FALSE;
+    static const int kSizes[3][2] = {{testcam::kNativeWidth, testcam::kNativeHeight},
+                                     {testcam::kOddWidth, testcam::kOddHeight},
+                                     {testcam::kLargeWidth, testcam::kLargeHeight}};
+    if (index < 0 || index > 2) return S_FALSE;
     *mt = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
     if (caps) memset(caps, 0, sizeof(VIDEO_STREAM_CONFIG_CAPS));
-    return index == 0 ? MakeType(testcam::kNativeWidth, testcam::kNativeHeight, *mt)
-                      : MakeType(testcam::kOddWidth, testcam::kOddHeight, *mt);
+    return MakeType(kSizes[index][0], kSizes[index][1], *mt);
   }
 
   // IKsPropertySet: only the pin category.
@@ -210,7 +216,7 @@ class CamPin : public ComPart<CamPin, IPin, IAMStreamConfig, IKsPropertySet, IAM
 
   // IAMDroppedFrames
   STDMETHODIMP GetNumDropped(long* n) override {
-    *n = 0;
+    *n = dropped_;
     return S_OK;
   }
   STDMETHODIMP GetNumNotDropped(long* n) override {
@@ -237,6 +243,7 @@ class CamPin : public ComPart<CamPin, IPin, IAMStreamConfig, IKsPropertySet, IAM
     return true;
   }
   volatile LONG delivered_ = 0;
+  volatile LONG dropped_ = 0;
 
  private:
   Camera* camera_;
@@ -418,13 +425,14 @@ class Camera : public ComObject<Camera, IBaseFilter, IAMFilterMiscFlags> {
       }
       const DWORD due = runStart + static_cast<DWORD>(index) * kFrameMs;
       const DWORD now = timeGetTime();
-      if (static_cast<LONG>(due - now) > 0) {
+      if (!g_burst && static_cast<LONG>(due - now) > 0) {
         Sleep(due - now);
         continue;
       }
       REFERENCE_TIME times[2] = {index * testcam::kFrameDuration, (index + 1) * testcam::kFrameDuration};
       capture_.Deliver(number_, times, index == 0);
-      preview_.Deliver(number_, nullptr, index == 0);
+      // In a burst the live picture need not show every frame.
+      if (!g_burst || index % 16 == 0) preview_.Deliver(number_, nullptr, index == 0);
       ++number_;
       ++index;
     }
@@ -504,6 +512,10 @@ STDMETHODIMP CamPin::SetFormat(AM_MEDIA_TYPE* mt) {
 
 void CamPin::Deliver(int number, REFERENCE_TIME* time, bool discontinuity) {
   if (!peer_ || !allocator_ || !input_) return;
+  if (category_ == PIN_CATEGORY_CAPTURE && g_holdCapture) {
+    InterlockedIncrement(&dropped_);
+    return;
+  }
   IMediaSample* sample = nullptr;
   if (FAILED(allocator_->GetBuffer(&sample, nullptr, nullptr, 0))) return;
   BYTE* bits = nullptr;
@@ -565,6 +577,10 @@ extern "C" void WINAPI TestCameraCountsFrames(BOOL on) { g_countsFrames = on != 
 extern "C" void WINAPI TestCameraStall(DWORD ms) { InterlockedExchange(&g_stallMs, static_cast<LONG>(ms)); }
 
 extern "C" void WINAPI TestCameraLiveClock(BOOL on) { InterlockedExchange(&g_liveClock, on ? 1 : 0); }
+
+extern "C" void WINAPI TestCameraBurst(BOOL on) { InterlockedExchange(&g_burst, on ? 1 : 0); }
+
+extern "C" void WINAPI TestCameraHoldCapture(BOOL on) { InterlockedExchange(&g_holdCapture, on ? 1 : 0); }
 
 extern "C" HRESULT WINAPI DllCanUnloadNow() { return g_objects ? S_FALSE : S_OK; }
 

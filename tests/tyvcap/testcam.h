@@ -14,6 +14,9 @@ constexpr int kNativeHeight = 120;
 // The camera also delivers this size, whose rows need padding.
 constexpr int kOddWidth = 161;
 constexpr int kOddHeight = 90;
+// And a large one, 9 MB a frame, which fills 2 GB in a few hundred frames.
+constexpr int kLargeWidth = 2048;
+constexpr int kLargeHeight = 1536;
 constexpr LONGLONG kFrameDuration = 200000;   // 50 frames per second
 
 inline BYTE Blue(int frame) { return static_cast<BYTE>(frame & 255); }
@@ -29,5 +32,11 @@ void StallDelivery(int ms);
 // Numbers the frames by the camera's clock from its first run on (off by
 // default): a recording that stops the camera for a moment misses numbers.
 void LiveClock(bool on);
+// Delivers frames as fast as the graph takes them rather than 50 a second
+// (time stamps still 20 ms apart): a long recording in a few seconds.
+void Burst(bool on);
+// Keeps the capture pin's frames back (counted as dropped) while the
+// preview runs on: a recording whose frames stop reaching it.
+void HoldCapture(bool on);
 
 }  // namespace testcam

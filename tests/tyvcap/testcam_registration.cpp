@@ -37,6 +37,17 @@ void LiveClock(bool on) {
     fn(on);
 }
 
+void Burst(bool on) {
+  using Fn = void(WINAPI*)(BOOL);
+  if (auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(Fixture(), "TestCameraBurst")))) fn(on);
+}
+
+void HoldCapture(bool on) {
+  using Fn = void(WINAPI*)(BOOL);
+  if (auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(Fixture(), "TestCameraHoldCapture"))))
+    fn(on);
+}
+
 void Unregister() { CallExport("DllUnregisterServer"); }
 
 }  // namespace testcam

@@ -400,6 +400,125 @@ TEST_F(CaptureDialogTest, EndlessRecordingMovesOnToNewPartsAtTheLimit) {
   }
 }
 
+uint64_t FileBytes(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
+
+// The camera's large frames as fast as the file takes them, for a file
+// that grows to 2 GB in seconds.
+struct Burst {
+  Burst() { testcam::Burst(true); }
+  ~Burst() { testcam::Burst(false); }
+};
+
+// The platform's multiplexer writes no file past 2 GB. A recording that
+// gets there ends before it, says so, and keeps every frame before: none
+// lost, none made up.
+TEST_F(CaptureDialogTest, ARecordingAtTheFilesSizeLimitEndsWithTheMessageAndEveryFrameBefore) {
+  AskCameraSize(testcam::kLargeWidth, testcam::kLargeHeight);
+  gProgramState.Framecount = 1000;   // 9 GB
+  const Burst burst;
+  MessageBoxScript boxes;
+  std::string status;
+  DialogDriver driver(100000);
+  RunCaptureDialog(driver, [&](DialogDriver& d) {
+    d.Then(kCaptureTitle, [](HWND dlg) { DialogDriver::Click(dlg, IDC_CAPTURE_START); });
+    d.Until(kCaptureTitle, [&](HWND dlg) {
+      if (Text(dlg, IDC_CAPTURE_START) != "Aufnahme !") return false;
+      status = Status(dlg);
+      DialogDriver::Click(dlg, IDC_CAPTURE_OK);
+      return true;
+    });
+  });
+  const std::string file = File("video.avi");
+  EXPECT_LT(FileBytes(file), uint64_t{1} << 31);
+  const RecordedVideo v = ReadRecordedVideo(file);
+  ASSERT_GT(v.numbers.size(), 200u) << "about 2 GB of frames";
+  EXPECT_TRUE(Consecutive(v.numbers));
+  const std::string kept = std::to_string(v.numbers.size()) + " Bilder gesichert";
+  EXPECT_EQ("Dateigrenze ! " + kept, status);
+  ASSERT_EQ(1u, boxes.Count());
+  EXPECT_EQ("Fehlermeldung", boxes.Box(0).title);
+  EXPECT_EQ(0u, boxes.Box(0).text.rfind("Die AVI-Datei hat ihre Größengrenze von 2 GB erreicht ! Aufnahme beendet.\n\n" +
+                                           kept + ", zuletzt in " + file + ".",
+                                       0))
+      << boxes.Box(0).text;
+  DeleteFileA(file.c_str());
+}
+
+// An endless recording in parts whose file gets full before the dialog saw
+// its size (its own rule set beyond 2 GB here) goes on in the next part,
+// which begins with the frame after the last of the full one.
+TEST_F(CaptureDialogTest, AnEndlessRecordingWhoseFileIsFullGoesOnInTheNextPart) {
+  AskCameraSize(testcam::kLargeWidth, testcam::kLargeHeight);
+  SetEndlessPartLimit(uint64_t{1} << 40);
+  gProgramState.Grabbendless = 1;
+  gProgramState.Grabb2GBLimit = 1;
+  const Burst burst;
+  MessageBoxScript boxes;
+  DialogDriver driver(100000);
+  RunCaptureDialog(driver, [&](DialogDriver& d) {
+    d.Then(kCaptureTitle, [](HWND dlg) { DialogDriver::Click(dlg, IDC_CAPTURE_START); });
+    d.Until(kCaptureTitle, [&](HWND dlg) {
+      if (FileBytes(File("video_001.avi")) < (uint64_t{200} << 20)) return false;
+      DialogDriver::Click(dlg, IDC_CAPTURE_START);
+      EXPECT_EQ("Beendet !", Status(dlg));
+      DialogDriver::Click(dlg, IDC_CAPTURE_OK);
+      return true;
+    });
+  });
+  EXPECT_EQ(0u, boxes.Count());
+  EXPECT_LT(FileBytes(File("video_000.avi")), uint64_t{1} << 31);
+  const RecordedVideo full = ReadRecordedVideo(File("video_000.avi"));
+  // Past the frames that waited, those the camera delivered while the part
+  // changed and none could wait for are gaps (empty chunks).
+  const RecordedVideo next = ReadRecordedVideo(File("video_001.avi"), 10);
+  ASSERT_GT(full.numbers.size(), 200u);
+  EXPECT_TRUE(Consecutive(full.numbers));
+  ASSERT_FALSE(next.numbers.empty());
+  EXPECT_EQ((full.numbers.back() + 1) & 255, next.numbers.front()) << "the frames that waited come first";
+  for (const char* part : {"video_000.avi", "video_001.avi"}) DeleteFileA(File(part).c_str());
+}
+
+// Frames that stop reaching the file while the recording runs (the
+// camera's capture pin holds them back here) end it after a few seconds,
+// with a message, the frames before kept.
+TEST_F(CaptureDialogTest, ARecordingWhoseFramesStopReachingTheFileEndsAndSaysSo) {
+  struct HoldOff {
+    ~HoldOff() { testcam::HoldCapture(false); }
+  } holdOff;
+  gProgramState.Framecount = 30000;
+  MessageBoxScript boxes;
+  std::string status;
+  DialogDriver driver(60000);
+  RunCaptureDialog(driver, [&](DialogDriver& d) {
+    d.Then(kCaptureTitle, [](HWND dlg) { DialogDriver::Click(dlg, IDC_CAPTURE_START); });
+    d.Until(kCaptureTitle, [](HWND dlg) {
+      long frames = 0;
+      if (std::sscanf(Status(dlg).c_str(), "Frame %ld", &frames) != 1 || frames < 10) return false;
+      testcam::HoldCapture(true);
+      return true;
+    });
+    d.Until(kCaptureTitle, [&](HWND dlg) {
+      if (Text(dlg, IDC_CAPTURE_START) != "Aufnahme !") return false;
+      status = Status(dlg);
+      DialogDriver::Click(dlg, IDC_CAPTURE_OK);
+      return true;
+    });
+  });
+  const RecordedVideo v = ReadRecordedVideo(File("video.avi"));
+  ASSERT_GE(v.numbers.size(), 10u);
+  EXPECT_TRUE(Consecutive(v.numbers));
+  const std::string kept = std::to_string(v.numbers.size()) + " Bilder gesichert";
+  EXPECT_EQ("Aufnahme stockt ! " + kept, status);
+  ASSERT_EQ(1u, boxes.Count());
+  EXPECT_EQ(0u, boxes.Box(0).text.rfind(
+                    "Kein Bild erreicht mehr die AVI-Datei ! Aufnahme beendet.\n\n" + kept + ", zuletzt in ", 0))
+      << boxes.Box(0).text;
+}
+
 TEST_F(CaptureDialogTest, APartThatCannotBeMadeEndsTheRecordingInThePartBefore) {
   SetEndlessPartLimit(20 * 160 * 120 * 3);
   gProgramState.Grabbendless = 1;

@@ -1,6 +1,7 @@
 #include "capture_fixture.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "app/menu_commands.h"
 #include "imageio/capture/capture_dialog.h"
@@ -8,6 +9,7 @@
 #include "shell/menu_ids.h"
 #include "stamp.h"
 #include "testcam.h"
+#include "tyvcap.h"
 
 void CaptureTest::SetUpTestSuite() {
   AppTest::SetUpTestSuite();
@@ -106,27 +108,36 @@ INT_PTR CaptureTest::Record(const char* finalStatus, DWORD timeLimitMs) {
   });
 }
 
-RecordedVideo ReadRecordedVideo(const std::string& path) {
+RecordedVideo ReadRecordedVideo(const std::string& path, int most) {
   RecordedVideo out;
   const std::wstring wide(path.begin(), path.end());
-  const avifixture::Video v = avifixture::DecodeAll(wide);
-  out.width = v.width;
-  out.height = v.height;
-  for (const auto& f : v.frames) {
-    const int number = f[3 * v.width * 20];   // blue of a pixel above the stamp
-    for (int y = 0; y < v.height; ++y) {
+  int frames = 0, bits = 0;
+  if (TYVCAP_InitAVIDecoder2(wide.c_str(), &frames, &out.width, &out.height, &bits) != S_OK) return out;
+  const int width = out.width, height = out.height;
+  // A frame at a time: a recording of 2 GB is not held whole.
+  std::vector<BYTE> f(size_t(width) * height * 3 + 1064);
+  for (int i = 0; i < frames && i < most; ++i) {
+    if (TYVCAP_GetAVIFrame2(f.data(), i) != S_OK) {
+      ADD_FAILURE() << path << " frame " << i << " of " << frames << " gives no picture";
+      break;
+    }
+    const int number = f[3 * width * 20];   // blue of a pixel above the stamp
+    bool camera = true;
+    for (int y = 0; y < height && camera; ++y) {
       if (y >= tyvcap::kStampFirstRow && y <= tyvcap::kStampLastRow) continue;
-      for (int x = 0; x < v.width; ++x) {
-        const BYTE* p = &f[(size_t(y) * v.width + x) * 3];
+      for (int x = 0; x < width && camera; ++x) {
+        const BYTE* p = &f[(size_t(y) * width + x) * 3];
         if (p[0] != number || p[1] != (x & 255) || p[2] != (y & 255)) {
-          ADD_FAILURE() << path << " frame " << out.numbers.size() << " pixel " << x << ", " << y << ": " << int(p[0])
-                        << " " << int(p[1]) << " " << int(p[2]);
-          return out;
+          ADD_FAILURE() << path << " frame " << i << " pixel " << x << ", " << y << ": " << int(p[0]) << " "
+                        << int(p[1]) << " " << int(p[2]);
+          camera = false;
         }
       }
     }
+    if (!camera) break;
     out.numbers.push_back(number);
   }
+  TYVCAP_ExitAVIDecoder2();
   return out;
 }
 

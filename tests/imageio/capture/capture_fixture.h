@@ -48,13 +48,13 @@ class CaptureTest : public AppTest {
 };
 
 // A recorded video's frames: their numbers, every pixel outside the rows
-// the stamp may use checked against the camera's pattern. Empty when the
-// file cannot be decoded.
+// the stamp may use checked against the camera's pattern, the first `most`
+// of them. Empty when the file cannot be decoded.
 struct RecordedVideo {
   int width = 0, height = 0;
   std::vector<int> numbers;
 };
-RecordedVideo ReadRecordedVideo(const std::string& path);
+RecordedVideo ReadRecordedVideo(const std::string& path, int most = 0x7FFFFFFF);
 // Each number one more than the one before (counting modulo 256).
 bool Consecutive(const std::vector<int>& numbers);
 bool FileThere(const std::string& path);
