@@ -245,8 +245,10 @@ bool DibFits(int64_t w, int64_t h, int b) {
 }
 
 uint64_t HeldAllowance(uint64_t fileSize) {
-  const uint64_t paid = fileSize < UINT64_MAX / kHeldBytesPerFileByte ? fileSize * kHeldBytesPerFileByte : UINT64_MAX;
-  return std::max(kFreeHeldBytes, paid);
+  if (fileSize <= kFreeFileBytes) return kFreeHeldBytes;
+  const uint64_t beyond = fileSize - kFreeFileBytes;
+  return beyond < (UINT64_MAX - kFreeHeldBytes) / kHeldBytesPerFileByte ? kFreeHeldBytes + beyond * kHeldBytesPerFileByte
+                                                                         : UINT64_MAX;
 }
 
 bool PictureFitsFile(int64_t w, int64_t h, int b, bool colour, uint64_t fileSize) {

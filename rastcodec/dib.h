@@ -54,11 +54,12 @@ bool DibFits(int64_t width, int64_t height, int bits);
 // memory its file need not pay for (a flat picture packs into almost
 // nothing), so any file gets room for a camera's picture, and beyond that as
 // much as its bytes pay for. 120 MiB: a 4000 x 3000 picture in colour with
-// the program's samples beside it (36 + 72 MB); 120 bytes a byte beyond,
-// so that a file of a megabyte or less never costs more, and a larger one
-// in proportion to its size.
+// the program's samples beside it (36 + 72 MB), for any file of up to a
+// MiB; beyond, 1,000 bytes a byte more: a dark sky photograph packs a
+// hundred to one, and a camera's 24-megapixel JPEG of 1.5 MB still reads.
 constexpr uint64_t kFreeHeldBytes = uint64_t{120} << 20;
-constexpr uint64_t kHeldBytesPerFileByte = 120;
+constexpr uint64_t kFreeFileBytes = uint64_t{1} << 20;
+constexpr uint64_t kHeldBytesPerFileByte = 1000;
 uint64_t HeldAllowance(uint64_t fileSize);
 // Whether the program can take a picture of that size from a file of
 // fileSize bytes. It holds the library's DIB of `bits` per pixel, made 24

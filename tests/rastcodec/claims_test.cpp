@@ -289,6 +289,29 @@ TEST(Claims, SmallFilesGivePicturesUpToWhatTheyMayCost) {
   }
 }
 
+// Beyond a MiB a file pays for more than its bytes' worth a hundred times
+// over: a camera's 24-megapixel colour JPEG of a dark sky, which packs
+// about a hundred to one, reads.
+TEST(Claims, ADarkCameraPictureOfAFewMegabytesReads) {
+  crafted::JpegCoding coding;
+  coding.quality = 88;
+  // A dark sky: faint noise a few levels above black, a few stars.
+  auto sky = [](int x, int y) {
+    uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u;
+    v ^= v >> 13;
+    const uint8_t level = (v & 0xFFF) == 0 ? 220 : uint8_t(v & 7);
+    return Bgr{level, level, uint8_t(level / 2)};
+  };
+  const Bytes file = crafted::Jpeg(6000, 4000, coding, sky);
+  SCOPED_TRACE(std::to_string(file.size()) + " bytes");
+  // Its samples and picture (216 MB) are well over 120 times its bytes.
+  ASSERT_GT(file.size(), size_t{1} << 20);
+  ASSERT_LT(file.size() * 120, uint64_t{6000} * 4000 * 9);
+  Bytes dib;
+  ASSERT_TRUE(rastcodec::DecodeJpeg(file.data(), file.size(), &dib));
+  EXPECT_EQ(4000, View(dib).height);
+}
+
 // A GIF's screen around its image costs memory the file does not pay for:
 // it is kept where it is at most nine times the image (or small) and within
 // what the file may make us hold, else the image stands alone, and so it
