@@ -337,7 +337,8 @@ TEST(AviIndex, ChunksPlacedOutsideTheFileHoldNoFrame) {
 }
 
 // A super index may name the same standard index again and again; the
-// frames it so claims cannot be more than the file's bytes can hold.
+// frames it so claims cannot be more than the file's bytes can hold, and
+// a chunk listed again is no further frame.
 TEST(AviIndex, FrameCountsBeyondTheFileAreRefusedBeforeTheyCost) {
   const struct {
     const char* what;
@@ -355,7 +356,7 @@ TEST(AviIndex, FrameCountsBeyondTheFileAreRefusedBeforeTheyCost) {
     const Bytes file = MakeAvi(std::vector<uint32_t>(c.chunks, 0), l);
     const AviFrameChunks got = ReadWithinBounds(file);
     EXPECT_EQ(c.refused, got.refused) << file.size() << " bytes";
-    EXPECT_EQ(c.refused ? 0 : c.superEntries * c.chunks, got.sizes.size());
+    EXPECT_EQ(c.refused ? 0 : c.chunks, got.sizes.size());
   }
 }
 
