@@ -175,7 +175,7 @@ AviFrameChunks Read(const Bytes& file) {
 }
 
 TEST(AviIndex, ChunkSizesPlacesAndTheFramesThatLackAPicture) {
-  const std::vector<uint32_t> chunks = {24, 0, 24, 10, 24};
+  const std::vector<uint32_t> chunks = {24, 0, 24, 10, 24, 30};
   const struct {
     const char* what;
     Layout layout;
@@ -203,7 +203,8 @@ TEST(AviIndex, ChunkSizesPlacesAndTheFramesThatLackAPicture) {
     EXPECT_FALSE(got.Lacks(0));
     EXPECT_TRUE(got.Lacks(1)) << "an empty chunk";
     EXPECT_EQ(c.pictureBytes != 0, got.Lacks(3)) << "a short chunk lacks a picture unless compressed";
-    EXPECT_FALSE(got.Lacks(5)) << "beyond the index nothing is judged";
+    EXPECT_EQ(c.pictureBytes != 0, got.Lacks(5)) << "so does a longer one";
+    EXPECT_FALSE(got.Lacks(6)) << "beyond the index nothing is judged";
   }
 }
 
@@ -289,12 +290,36 @@ TEST(AviIndex, StreamFormatsNoFrameCanHoldAreRefused) {
   Layout none;
   none.strf = false;
   EXPECT_TRUE(ReadWithinBounds(MakeAvi(chunks, none)).refused) << "a video stream without a format";
-  Layout notJpeg;
-  notJpeg.compression = kMjpg;
-  notJpeg.jpegStart = false;
-  EXPECT_TRUE(ReadWithinBounds(MakeAvi({0, 24}, notJpeg)).refused) << "JPEG frames that are no JPEG";
-  notJpeg.jpegStart = true;
-  EXPECT_FALSE(ReadWithinBounds(MakeAvi({0, 24}, notJpeg)).refused) << "JPEG frames after a dropped one";
+}
+
+// A JPEG picture starts with its start marker, FF D8: the platform's parser
+// waits for good on JPEG frames that do not. The first picture tells.
+TEST(AviIndex, JpegFramesThatDoNotStartAsJpegAreRefused) {
+  constexpr uint32_t kMjpg = 0x47504A4D;
+  const struct {
+    const char* what;
+    std::vector<uint32_t> chunks;
+    Bytes start;   // the first picture's first bytes
+    bool refused;
+  } cases[] = {{"FF D8", {24, 24}, {0xFF, 0xD8}, false},
+               {"FF D8 after a dropped frame", {0, 24}, {0xFF, 0xD8}, false},
+               {"FF 00", {24, 24}, {0xFF, 0x00}, true},
+               {"00 D8", {24, 24}, {0x00, 0xD8}, true},
+               {"D8 FF", {24, 24}, {0xD8, 0xFF}, true},
+               {"FF 00 after a dropped frame", {0, 24}, {0xFF, 0x00}, true},
+               {"a single byte FF", {1, 24}, {0xFF}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Layout l;
+    l.compression = kMjpg;
+    std::vector<uint64_t> dataAt;
+    Bytes file = MakeAvi(c.chunks, l, &dataAt);
+    const size_t first = c.chunks[0] ? 0 : 1;
+    std::copy(c.start.begin(), c.start.end(), file.begin() + long(dataAt[first]));
+    // Later pictures start as JPEG pictures whatever the first does.
+    EXPECT_EQ(0xFF, file[dataAt.back()]);
+    EXPECT_EQ(c.refused, ReadWithinBounds(file).refused);
+  }
 }
 
 // The index places a chunk outside the file: that frame is not in the file
@@ -406,6 +431,34 @@ TEST(AviFrameList, WalkedWhereNoIndexServes) {
     EXPECT_EQ(std::vector<uint64_t>(c.dataAt.begin(), c.dataAt.begin() + long(c.frames)), got.offsets);
     EXPECT_TRUE(tyvcap::AviFramesUnpackable(got));
     EXPECT_TRUE(got.Lacks(1)) << "the empty chunk";
+  }
+}
+
+// A file of empty further part heads ("RIFF" "AVIX" of nothing), as many
+// as its bytes hold: nothing is kept for them and the file is read in few
+// large reads; for a video that cannot be shown they are not even looked at.
+TEST(AviFrameList, EmptyPartHeadsCostNothingKept) {
+  const size_t heads = (size_t{4} << 20) / 12;
+  for (const int32_t width : {4, 65535}) {
+    SCOPED_TRACE(width);
+    Layout l;
+    l.width = l.height = width;
+    Bytes file = MakeAvi({24, 24}, l);
+    file.reserve(file.size() + 12 * heads);
+    for (size_t i = 0; i < heads; ++i) file.insert(file.end(), {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', 'X'});
+    counting_heap::StartPeak();
+    const size_t before = counting_heap::LiveBytes();
+    size_t reads = 0;
+    const AviFrameChunks got = tyvcap::ReadAviFrameChunks(file.size(), [&file, &reads](uint64_t at, void* data, size_t n) {
+      ++reads;
+      if (at > file.size() || file.size() - at < n) return false;
+      std::memcpy(data, file.data() + at, n);
+      return true;
+    });
+    EXPECT_EQ(width == 4 ? 2u : 0u, got.sizes.size());
+    EXPECT_EQ(width != 4, got.refused);
+    EXPECT_LT(counting_heap::PeakBytes() - before, size_t{64} << 10);
+    EXPECT_LT(reads, width == 4 ? file.size() / 1024 : 100);
   }
 }
 

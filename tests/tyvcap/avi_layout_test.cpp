@@ -675,3 +675,71 @@ TEST(AviAsFfmpegReadsIt, IndexEntriesThatAreNoFramesGiveNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large recording whose disk filled in its second part: the mending keeps
+// every whole frame of both parts, and ffprobe reads the mended file as
+// the reader does, every frame and the header's count alike. It writes
+// nothing at or past what reached the disk.
+TEST(AviCutAsFfmpegReadsIt, ATwoPartFileCutInItsSecondPartKeepsEveryWholeFrame) {
+  const int first = 5, second = 6;
+  const struct {
+    const char* name;
+    TwoPartLayout layout;
+    int cutIn;        // the write failed inside this frame's chunk
+    int cutAt;        // bytes of it that reached the disk
+    uint32_t whole;   // the frames that stay
+  } cases[] = {{"mended_in_second.avi", {2}, 8, 100, 8},
+               {"mended_in_unfinished_second.avi", {1, true}, 8, 100, 8},
+               {"mended_in_second_first_size_0.avi", {1, false, false, true, 0}, 9, 4, 9},
+               {"mended_in_first_of_second.avi", {2}, 5, 4, 5},
+               {"mended_in_first.avi", {2}, 3, 50, 3}};
+  std::vector<std::string> paths;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<size_t> ends;
+    Bytes file = TwoParts(first, second, c.layout, &ends);
+    const size_t written = ends[size_t(c.cutIn)] - 8 - kFrame + size_t(c.cutAt);
+    file.resize(written);
+    const tyvcap::AviCut cut = tyvcap::CutAviAfterWriteFault(
+        written,
+        [&file](uint64_t at, void* data, size_t n) {
+          if (at > file.size() || file.size() - at < n) return false;
+          std::memcpy(data, &file[at], n);
+          return true;
+        },
+        [&file, written](uint64_t at, const void* data, size_t n) {
+          EXPECT_LE(at + n, written) << "written at " << at;
+          if (at + n > written) return false;
+          std::memcpy(&file[at], data, n);
+          return true;
+        });
+    ASSERT_TRUE(cut.valid);
+    EXPECT_EQ(c.whole, cut.frames);
+    // The file ends after the last whole frame, or after the first part
+    // where nothing of the second stayed whole.
+    const size_t secondPart = Find(file, "AVIX") - 8;
+    EXPECT_EQ(c.cutIn == first ? secondPart : ends[c.whole - 1], cut.end);
+    file.resize(size_t(cut.end));
+    paths.push_back(Scratch(c.name));
+    WriteBytes(paths.back(), file);
+  }
+  ProbeAndDecode(paths);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const tyvcap::AviFrameChunks got = ReadChunks(paths[i]);
+    EXPECT_FALSE(got.cut);
+    ASSERT_EQ(cases[i].whole, got.sizes.size());
+    const Bytes file = ReadBytes(paths[i]);
+    for (size_t f = 0; f < got.sizes.size(); ++f)
+      for (uint32_t k = 0; k < kFrame; ++k) ASSERT_EQ(uint8_t(f * 37 + k * 3), file[got.offsets[f] + k]) << "frame " << f;
+    EXPECT_EQ(int(cases[i].whole), ProbeOf(paths[i]).frames) << "ffprobe's count";
+    EXPECT_EQ(std::to_string(cases[i].whole) + "\n",
+              Shell("ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames -of csv=p=0 '" + paths[i] + "'"))
+        << "the header's count";
+    ExpectFramesAsFfmpeg(paths[i], got);
+  }
+}
+
+}  // namespace
