@@ -112,7 +112,7 @@ bool CutSuperIndex(const Chunk& indx, uint64_t end, const ReadAt& read, const Wr
 }
 
 // The chunks of a stream's data ("NNdb", "NNdc", "NNwb"), which its index lists.
-int DataStreamOf(const uint8_t* id) { return Is(id + 2, "pc") ? -1 : avi::StreamOf(id); }
+int DataStreamOf(const uint8_t* id) { return id[2] == 'p' && id[3] == 'c' ? -1 : avi::StreamOf(id); }
 
 }  // namespace
 

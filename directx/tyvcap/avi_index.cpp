@@ -212,8 +212,11 @@ bool ForgetChunksOutside(uint64_t fileSize, const std::vector<uint64_t>& offsets
 // frames written before), one inside another chunk between the two, or in
 // the header or an index. From `walkFrom` (the first frame list's first
 // chunk; 0: none) the chunks between two entries are walked: where bytes
-// that are no chunk stand between them, the index is taken at its word.
-// Entries outside the file stay, to lack their frames.
+// that are no chunk stand between them, the index is taken at its word, as
+// it is once the walks have passed four chunks an entry (an index that
+// sends them back over the same chunks again and again costs no more); a
+// walk goes on from where the one before it stopped. Entries outside the
+// file stay, to lack their frames.
 void DropEntriesThatAreNoFrames(const ReadAt& read, uint64_t fileSize, uint64_t walkFrom, std::vector<Span> others,
                                 std::vector<uint32_t>* sizes, std::vector<uint64_t>* offsets) {
   std::sort(others.begin(), others.end());
@@ -222,22 +225,27 @@ void DropEntriesThatAreNoFrames(const ReadAt& read, uint64_t fileSize, uint64_t 
     auto after = std::upper_bound(others.begin(), others.end(), Span{to - 1, 0});
     return after != others.begin() && std::prev(after)->to > from;
   };
-  // Whether the head at `head` lies inside a chunk that begins at or after `from`.
-  const auto insideChunk = [&read](uint64_t from, uint64_t head) {
+  uint64_t steps = 4 * uint64_t{sizes->size()} + 1024;
+  uint64_t end = walkFrom;      // where the last chunk kept ends
+  uint64_t next = walkFrom;     // and the next one begins, after a pad byte
+  uint64_t reached = walkFrom;  // the chunk head the last walk from `next` stopped at
+  // Whether the head at `head` lies inside a chunk after the last one kept.
+  const auto insideChunk = [&](uint64_t head) {
+    const uint64_t from = reached > next && reached <= head ? reached : next;
     bool cut = false;
-    if (from && from < head) avi::WalkChunks(read, from, head, true, [](const uint8_t*, uint64_t, uint64_t) { return true; }, &cut);
-    return cut;
+    if (!from || from >= head || steps == 0) return false;
+    reached = avi::WalkChunks(read, from, head, true,
+                              [&steps](const uint8_t*, uint64_t, uint64_t) { return --steps > 0; }, &cut);
+    return cut && steps > 0;
   };
   size_t kept = 0;
-  uint64_t end = walkFrom;    // where the last chunk kept ends
-  uint64_t next = walkFrom;   // and the next one begins, after a pad byte
   for (size_t i = 0; i < sizes->size(); ++i) {
     const uint64_t at = (*offsets)[i], size = (*sizes)[i];
     const bool inFile = at >= 8 && at <= fileSize && size <= fileSize - at;
-    if (inFile && (at - 8 < end || inOther(at - 8, at + size) || insideChunk(next, at - 8))) continue;
+    if (inFile && (at - 8 < end || inOther(at - 8, at + size) || insideChunk(at - 8))) continue;
     if (inFile) {
       end = at + size;
-      next = end + (size & 1);
+      reached = next = end + (size & 1);
     }
     (*sizes)[kept] = (*sizes)[i];
     (*offsets)[kept] = at;

@@ -219,23 +219,9 @@ TEST_F(AviFrames, ACompressedVideoCutInALaterPartIsNamedWithItsCounts) {
 // written, which cost no disk.
 TEST_F(AviFrames, FramesPastFourGigabytesComeFromTheirPlace) {
   const int width = 8, height = 6;
-  const uint32_t picture = width * height * 3;
   rifftest::Riff w;
   w.Open("RIFF", "AVI ");   // size 0: to the end of the file, as past 4 GB
-  const size_t hdrl = w.Open("LIST", "hdrl");
-  const size_t avih = w.Open("avih");
-  for (int i = 0; i < 14; ++i) w.U32(0);
-  w.Close(avih);
-  const size_t strl = w.Open("LIST", "strl");
-  const size_t strh = w.Open("strh");
-  w.Tag("vids");
-  for (const uint32_t v : {0u, 0u, 0u, 0u, 1u, 25u, 0u, 3u, picture, 0xFFFFFFFFu, 0u, 0u, 0u}) w.U32(v);
-  w.Close(strh);
-  const size_t strf = w.Open("strf");
-  for (const uint32_t v : {40u, uint32_t(width), uint32_t(height), 1u | 24u << 16, 0u, picture, 0u, 0u, 0u, 0u}) w.U32(v);
-  w.Close(strf);
-  w.Close(strl);
-  w.Close(hdrl);
+  w.VideoHeader(width, height);
   w.Open("LIST", "movi");   // size 0 too
   // Frame f's chunk: its head and its picture, rows from the bottom.
   const auto frame = [&](int f) {

@@ -462,6 +462,44 @@ TEST(AviFrameList, EmptyPartHeadsCostNothingKept) {
   }
 }
 
+// An index whose entries between two frames all point inside the last of
+// many small chunks between them: each entry is no frame, and finding that
+// out walks those chunks no more than a few times over, not once an entry.
+TEST(AviFrameList, EntriesInsideOtherChunksCostNoMoreThanTheFile) {
+  Layout none;
+  none.noIndex = true;
+  std::vector<uint64_t> dataAt;
+  Bytes file = MakeAvi({24, 24}, none, &dataAt);
+  const size_t moviType = Find(file, "movi");
+  const size_t junks = 3000;
+  Riff junk;
+  for (size_t i = 0; i < junks; ++i) {
+    const size_t at = junk.Open("JUNK");
+    junk.bytes.insert(junk.bytes.end(), 10, 0);
+    junk.Close(at);
+  }
+  const size_t second = size_t(dataAt[1]) - 8;
+  file.insert(file.begin() + long(second), junk.bytes.begin(), junk.bytes.end());
+  Riff index;
+  const size_t idx1 = index.Open("idx1");
+  const auto entry = [&index, moviType](size_t head, uint32_t size) {
+    index.Tag("00db");
+    index.U32(0x10);
+    index.U32(uint32_t(head - moviType));
+    index.U32(size);
+  };
+  entry(size_t(dataAt[0]) - 8, 24);
+  for (size_t i = 0; i < junks; ++i) entry(second + junk.bytes.size() - 10 + 2, 0);   // inside the last JUNK
+  entry(second + junk.bytes.size(), 24);
+  index.Close(idx1);
+  file.insert(file.end(), index.bytes.begin(), index.bytes.end());
+  Put32(&file, 4, uint32_t(file.size() - 8));
+  Put32(&file, moviType - 4, Get32(file, moviType - 4) + uint32_t(junk.bytes.size()));
+  const AviFrameChunks got = ReadWithinBounds(file);
+  EXPECT_EQ((std::vector<uint32_t>{24, 24}), got.sizes);
+  EXPECT_EQ((std::vector<uint64_t>{dataAt[0], dataAt[1] + junk.bytes.size()}), got.offsets);
+}
+
 // The platform's parser chokes on any video stream no frame can hold, not
 // only on the first.
 TEST(AviFrameList, EveryVideoStreamIsChecked) {
