@@ -180,7 +180,9 @@ TEST_F(AviFrames, ACutFileAndAParserThatWaitsAreNamedAsSuch) {
 // the first part's 5 frames, the file holds 8 whole ones. It opens with
 // the 5, each the picture ffmpeg decodes, and the user is told how many of
 // how many, once for the file as it stands; a probe stays quiet.
-TEST_F(AviFrames, ACompressedVideoCutInALaterPartIsNamedWithItsCounts) {
+class FfmpegVideoParts : public AviFrames {};
+
+TEST_F(FfmpegVideoParts, ACompressedVideoCutInALaterPartIsNamedWithItsCounts) {
   const std::string name = Narrow(folder_ / L"teile.avi");
   const pictures::Bytes bytes = pictures::ReadBytes("..\\tyvcap\\foreign_videos\\mjpeg_parts_cut.avi");
   const pictures::Bytes expected = pictures::ReadBytes("..\\tyvcap\\foreign_videos\\mjpeg_parts_cut.bgr");
