@@ -5,10 +5,18 @@
 #include <utility>
 
 bool AviFrameFile::Open(uint64_t fileSize, tyvcap::ReadAt read) {
+  if (!read) return false;
+  const tyvcap::AviFrameChunks chunks = tyvcap::ReadAviFrameChunks(fileSize, read);
+  return Open(chunks, std::move(read));
+}
+
+bool AviFrameFile::Open(const tyvcap::AviFrameChunks& chunks, tyvcap::ReadAt read) {
   Close();
   if (!read) return false;
-  chunks_ = tyvcap::ReadAviFrameChunks(fileSize, read);
-  if (!tyvcap::AviFramesUnpackable(chunks_) || chunks_.sizes.size() > size_t(INT32_MAX)) {
+  if (!tyvcap::AviFramesUnpackable(chunks) || chunks.sizes.size() > size_t(INT32_MAX)) return false;
+  try {
+    chunks_ = chunks;
+  } catch (const std::bad_alloc&) {
     Close();
     return false;
   }

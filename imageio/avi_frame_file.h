@@ -18,6 +18,8 @@ class AviFrameFile {
   // threads at once. True when every frame of it is unpacked here; the
   // frames are then read through read until Close.
   bool Open(uint64_t fileSize, tyvcap::ReadAt read);
+  // The same from the chunks as the decoder found them, the file not read again.
+  bool Open(const tyvcap::AviFrameChunks& chunks, tyvcap::ReadAt read);
   void Close();
   bool IsOpen() const { return open_; }
   int32_t Frames() const { return open_ ? int32_t(chunks_.sizes.size()) : 0; }

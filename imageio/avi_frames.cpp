@@ -4,9 +4,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "avi_frame_file.h"
+#include "directx/tyvcap/decoder_chunks.h"
 #include "directx/tyvcap/tyvcap.h"
 #include "picture_files.h"
 #include "picture_io.h"
@@ -100,19 +102,57 @@ void CloseFrameFile() {
 }
 
 // Reads the opened video's frames from its file where they are pictures
-// unpacked here, and the same frames the decoder counted.
-void OpenFrameFile(const char* fileName, int frames, int width, int height) {
+// unpacked here, and the same frames the decoder counted, by the chunks the
+// decoder found.
+void OpenFrameFile(const char* fileName, const tyvcap::AviFrameChunks* chunks, int frames, int width, int height) {
   CloseFrameFile();
+  if (!chunks || !tyvcap::AviFramesUnpackable(*chunks)) return;
   const HANDLE file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   gFrameHandle = file;
-  LARGE_INTEGER size = {};
-  if (!GetFileSizeEx(file, &size) ||
-      !gFrameFile.Open(uint64_t(size.QuadPart),
-                       [file](uint64_t at, void* data, size_t n) { return ReadFileAt(file, at, data, n); }) ||
+  if (!gFrameFile.Open(*chunks, [file](uint64_t at, void* data, size_t n) { return ReadFileAt(file, at, data, n); }) ||
       gFrameFile.Frames() != frames || gFrameFile.Width() != width || gFrameFile.Height() != height)
     CloseFrameFile();
+}
+
+// Files whose short count was told, as they stood then (name, size, last
+// write): a preview, a load and every pass of a stacking run open the
+// same video again.
+struct ToldFile {
+  std::string name;
+  uint64_t size = 0;
+  FILETIME written = {};
+};
+std::mutex gToldLock;
+std::vector<ToldFile> gTold;
+constexpr size_t kToldKept = 32;
+
+// Whether the short count of the file as it stands now is to be told: the
+// first time only.
+bool FirstTimeShort(const char* fileName) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(fileName, GetFileExInfoStandard, &data)) return true;
+  ToldFile file{fileName, uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow, data.ftLastWriteTime};
+  std::lock_guard<std::mutex> hold(gToldLock);
+  for (const ToldFile& t : gTold)
+    if (t.size == file.size && CompareFileTime(&t.written, &file.written) == 0 && lstrcmpiA(t.name.c_str(), fileName) == 0)
+      return false;
+  try {
+    if (gTold.size() == kToldKept) gTold.erase(gTold.begin());
+    gTold.push_back(std::move(file));
+  } catch (const std::bad_alloc&) {
+  }
+  return true;
+}
+
+// A video whose frames the platform's parser reaches only in part (a
+// compressed file cut inside a later part): it opens with those, and the
+// user learns how many of how many.
+void TellShortCount(const char* fileName, int readable, size_t held) {
+  if (held <= size_t(std::max(readable, 0)) || !FirstTimeShort(fileName)) return;
+  ShowMessageBoxF(PictureOwnerWindow(), kTitleNote, MB_OK | MB_ICONEXCLAMATION,
+                  "AVI-Datei unvollständig: %d von %u Bildern lesbar !", readable, unsigned(held));
 }
 
 // Only a RIFF file of form "AVI " goes to the decoder: the media framework
@@ -167,7 +207,9 @@ int OpenAviFile(const char* fileName, int32_t* frameCount, ImageHeader* header, 
   header->xScale = 8.0 * header->pixelAspect;
   header->yScale = 8.0;
   *frameCount = frames;
-  OpenFrameFile(fileName, frames, width, height);
+  const tyvcap::AviFrameChunks* chunks = TYVCAP_GetAVIFrameChunks();
+  if (showErrors && chunks) TellShortCount(fileName, frames, chunks->sizes.size());
+  OpenFrameFile(fileName, chunks, frames, width, height);
   return 1;
 }
 

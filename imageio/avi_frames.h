@@ -16,7 +16,11 @@ int ProbeAviFile(const char* fileName, int32_t* frameCount);
 // decoder; with showErrors it names a missing file ("AVI-Datei nicht
 // gefunden !"), an unknown format ("AVI-Format unbekannt !"), and a video
 // that could not be tried because tyvtrial.exe did not start ("AVI-Prüfprogramm
-// tyvtrial.exe nicht startbar !"). 1/0.
+// tyvtrial.exe nicht startbar !"). 1/0. A video the platform's parser
+// reads only in part (a compressed file cut inside a later part) opens
+// with the frames it reads, and with showErrors the user is told, once
+// per file as it stands, how many of the frames the file holds those are
+// ("AVI-Datei unvollständig: %d von %u Bildern lesbar !").
 int OpenAviFile(const char* fileName, int32_t* frameCount, ImageHeader* header, int showErrors);
 // Frame frameIndex (from 0) of the open video into samples of the header's
 // size and colour type (grey takes the blue byte). 1/0. Where

@@ -1,72 +1,59 @@
 #include "avi_cut.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace tyvcap {
 namespace {
 
+using avi::Chunk;
+using avi::ChunkAt;
 using avi::Is;
+using avi::ListOf;
 using avi::Put32;
 using avi::U32;
 using avi::U64;
 
 struct Stream {
-  uint64_t strh = 0;
-  uint64_t indx = 0;
+  Chunk strh;   // size 0 for none
+  Chunk indx;
+  bool video = false;
 };
 
-// Where the fields to mend lie: chunk offsets, 0 for none.
-struct Layout {
-  uint64_t avih = 0;
-  uint64_t dmlh = 0;
-  uint64_t movi = 0;   // the LIST chunk of the frames
+// The header's chunks whose fields are mended, each whole below what was
+// written; size 0 for none.
+struct Header {
+  Chunk avih;
+  Chunk dmlh;
   std::vector<Stream> streams;
 };
 
 constexpr size_t kMaxStreams = 100;
 
-// The chunks of [begin, end) and of the header lists inside them.
-void WalkHeader(const ReadAt& read, uint64_t begin, uint64_t end, Layout* layout) {
-  for (uint64_t at = begin; at <= end && end - at >= 8;) {
-    uint8_t head[12];
-    if (!read(at, head, 8)) return;
-    const uint32_t size = U32(head + 4);
-    const uint64_t next = at + 8 + size + (size & 1);
-    const uint64_t inner = next < end ? next : end;
-    // A frame list of size 0 runs to the end of the file.
-    if (Is(head, "LIST") && (size >= 4 || size == 0) && read(at + 8, head + 8, 4)) {
-      if (Is(head + 8, "strl")) {
-        if (layout->streams.size() >= kMaxStreams) return;
-        layout->streams.emplace_back();
+// The main header, the stream headers with their super indexes and the
+// extended header of the header list `hdrl`.
+Header ReadHeader(const ReadAt& read, const Chunk& hdrl) {
+  Header h;
+  Chunk c, in;
+  for (uint64_t at = hdrl.data + 4; ChunkAt(read, at, hdrl.data + hdrl.size, &c); at = c.next()) {
+    if (Is(c.id, "avih") && c.size >= 56 && !h.avih.size) h.avih = c;
+    if (ListOf(read, c, "odml"))
+      for (uint64_t i = c.data + 4; ChunkAt(read, i, c.data + c.size, &in); i = in.next())
+        if (Is(in.id, "dmlh") && in.size >= 4) h.dmlh = in;
+    if (!ListOf(read, c, "strl") || h.streams.size() == kMaxStreams) continue;
+    Stream s;
+    for (uint64_t i = c.data + 4; ChunkAt(read, i, c.data + c.size, &in); i = in.next()) {
+      uint8_t type[4];
+      if (Is(in.id, "strh") && in.size >= 48 && read(in.data, type, 4)) {
+        s.strh = in;
+        s.video = Is(type, "vids");
       }
-      if (Is(head + 8, "hdrl") || Is(head + 8, "strl") || Is(head + 8, "odml"))
-        WalkHeader(read, at + 12, inner, layout);
-      if (Is(head + 8, "movi")) {
-        layout->movi = at;
-        return;
-      }
-    } else if (Is(head, "avih") && size >= 56) {
-      layout->avih = at;
-    } else if (Is(head, "dmlh") && size >= 4) {
-      layout->dmlh = at;
-    } else if (Is(head, "strh") && size >= 48 && !layout->streams.empty()) {
-      layout->streams.back().strh = at;
-    } else if (Is(head, "indx") && size >= 24 && !layout->streams.empty()) {
-      layout->streams.back().indx = at;
+      if (Is(in.id, "indx") && in.size >= 24) s.indx = in;
     }
-    if (next > end) return;
-    at = next;
+    h.streams.push_back(s);
   }
-}
-
-// The header of a RIFF AVI within its first `limit` bytes; false when it
-// lacks the main header or the frame list.
-bool ReadLayout(uint64_t limit, const ReadAt& read, Layout* layout) {
-  uint8_t riff[12];
-  if (limit < 12 || !read(0, riff, 12) || !Is(riff, "RIFF") || !Is(riff + 8, "AVI ")) return false;
-  WalkHeader(read, 12, limit, layout);
-  return layout->avih && layout->movi && layout->movi + 12 <= limit;
+  return h;
 }
 
 bool Patch32(const ReadAt& read, const WriteAt& write, uint64_t at, uint32_t value, uint32_t clearBits = 0) {
@@ -79,88 +66,151 @@ bool Patch32(const ReadAt& read, const WriteAt& write, uint64_t at, uint32_t val
   return write(at, b, 4);
 }
 
-// The index chunks of one stream's super index that still fit below `end`,
-// each listing only the frames that do; false when a write failed.
-bool CutSuperIndex(uint64_t at, uint64_t end, const ReadAt& read, const WriteAt& write) {
-  uint8_t head[32];
-  if (!read(at, head, sizeof head)) return true;   // no index to mend
-  const uint32_t capacity = (U32(head + 4) - 24) / 16;
-  uint32_t listed = U32(head + 12);
-  if (listed > capacity) listed = capacity;
+// A RIFF or LIST size for a chunk from `at` to `end`: 0 ("to the end of
+// the file") where it does not fit 32 bits.
+uint32_t SizeField(uint64_t at, uint64_t end) {
+  const uint64_t size = end - at - 8;
+  return size <= UINT32_MAX ? static_cast<uint32_t>(size) : 0;
+}
+
+// The standard indexes of one stream's super index that lie below `end`,
+// each listing only the chunks that do; the chunks they list into *listed.
+// False when a write failed.
+bool CutSuperIndex(const Chunk& indx, uint64_t end, const ReadAt& read, const WriteAt& write, uint64_t* listed) {
+  uint8_t head[24];
+  if (!read(indx.data, head, sizeof head)) return true;   // no index to mend
+  const uint32_t entries = std::min<uint32_t>(U32(head + 4), (indx.size - 24) / 16);
+  *listed = 0;
   uint32_t kept = 0;
-  for (; kept < listed; ++kept) {
-    const uint64_t entryAt = at + 32 + uint64_t{kept} * 16;
+  for (; kept < entries; ++kept) {
+    const uint64_t entryAt = indx.data + 24 + uint64_t{kept} * 16;
     uint8_t entry[16];
-    if (!read(entryAt, entry, sizeof entry)) break;
-    const uint64_t chunk = U64(entry);
-    const uint32_t chunkBytes = U32(entry + 8);
-    uint8_t ix[32];
-    if (chunk >= end || end - chunk < chunkBytes || chunkBytes < 32 || !read(chunk, ix, sizeof ix)) break;
-    const uint32_t room = (chunkBytes - 32) / 8;
-    uint32_t entries = U32(ix + 12);
-    if (entries > room) entries = room;
-    std::vector<uint8_t> list(size_t{entries} * 8);
-    if (!list.empty() && !read(chunk + 32, list.data(), list.size())) break;
-    const uint64_t base = U64(ix + 20);
+    Chunk ix;
+    uint8_t ixHead[24];
+    if (!read(entryAt, entry, sizeof entry) || !ChunkAt(read, U64(entry), end, &ix) || ix.size < 24 ||
+        !read(ix.data, ixHead, sizeof ixHead))
+      break;
+    const uint32_t count = std::min<uint32_t>(U32(ixHead + 4), (ix.size - 24) / 8);
+    std::vector<uint8_t> list(size_t{count} * 8);
+    if (!list.empty() && !read(ix.data + 24, list.data(), list.size())) break;
+    const uint64_t base = U64(ixHead + 12);
     uint32_t whole = 0;
-    for (; whole < entries; ++whole) {
+    for (; whole < count; ++whole) {
       const uint64_t data = base + U32(&list[size_t{whole} * 8]);
       const uint64_t bytes = U32(&list[size_t{whole} * 8 + 4]) & 0x7fffffffu;
       if (data > end || end - data < bytes) break;
     }
     if (whole == 0) break;
-    if (!Patch32(read, write, chunk + 12, whole) || !Patch32(read, write, entryAt + 12, whole)) return false;
-    if (whole < entries) {
+    if (!Patch32(read, write, ix.data + 4, whole) || !Patch32(read, write, entryAt + 12, whole)) return false;
+    *listed += whole;
+    if (whole < count) {
       ++kept;
       break;
     }
   }
-  return Patch32(read, write, at + 12, kept);
+  return Patch32(read, write, indx.data + 4, kept);
 }
+
+// The chunks of a stream's data ("NNdb", "NNdc", "NNwb"), which its index lists.
+int DataStreamOf(const uint8_t* id) { return id[2] == 'p' && id[3] == 'c' ? -1 : avi::StreamOf(id); }
 
 }  // namespace
 
 AviCut CutAviAfterWriteFault(uint64_t written, const ReadAt& read, const WriteAt& write) {
   AviCut cut;
-  Layout layout;
-  if (!ReadLayout(written, read, &layout)) return cut;
-  // Every whole chunk of the frame list, up to the first that is cut short
-  // or was never written.
-  std::vector<uint32_t> frames(kMaxStreams, 0);
-  uint8_t list[8];
-  if (!read(layout.movi, list, sizeof list)) return cut;
-  // The list ends where the multiplexer's count of it says, or earlier; a
-  // size of 0 runs to the end.
-  const uint64_t listEnd = U32(list + 4) ? layout.movi + 8 + U32(list + 4) : written;
-  const uint64_t limit = listEnd < written ? listEnd : written;
-  bool shortChunk = false;
-  const uint64_t at = avi::WalkChunks(read, layout.movi + 12, limit, false,
-                                      [&frames](const uint8_t* id, uint64_t, uint64_t) {
-                                        if (avi::IsFrameChunk(id)) ++frames[static_cast<size_t>(avi::StreamOf(id))];
-                                        return true;
-                                      },
-                                      &shortChunk);
-  cut.end = at;
+  // Whatever the file says, nothing at or past `written` is read or mended.
+  const ReadAt below = [&read, written](uint64_t at, void* data, size_t n) {
+    return at <= written && n <= written - at && read(at, data, n);
+  };
+  const WriteAt mend = [&write, written](uint64_t at, const void* data, size_t n) {
+    return at <= written && n <= written - at && write(at, data, n);
+  };
+  const avi::Parts layout = avi::ReadParts(written, below);
+  if (layout.parts.empty()) return cut;
+  const avi::Part& first = layout.parts.front();
+  Chunk hdrl;
+  if (!first.hdrl || !first.movi || !ChunkAt(below, first.hdrl, first.end, &hdrl)) return cut;
+  const Header header = ReadHeader(below, hdrl);
+  if (!header.avih.size) return cut;
+
+  // Every whole chunk of the frame lists of every part, up to the first that
+  // is cut short or was never written: the file ends after it. A part of
+  // which no chunk stayed goes.
+  std::vector<uint32_t> frames(kMaxStreams, 0), chunks(kMaxStreams, 0);
+  uint32_t firstPartFrames = 0;
+  size_t last = 0;           // the last part kept
+  bool listWhole = false;    // its frame list stays as it was
+  uint64_t end = first.movi + 12;
+  for (size_t i = 0; i < layout.parts.size(); ++i) {
+    const avi::Part& p = layout.parts[i];
+    bool shortChunk = false;
+    uint32_t found = 0;
+    const uint64_t at = avi::WalkChunks(below, p.movi + 12, p.moviEnd, true,
+                                        [&](const uint8_t* id, uint64_t, uint64_t) {
+                                          const int s = DataStreamOf(id);
+                                          if (s < 0 || static_cast<size_t>(s) >= kMaxStreams) return true;
+                                          ++found;
+                                          ++chunks[static_cast<size_t>(s)];
+                                          if (avi::IsFrameChunk(id)) ++frames[static_cast<size_t>(s)];
+                                          return true;
+                                        },
+                                        &shortChunk);
+    if (i > 0 && found == 0) break;
+    last = i;
+    if (i == 0) firstPartFrames = frames[0];
+    uint8_t list[8];
+    listWhole = at == p.moviEnd && below(p.movi, list, 8) && U32(list + 4) != 0 &&
+                p.movi + 8 + uint64_t{U32(list + 4)} == p.moviEnd;
+    end = at;
+    if (!listWhole) break;
+    // After a whole frame list the part goes on to its end, where it says
+    // where that is.
+    if (i + 1 < layout.parts.size() || !p.open) end = p.end;
+  }
+  const avi::Part& lastPart = layout.parts[last];
+  cut.end = end;
   cut.frames = frames[0];
-  // The file has no old-style index any more: the flag that says so goes.
+
+  // Each part kept says where it ends; where the file now ends inside the
+  // last one's frame list, so does that list.
+  bool ok = true;
+  for (size_t i = 0; ok && i < last; ++i)
+    if (layout.parts[i].open) ok = Patch32(below, mend, layout.parts[i].at + 4, SizeField(layout.parts[i].at, layout.parts[i].end));
+  if (ok) ok = Patch32(below, mend, lastPart.at + 4, SizeField(lastPart.at, end));
+  if (ok && !listWhole) ok = Patch32(below, mend, lastPart.movi + 4, SizeField(lastPart.movi, end));
+  // The first part's old index stays only where the file goes on after it.
+  Chunk idx1;
+  const bool idx1Kept = first.idx1 && ChunkAt(below, first.idx1, end, &idx1);
   constexpr uint32_t kHasIndex = 0x10;
-  bool ok = Patch32(read, write, 4, static_cast<uint32_t>(at - 8)) &&
-            Patch32(read, write, layout.movi + 4, static_cast<uint32_t>(at - layout.movi - 8)) &&
-            Patch32(read, write, layout.avih + 20, 0, kHasIndex) && Patch32(read, write, layout.avih + 24, frames[0]);
-  if (ok && layout.dmlh) ok = Patch32(read, write, layout.dmlh + 8, frames[0]);
-  for (size_t s = 0; ok && s < layout.streams.size(); ++s) {
-    if (layout.streams[s].strh) ok = Patch32(read, write, layout.streams[s].strh + 40, frames[s]);
-    if (ok && layout.streams[s].indx) ok = CutSuperIndex(layout.streams[s].indx, at, read, write);
+  if (ok && !idx1Kept) ok = Patch32(below, mend, header.avih.data + 12, 0, kHasIndex);
+  // The main header counts the first part's frames; the extended header and
+  // each video stream's header count them all.
+  if (ok) ok = Patch32(below, mend, header.avih.data + 16, firstPartFrames);
+  if (ok && header.dmlh.size) ok = Patch32(below, mend, header.dmlh.data, frames[0]);
+  for (size_t s = 0; ok && s < header.streams.size(); ++s) {
+    const Stream& stream = header.streams[s];
+    if (stream.strh.size && stream.video) ok = Patch32(below, mend, stream.strh.data + 32, frames[s]);
+    if (!ok || !stream.indx.size) continue;
+    // A super index that no longer lists every chunk kept would stop its
+    // readers early: without it they walk the frame lists.
+    uint64_t listed = 0;
+    ok = CutSuperIndex(stream.indx, end, below, mend, &listed);
+    if (ok && listed < chunks[s]) ok = Patch32(below, mend, stream.indx.data + 4, 0);
   }
   cut.valid = ok;
   return cut;
 }
 
 uint32_t AviHeaderFrames(uint64_t fileSize, const ReadAt& read) {
-  Layout layout;
-  if (!ReadLayout(fileSize, read, &layout) || layout.streams.empty() || !layout.streams[0].strh) return 0;
+  const avi::Parts layout = avi::ReadFirstPart(fileSize, read);
+  Chunk hdrl;
+  if (layout.parts.empty() || !layout.parts[0].hdrl || !ChunkAt(read, layout.parts[0].hdrl, layout.parts[0].end, &hdrl))
+    return 0;
+  const Header header = ReadHeader(read, hdrl);
   uint8_t length[4];
-  return read(layout.streams[0].strh + 40, length, 4) ? U32(length) : 0;
+  return !header.streams.empty() && header.streams[0].strh.size && read(header.streams[0].strh.data + 32, length, 4)
+             ? U32(length)
+             : 0;
 }
 
 }  // namespace tyvcap

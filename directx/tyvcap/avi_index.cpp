@@ -28,6 +28,13 @@ size_t FramesWithin(uint64_t fileSize) { return static_cast<size_t>(std::min<uin
 // What reading an index came to.
 enum class IndexRead { kRead, kUnreadable, kBeyondFile };
 
+// The bytes [from, to) of a chunk that holds no frame: the header, an index.
+struct Span {
+  uint64_t from = 0, to = 0;
+  bool operator<(const Span& other) const { return from < other.from; }
+};
+Span SpanOf(const Chunk& c) { return {c.data - 8, c.data + c.size}; }
+
 struct VideoStream {
   int number = -1;
   uint32_t pictureBytes = 0;
@@ -134,7 +141,7 @@ VideoStream FindVideo(const ReadAt& read, const Chunk& hdrl, uint64_t fileSize) 
 // offset of their data from the index's base and size (the top bit of a
 // size marks a frame that is not a key frame).
 IndexRead ReadOpenDml(const ReadAt& read, uint64_t fileSize, const Chunk& indx, std::vector<uint32_t>* sizes,
-                      std::vector<uint64_t>* offsets) {
+                      std::vector<uint64_t>* offsets, std::vector<Span>* indexes) {
   uint8_t head[24];
   if (indx.size < 24 || !read(indx.data, head, 24)) return IndexRead::kUnreadable;
   const uint32_t entries = U32(head + 4);
@@ -148,6 +155,7 @@ IndexRead ReadOpenDml(const ReadAt& read, uint64_t fileSize, const Chunk& indx, 
       return IndexRead::kUnreadable;
     const uint32_t chunks = U32(ixHead + 4);
     if (U16(ixHead) != 2 || ixHead[3] != 1 || chunks > (ix.size - 24) / 8) return IndexRead::kUnreadable;
+    indexes->push_back(SpanOf(ix));
     // Standard indexes listed again and again cannot make up frames the file lacks.
     if (chunks > FramesWithin(fileSize) - sizes->size()) return IndexRead::kBeyondFile;
     std::vector<uint8_t> list(size_t{chunks} * 8);
@@ -197,6 +205,56 @@ bool ForgetChunksOutside(uint64_t fileSize, const std::vector<uint64_t>& offsets
   return outside;
 }
 
+// Drops the entries that are no frame of the stream, as a reader going
+// through the frame lists in order would not meet them: a chunk that begins
+// before the one listed before it ends (a writer whose positions ran over
+// lists chunks 8 bytes apart, each on a head of its own, or back inside
+// frames written before), one inside another chunk between the two, or in
+// the header or an index. From `walkFrom` (the first frame list's first
+// chunk; 0: none) the chunks between two entries are walked: where bytes
+// that are no chunk stand between them, the index is taken at its word, as
+// it is once the walks have passed four chunks an entry (an index that
+// sends them back over the same chunks again and again costs no more); a
+// walk goes on from where the one before it stopped. Entries outside the
+// file stay, to lack their frames.
+void DropEntriesThatAreNoFrames(const ReadAt& read, uint64_t fileSize, uint64_t walkFrom, std::vector<Span> others,
+                                std::vector<uint32_t>* sizes, std::vector<uint64_t>* offsets) {
+  std::sort(others.begin(), others.end());
+  // Whether [from, to) meets a chunk of the others.
+  const auto inOther = [&others](uint64_t from, uint64_t to) {
+    auto after = std::upper_bound(others.begin(), others.end(), Span{to - 1, 0});
+    return after != others.begin() && std::prev(after)->to > from;
+  };
+  uint64_t steps = 4 * uint64_t{sizes->size()} + 1024;
+  uint64_t end = walkFrom;      // where the last chunk kept ends
+  uint64_t next = walkFrom;     // and the next one begins, after a pad byte
+  uint64_t reached = walkFrom;  // the chunk head the last walk from `next` stopped at
+  // Whether the head at `head` lies inside a chunk after the last one kept.
+  const auto insideChunk = [&](uint64_t head) {
+    const uint64_t from = reached > next && reached <= head ? reached : next;
+    bool cut = false;
+    if (!from || from >= head || steps == 0) return false;
+    reached = avi::WalkChunks(read, from, head, true,
+                              [&steps](const uint8_t*, uint64_t, uint64_t) { return --steps > 0; }, &cut);
+    return cut && steps > 0;
+  };
+  size_t kept = 0;
+  for (size_t i = 0; i < sizes->size(); ++i) {
+    const uint64_t at = (*offsets)[i], size = (*sizes)[i];
+    const bool inFile = at >= 8 && at <= fileSize && size <= fileSize - at;
+    if (inFile && (at - 8 < end || inOther(at - 8, at + size) || insideChunk(at - 8))) continue;
+    if (inFile) {
+      end = at + size;
+      reached = next = end + (size & 1);
+    }
+    (*sizes)[kept] = (*sizes)[i];
+    (*offsets)[kept] = at;
+    ++kept;
+  }
+  sizes->resize(kept);
+  offsets->resize(kept);
+}
+
 // The stream's frame chunks as they stand in the frame lists of the file's
 // parts from `from` on (the end of the last chunk an index listed, or 0 for
 // all): every whole chunk of the stream is a frame, up to bytes that are no
@@ -242,26 +300,33 @@ bool AviFormatShowable(const AviVideoFormat& f, uint64_t fileSize) {
 
 AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read) {
   AviFrameChunks out;
-  const avi::Parts layout = avi::ReadParts(fileSize, read);
+  avi::Parts layout = avi::ReadFirstPart(fileSize, read);
   if (layout.parts.empty()) return out;
   out.cut = layout.cut;
-  const avi::Part& first = layout.parts.front();
   VideoStream video;
-  Chunk c;
-  if (first.hdrl && ChunkAt(read, first.hdrl, first.end, &c)) video = FindVideo(read, c, fileSize);
+  Chunk hdrl;
+  const bool hasHdrl = layout.parts[0].hdrl && ChunkAt(read, layout.parts[0].hdrl, layout.parts[0].end, &hdrl);
+  if (hasHdrl) video = FindVideo(read, hdrl, fileSize);
   if (video.number < 0) return out;
   out.format = video.format;
   if (!video.formatRead || video.unshowable) {
     out.refused = true;
     return out;
   }
+  // Only a video worth reading is looked for in the further parts.
+  avi::ReadFurtherParts(fileSize, read, &layout);
+  out.cut = layout.cut;
+  const avi::Part& first = layout.parts.front();
   // A picture larger than the file: no frame is in it, and a file that says
   // it is whole is no video at all.
   if (video.largerThanFile) return out.cut ? out : Refused(video.format);
   Chunk idx1;
   const bool hasIdx1 = first.idx1 && ChunkAt(read, first.idx1, first.end, &idx1);
   const uint64_t moviType = first.movi ? first.movi + 8 : 0;
-  IndexRead index = video.indx.size ? ReadOpenDml(read, fileSize, video.indx, &out.sizes, &out.offsets)
+  // The chunks no frame may lie in: the header and the indexes.
+  std::vector<Span> others = {SpanOf(hdrl)};
+  if (hasIdx1) others.push_back(SpanOf(idx1));
+  IndexRead index = video.indx.size ? ReadOpenDml(read, fileSize, video.indx, &out.sizes, &out.offsets, &others)
                     : hasIdx1       ? ReadIdx1(read, fileSize, idx1, video.number, &out.sizes, &out.offsets)
                                     : IndexRead::kUnreadable;
   if (index == IndexRead::kBeyondFile) return Refused(video.format);
@@ -284,6 +349,8 @@ AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read) {
   // writer that never completed its index, or parts it never listed.
   uint64_t listedEnd = 0;
   if (index == IndexRead::kRead) {
+    DropEntriesThatAreNoFrames(read, fileSize, first.movi ? first.movi + 12 : 0, std::move(others), &out.sizes,
+                               &out.offsets);
     // A chunk listed outside the file lacks its frame, and after it the file holds none.
     for (size_t i = 0; i < out.sizes.size(); ++i) {
       const uint64_t at = out.offsets[i], size = out.sizes[i];

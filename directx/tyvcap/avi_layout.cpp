@@ -48,29 +48,6 @@ uint64_t EndOf(uint64_t at, uint32_t size, uint64_t end, bool* open) {
   return *open ? end : claimed;
 }
 
-// The top level of a part: its header list, old index and frame list.
-void ReadPartTop(const ReadAt& read, Part* p, bool* cut) {
-  for (uint64_t at = p->at + 12; at <= p->end && p->end - at >= 8;) {
-    uint8_t head[12];
-    if (!read(at, head, 8) || !IsChunkId(head)) return;
-    const uint32_t size = U32(head + 4);
-    if (Is(head, "LIST") && p->end - at >= 12 && read(at + 8, head + 8, 4) && Is(head + 8, "movi")) {
-      bool open = false;
-      if (!p->movi) {
-        p->movi = at;
-        p->moviEnd = EndOf(at, size, p->end, &open);
-      }
-      // A frame list that does not say where it ends is the last thing of its part.
-      *cut = *cut || open;
-      if (open) return;
-    }
-    if (uint64_t{size} > p->end - at - 8) return;
-    if (Is(head, "LIST") && size >= 4 && read(at + 8, head + 8, 4) && Is(head + 8, "hdrl") && !p->hdrl) p->hdrl = at;
-    if (Is(head, "idx1") && !p->idx1) p->idx1 = at;
-    at += 8 + uint64_t{size} + (size & 1);
-  }
-}
-
 // A read-ahead over the file for walks over many small chunks.
 class Window {
  public:
@@ -97,30 +74,83 @@ class Window {
   uint8_t buffer_[4096];
 };
 
+// The top level of a part: its header list, old index and frame list. A
+// part that does not say where it ends ends where the next part begins.
+void ReadPartTop(const ReadAt& read, Part* p, bool* cut) {
+  for (uint64_t at = p->at + 12; at <= p->end && p->end - at >= 8;) {
+    uint8_t head[12];
+    if (!read(at, head, 8) || !IsChunkId(head)) return;
+    if (p->open && Is(head, "RIFF")) {
+      p->end = at;
+      return;
+    }
+    const uint32_t size = U32(head + 4);
+    if (Is(head, "LIST") && p->end - at >= 12 && read(at + 8, head + 8, 4) && Is(head + 8, "movi")) {
+      bool open = false;
+      if (!p->movi) {
+        p->movi = at;
+        p->moviEnd = EndOf(at, size, p->end, &open);
+      }
+      // A frame list that does not say where it ends is the last thing of its part.
+      *cut = *cut || open;
+      if (open) return;
+    }
+    if (uint64_t{size} > p->end - at - 8) return;
+    if (Is(head, "LIST") && size >= 4 && read(at + 8, head + 8, 4) && Is(head + 8, "hdrl") && !p->hdrl) p->hdrl = at;
+    if (Is(head, "idx1") && !p->idx1) p->idx1 = at;
+    at += 8 + uint64_t{size} + (size & 1);
+  }
+}
+
+bool RunsToTheEnd(const Part& p, uint64_t fileSize) { return p.open && p.end == fileSize; }
+
+// The part of the kind ("AVI " or "AVIX") whose head is at `at`; false
+// when none begins there. A part running to the file's end, its size
+// never written, leaves the file cut.
+bool ReadPart(uint64_t fileSize, const ReadAt& read, uint64_t at, const char* kind, Part* p, bool* cut) {
+  uint8_t head[12];
+  if (at > fileSize || fileSize - at < 12 || !read(at, head, 12) || !Is(head, "RIFF") || !Is(head + 8, kind))
+    return false;
+  p->at = at;
+  p->end = EndOf(at, U32(head + 4), fileSize, &p->open);
+  ReadPartTop(read, p, cut);
+  *cut = *cut || RunsToTheEnd(*p, fileSize);
+  return true;
+}
+
+// Where the part after p begins: after its pad byte when its size is odd.
+uint64_t After(const Part& p) { return p.open ? p.end : p.end + (p.end - p.at) % 2; }
+
 }  // namespace
 
-Parts ReadParts(uint64_t fileSize, const ReadAt& read) {
+Parts ReadFirstPart(uint64_t fileSize, const ReadAt& read) {
   Parts out;
-  for (uint64_t at = 0; at <= fileSize && fileSize - at >= 12;) {
-    uint8_t head[12];
-    if (!read(at, head, 12) || !Is(head, "RIFF") || !Is(head + 8, out.parts.empty() ? "AVI " : "AVIX")) break;
-    Part p;
-    p.at = at;
-    bool open = false;
-    p.end = EndOf(at, U32(head + 4), fileSize, &open);
-    out.cut = out.cut || open;
-    ReadPartTop(read, &p, &out.cut);
-    out.parts.push_back(p);
-    if (open) break;
-    at = p.end + (p.end - at) % 2;
+  Part first;
+  if (ReadPart(fileSize, read, 0, "AVI ", &first, &out.cut)) out.parts.push_back(first);
+  return out;
+}
+
+void ReadFurtherParts(uint64_t fileSize, const ReadAt& read, Parts* parts) {
+  if (parts->parts.empty() || RunsToTheEnd(parts->parts.back(), fileSize)) return;
+  Window window(read);
+  const ReadAt ahead = [&window, fileSize](uint64_t at, void* data, size_t n) {
+    return window.Read(at, fileSize, static_cast<uint8_t*>(data), n);
+  };
+  uint64_t at = After(parts->parts.back());
+  for (Part p; ReadPart(fileSize, ahead, at, "AVIX", &p, &parts->cut); p = Part{}) {
+    if (p.movi && p.moviEnd - p.movi >= 12 + 8) parts->parts.push_back(p);
+    if (RunsToTheEnd(p, fileSize)) return;
+    at = After(p);
   }
   // A further part begun, but cut before its head is whole.
-  if (!out.cut && !out.parts.empty()) {
-    const Part& last = out.parts.back();
-    const uint64_t next = last.end + (last.end - last.at) % 2;
-    uint8_t head[4];
-    out.cut = next < fileSize && fileSize - next >= 4 && fileSize - next < 12 && read(next, head, 4) && Is(head, "RIFF");
-  }
+  uint8_t head[4];
+  parts->cut = parts->cut ||
+               (at < fileSize && fileSize - at >= 4 && fileSize - at < 12 && read(at, head, 4) && Is(head, "RIFF"));
+}
+
+Parts ReadParts(uint64_t fileSize, const ReadAt& read) {
+  Parts out = ReadFirstPart(fileSize, read);
+  ReadFurtherParts(fileSize, read, &out);
   return out;
 }
 

@@ -61,6 +61,9 @@ struct Part {
   uint64_t idx1 = 0;       // the first part's old index
   uint64_t movi = 0;       // its frame list
   uint64_t moviEnd = 0;    // where the frame list ends, as far as the part goes
+  // Its size does not say where it ends (0, 0xFFFFFFFF, past the file's
+  // end): it ends where the next part begins, or at the file's end.
+  bool open = false;
 };
 
 struct Parts {
@@ -70,8 +73,13 @@ struct Parts {
   bool cut = false;
 };
 
-// The parts of a file of fileSize bytes: a "RIFF" "AVI " first, then every
-// "RIFF" "AVIX" that follows it.
+// The first part of a file of fileSize bytes, a "RIFF" "AVI "; no part for
+// anything else.
+Parts ReadFirstPart(uint64_t fileSize, const ReadAt& read);
+// Adds the "RIFF" "AVIX" parts that follow: only those whose frame list
+// holds a chunk, so that heads with nothing in them cost nothing kept.
+void ReadFurtherParts(uint64_t fileSize, const ReadAt& read, Parts* parts);
+// Both: the first part and the further ones.
 Parts ReadParts(uint64_t fileSize, const ReadAt& read);
 
 // Walks the chunks of a frame list from `at` (a chunk head) to `end`,

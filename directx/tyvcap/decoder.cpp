@@ -13,6 +13,7 @@
 #include <string>
 
 #include "com_object.h"
+#include "decoder_chunks.h"
 #include "progress_watch.h"
 #include "session.h"
 #include "tyvcap.h"
@@ -795,6 +796,11 @@ HRESULT TYVCAP_CALL TYVCAP_GetAVIFrame2(BYTE* dst, int frameIndex) {
 int TYVCAP_CALL TYVCAP_ExitAVIDecoder2(void) {
   TYVCAP_CloseCapture();
   return 0;
+}
+
+const AviFrameChunks* TYVCAP_CALL TYVCAP_GetAVIFrameChunks(void) {
+  const bool open = S.decodeFile != INVALID_HANDLE_VALUE || (S.graph && S.seeking);
+  return open && S.format.width ? &S.decodeChunks : nullptr;
 }
 
 HRESULT TYVCAP_CALL TYVCAP_InitAVIDecoder(BSTR fileName, int* frames, int* width, int* height, int* bitCount) {

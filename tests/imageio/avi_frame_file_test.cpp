@@ -19,24 +19,7 @@ using rifftest::Riff;
 Bytes MakeAvi(int frames, std::vector<size_t>* heads) {
   Riff w;
   const size_t riff = w.Open("RIFF", "AVI ");
-  const size_t hdrl = w.Open("LIST", "hdrl");
-  const size_t avih = w.Open("avih");
-  for (int i = 0; i < 14; ++i) w.U32(0);
-  w.Close(avih);
-  const size_t strl = w.Open("LIST", "strl");
-  const size_t strh = w.Open("strh");
-  w.Tag("vids");
-  for (int i = 0; i < 13; ++i) w.U32(0);
-  w.Close(strh);
-  const size_t strf = w.Open("strf");
-  w.U32(40);
-  w.U32(4);
-  w.U32(2);
-  w.U32(1 | 24 << 16);
-  for (int i = 0; i < 6; ++i) w.U32(0);
-  w.Close(strf);
-  w.Close(strl);
-  w.Close(hdrl);
+  w.VideoHeader(4, 2);
   const size_t movi = w.Open("LIST", "movi");
   for (int f = 0; f < frames; ++f) {
     heads->push_back(w.bytes.size());

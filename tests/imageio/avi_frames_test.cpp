@@ -21,6 +21,7 @@
 #include "picture_fixtures.h"
 #include "picture_state.h"
 #include "tests/shell/testkit/message_script.h"
+#include "tests/tyvcap/riff_writer.h"
 
 namespace {
 
@@ -172,6 +173,120 @@ TEST_F(AviFrames, ACutFileAndAParserThatWaitsAreNamedAsSuch) {
   ASSERT_EQ(1, OpenAviFile(laterCut.c_str(), &count, &h, 1));
   EXPECT_EQ(2, count) << "the two whole frames before the cut";
   EXPECT_EQ(0u, none.Count());
+}
+
+// A compressed video in two parts, cut inside the second
+// (tests/tyvcap/make_foreign_videos.py): the platform's parser reaches only
+// the first part's 5 frames, the file holds 8 whole ones. It opens with
+// the 5, each the picture ffmpeg decodes, and the user is told how many of
+// how many, once for the file as it stands; a probe stays quiet.
+class FfmpegVideoParts : public AviFrames {};
+
+TEST_F(FfmpegVideoParts, ACompressedVideoCutInALaterPartIsNamedWithItsCounts) {
+  const std::string name = Narrow(folder_ / L"teile.avi");
+  const pictures::Bytes bytes = pictures::ReadBytes("..\\tyvcap\\foreign_videos\\mjpeg_parts_cut.avi");
+  const pictures::Bytes expected = pictures::ReadBytes("..\\tyvcap\\foreign_videos\\mjpeg_parts_cut.bgr");
+  ASSERT_FALSE(bytes.empty());
+  pictures::WriteBytes(name, bytes);
+  {
+    MessageBoxScript quiet;
+    int32_t count = -1;
+    EXPECT_EQ(1, ProbeAviFile(name.c_str(), &count));
+    EXPECT_EQ(5, count);
+    EXPECT_EQ(0u, quiet.Count());
+  }
+  MessageBoxScript boxes;
+  int32_t count = -1;
+  ImageHeader h;
+  ASSERT_EQ(1, OpenAviFile(name.c_str(), &count, &h, 1));
+  EXPECT_EQ(5, count);
+  ASSERT_EQ(1u, boxes.Count());
+  EXPECT_EQ("AVI-Datei unvollständig: 5 von 8 Bildern lesbar !", boxes.Box(0).text);
+  const size_t picture = size_t(h.width) * size_t(h.height) * 3;
+  ASSERT_EQ(8 * picture, expected.size());
+  std::vector<int16_t> samples(picture + size_t(h.width) * 3 * 32);
+  for (int32_t f = 0; f < count; ++f) {
+    ASSERT_EQ(1, ReadAviFrame(samples.data(), &h, f)) << "frame " << f;
+    for (size_t i = 0; i < picture; ++i)
+      ASSERT_NEAR(expected[picture * size_t(f) + i] * 128, samples[i], 2 * 128) << "frame " << f << " byte " << i;
+  }
+  CloseAviFile();
+  ASSERT_EQ(1, OpenAviFile(name.c_str(), &count, &h, 1));
+  EXPECT_EQ(1u, boxes.Count()) << "told once";
+}
+
+// Frames past 4 GB of a large recording come from where they are: the
+// workers' positioned reads carry the offset's high half. The file is
+// sparse: the 4.5 GB between the first frame and the next are JUNK never
+// written, which cost no disk.
+TEST_F(AviFrames, FramesPastFourGigabytesComeFromTheirPlace) {
+  const int width = 8, height = 6;
+  rifftest::Riff w;
+  w.Open("RIFF", "AVI ");   // size 0: to the end of the file, as past 4 GB
+  w.VideoHeader(width, height);
+  w.Open("LIST", "movi");   // size 0 too
+  // Frame f's chunk: its head and its picture, rows from the bottom.
+  const auto frame = [&](int f) {
+    rifftest::Riff c;
+    const size_t at = c.Open("00db");
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        BYTE bgr[3];
+        Pattern(f, x, y, bgr);
+        c.bytes.insert(c.bytes.end(), bgr, bgr + 3);
+      }
+    c.Close(at);
+    return c.bytes;
+  };
+  const pictures::Bytes first = frame(0);
+  w.bytes.insert(w.bytes.end(), first.begin(), first.end());
+  const std::wstring path = folder_ / L"gross.avi";
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  const auto writeAt = [file](uint64_t at, const pictures::Bytes& b) {
+    LARGE_INTEGER to;
+    to.QuadPart = LONGLONG(at);
+    DWORD done = 0;
+    return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) && WriteFile(file, b.data(), DWORD(b.size()), &done, nullptr) &&
+           done == b.size();
+  };
+  bool written = writeAt(0, w.bytes);
+  // Three JUNK chunks of 1.5 GB, then two frames.
+  uint64_t at = w.bytes.size();
+  for (int i = 0; i < 3; ++i) {
+    rifftest::Riff junk;
+    junk.Tag("JUNK");
+    junk.U32(0x60000000);
+    written = written && writeAt(at, junk.bytes);
+    at += 8 + 0x60000000ull;
+  }
+  ASSERT_GT(at, uint64_t{1} << 32);
+  for (int f = 1; f < 3; ++f) {
+    const pictures::Bytes chunk = frame(f);
+    written = written && writeAt(at, chunk);
+    at += chunk.size();
+  }
+  CloseHandle(file);
+  ASSERT_TRUE(written);
+
+  MessageBoxScript boxes;
+  int32_t count = 0;
+  ImageHeader h;
+  ASSERT_EQ(1, OpenAviFile(Narrow(path).c_str(), &count, &h, 1));
+  ASSERT_EQ(3, count);
+  EXPECT_EQ(1, AviFramesReadOnAnyThread());
+  std::vector<int16_t> samples(size_t(width) * height * 3);
+  for (const int f : {2, 0, 1}) {
+    ASSERT_EQ(1, ReadAviFrame(samples.data(), &h, f)) << "frame " << f;
+    for (int r = 0; r < height; ++r)
+      for (int x = 0; x < width; ++x) {
+        BYTE bgr[3];
+        Pattern(f, x, height - 1 - r, bgr);
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(bgr[c] * 128, samples[size_t((r * width + x) * 3 + c)]) << "frame " << f << " at " << x << "," << r;
+      }
+  }
+  EXPECT_EQ(0u, boxes.Count());
 }
 
 // Pictures, or any file that is no AVI, are refused before the decoder sees

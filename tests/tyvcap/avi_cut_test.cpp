@@ -254,3 +254,59 @@ TEST(AviCut, TheProvisionalHeaderLeadsToTheFramesOfACrashedRecording) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the header's sizes claim (a header cut short, a chunk running
+// past its list or the file), the mending writes only below `written`:
+// every chunk of the header given each size, the file cut at every chunk
+// head, just after the frame list's head and inside every frame. Among
+// them a stream header whose head stands just before the frame list, its
+// data running into it (the extended header shortened to make room).
+TEST(AviCut, NothingIsWrittenAtOrPastWhatWasWritten) {
+  const Made m = MakeRecording();
+  Bytes intoFrames = m.bytes;
+  Set32(intoFrames, m.dmlh + 4, 248 - 8);
+  std::memcpy(&intoFrames[m.movi - 8], "strh", 4);
+  Set32(intoFrames, m.movi - 4, 48);
+  std::vector<size_t> heads = {m.avih, m.strh, m.indx, m.dmlh, m.movi, 12, m.avih - 12 + 8 + 56 + 4};
+  for (const size_t ix : m.ix) heads.push_back(ix);
+  std::vector<size_t> ends = {m.bytes.size()};
+  for (size_t after = 12; after < 48; after += 4) ends.push_back(m.movi + after);
+  for (const size_t f : m.frames) ends.insert(ends.end(), {f, f + 4, f + 8 + kFrameBytes / 2});
+  // The files: each header chunk given each size, and the stream header into the frames.
+  std::vector<Bytes> files = {intoFrames};
+  for (const size_t head : heads)
+    for (const uint32_t size : {0u, 1u, 4u, 24u, 47u, 48u, 56u, 248u, 0xFFFFu, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+      files.push_back(m.bytes);
+      Set32(files.back(), head + 4, size);
+    }
+  size_t mended = 0;
+  for (size_t k = 0; k < files.size(); ++k) {
+    for (const size_t written : ends) {
+      Bytes disk(files[k].begin(), files[k].begin() + long(written));
+      size_t writes = 0;
+      const tyvcap::AviCut cut = tyvcap::CutAviAfterWriteFault(
+          written,
+          [&disk](uint64_t at, void* data, size_t n) {
+            if (at > disk.size() || disk.size() - at < n) return false;
+            std::memcpy(data, &disk[at], n);
+            return true;
+          },
+          [&](uint64_t at, const void* data, size_t n) {
+            ++writes;
+            if (at >= written || n > written - at) {
+              ADD_FAILURE() << "file " << k << ": " << n << " bytes written at " << at << " of " << written;
+              return false;
+            }
+            std::memcpy(&disk[at], data, n);
+            return true;
+          });
+      EXPECT_LE(cut.end, written);
+      mended += cut.valid && writes > 0;
+    }
+  }
+  EXPECT_GT(mended, 500u) << "most of the files are mended";
+}
+
+}  // namespace

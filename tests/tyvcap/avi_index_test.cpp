@@ -175,7 +175,7 @@ AviFrameChunks Read(const Bytes& file) {
 }
 
 TEST(AviIndex, ChunkSizesPlacesAndTheFramesThatLackAPicture) {
-  const std::vector<uint32_t> chunks = {24, 0, 24, 10, 24};
+  const std::vector<uint32_t> chunks = {24, 0, 24, 10, 24, 30};
   const struct {
     const char* what;
     Layout layout;
@@ -203,7 +203,8 @@ TEST(AviIndex, ChunkSizesPlacesAndTheFramesThatLackAPicture) {
     EXPECT_FALSE(got.Lacks(0));
     EXPECT_TRUE(got.Lacks(1)) << "an empty chunk";
     EXPECT_EQ(c.pictureBytes != 0, got.Lacks(3)) << "a short chunk lacks a picture unless compressed";
-    EXPECT_FALSE(got.Lacks(5)) << "beyond the index nothing is judged";
+    EXPECT_EQ(c.pictureBytes != 0, got.Lacks(5)) << "so does a longer one";
+    EXPECT_FALSE(got.Lacks(6)) << "beyond the index nothing is judged";
   }
 }
 
@@ -289,12 +290,36 @@ TEST(AviIndex, StreamFormatsNoFrameCanHoldAreRefused) {
   Layout none;
   none.strf = false;
   EXPECT_TRUE(ReadWithinBounds(MakeAvi(chunks, none)).refused) << "a video stream without a format";
-  Layout notJpeg;
-  notJpeg.compression = kMjpg;
-  notJpeg.jpegStart = false;
-  EXPECT_TRUE(ReadWithinBounds(MakeAvi({0, 24}, notJpeg)).refused) << "JPEG frames that are no JPEG";
-  notJpeg.jpegStart = true;
-  EXPECT_FALSE(ReadWithinBounds(MakeAvi({0, 24}, notJpeg)).refused) << "JPEG frames after a dropped one";
+}
+
+// A JPEG picture starts with its start marker, FF D8: the platform's parser
+// waits for good on JPEG frames that do not. The first picture tells.
+TEST(AviIndex, JpegFramesThatDoNotStartAsJpegAreRefused) {
+  constexpr uint32_t kMjpg = 0x47504A4D;
+  const struct {
+    const char* what;
+    std::vector<uint32_t> chunks;
+    Bytes start;   // the first picture's first bytes
+    bool refused;
+  } cases[] = {{"FF D8", {24, 24}, {0xFF, 0xD8}, false},
+               {"FF D8 after a dropped frame", {0, 24}, {0xFF, 0xD8}, false},
+               {"FF 00", {24, 24}, {0xFF, 0x00}, true},
+               {"00 D8", {24, 24}, {0x00, 0xD8}, true},
+               {"D8 FF", {24, 24}, {0xD8, 0xFF}, true},
+               {"FF 00 after a dropped frame", {0, 24}, {0xFF, 0x00}, true},
+               {"a single byte FF", {1, 24}, {0xFF}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Layout l;
+    l.compression = kMjpg;
+    std::vector<uint64_t> dataAt;
+    Bytes file = MakeAvi(c.chunks, l, &dataAt);
+    const size_t first = c.chunks[0] ? 0 : 1;
+    std::copy(c.start.begin(), c.start.end(), file.begin() + long(dataAt[first]));
+    // Later pictures start as JPEG pictures whatever the first does.
+    EXPECT_EQ(0xFF, file[dataAt.back()]);
+    EXPECT_EQ(c.refused, ReadWithinBounds(file).refused);
+  }
 }
 
 // The index places a chunk outside the file: that frame is not in the file
@@ -337,7 +362,8 @@ TEST(AviIndex, ChunksPlacedOutsideTheFileHoldNoFrame) {
 }
 
 // A super index may name the same standard index again and again; the
-// frames it so claims cannot be more than the file's bytes can hold.
+// frames it so claims cannot be more than the file's bytes can hold, and
+// a chunk listed again is no further frame.
 TEST(AviIndex, FrameCountsBeyondTheFileAreRefusedBeforeTheyCost) {
   const struct {
     const char* what;
@@ -355,7 +381,7 @@ TEST(AviIndex, FrameCountsBeyondTheFileAreRefusedBeforeTheyCost) {
     const Bytes file = MakeAvi(std::vector<uint32_t>(c.chunks, 0), l);
     const AviFrameChunks got = ReadWithinBounds(file);
     EXPECT_EQ(c.refused, got.refused) << file.size() << " bytes";
-    EXPECT_EQ(c.refused ? 0 : c.superEntries * c.chunks, got.sizes.size());
+    EXPECT_EQ(c.refused ? 0 : c.chunks, got.sizes.size());
   }
 }
 
@@ -406,6 +432,72 @@ TEST(AviFrameList, WalkedWhereNoIndexServes) {
     EXPECT_TRUE(tyvcap::AviFramesUnpackable(got));
     EXPECT_TRUE(got.Lacks(1)) << "the empty chunk";
   }
+}
+
+// A file of empty further part heads ("RIFF" "AVIX" of nothing), as many
+// as its bytes hold: nothing is kept for them and the file is read in few
+// large reads; for a video that cannot be shown they are not even looked at.
+TEST(AviFrameList, EmptyPartHeadsCostNothingKept) {
+  const size_t heads = (size_t{4} << 20) / 12;
+  for (const int32_t width : {4, 65535}) {
+    SCOPED_TRACE(width);
+    Layout l;
+    l.width = l.height = width;
+    Bytes file = MakeAvi({24, 24}, l);
+    file.reserve(file.size() + 12 * heads);
+    for (size_t i = 0; i < heads; ++i) file.insert(file.end(), {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', 'X'});
+    counting_heap::StartPeak();
+    const size_t before = counting_heap::LiveBytes();
+    size_t reads = 0;
+    const AviFrameChunks got = tyvcap::ReadAviFrameChunks(file.size(), [&file, &reads](uint64_t at, void* data, size_t n) {
+      ++reads;
+      if (at > file.size() || file.size() - at < n) return false;
+      std::memcpy(data, file.data() + at, n);
+      return true;
+    });
+    EXPECT_EQ(width == 4 ? 2u : 0u, got.sizes.size());
+    EXPECT_EQ(width != 4, got.refused);
+    EXPECT_LT(counting_heap::PeakBytes() - before, size_t{64} << 10);
+    EXPECT_LT(reads, width == 4 ? file.size() / 1024 : 100);
+  }
+}
+
+// An index whose entries between two frames all point inside the last of
+// many small chunks between them: each entry is no frame, and finding that
+// out walks those chunks no more than a few times over, not once an entry.
+TEST(AviFrameList, EntriesInsideOtherChunksCostNoMoreThanTheFile) {
+  Layout none;
+  none.noIndex = true;
+  std::vector<uint64_t> dataAt;
+  Bytes file = MakeAvi({24, 24}, none, &dataAt);
+  const size_t moviType = Find(file, "movi");
+  const size_t junks = 3000;
+  Riff junk;
+  for (size_t i = 0; i < junks; ++i) {
+    const size_t at = junk.Open("JUNK");
+    junk.bytes.insert(junk.bytes.end(), 10, 0);
+    junk.Close(at);
+  }
+  const size_t second = size_t(dataAt[1]) - 8;
+  file.insert(file.begin() + long(second), junk.bytes.begin(), junk.bytes.end());
+  Riff index;
+  const size_t idx1 = index.Open("idx1");
+  const auto entry = [&index, moviType](size_t head, uint32_t size) {
+    index.Tag("00db");
+    index.U32(0x10);
+    index.U32(uint32_t(head - moviType));
+    index.U32(size);
+  };
+  entry(size_t(dataAt[0]) - 8, 24);
+  for (size_t i = 0; i < junks; ++i) entry(second + junk.bytes.size() - 10 + 2, 0);   // inside the last JUNK
+  entry(second + junk.bytes.size(), 24);
+  index.Close(idx1);
+  file.insert(file.end(), index.bytes.begin(), index.bytes.end());
+  Put32(&file, 4, uint32_t(file.size() - 8));
+  Put32(&file, moviType - 4, Get32(file, moviType - 4) + uint32_t(junk.bytes.size()));
+  const AviFrameChunks got = ReadWithinBounds(file);
+  EXPECT_EQ((std::vector<uint32_t>{24, 24}), got.sizes);
+  EXPECT_EQ((std::vector<uint64_t>{dataAt[0], dataAt[1] + junk.bytes.size()}), got.offsets);
 }
 
 // The platform's parser chokes on any video stream no frame can hold, not

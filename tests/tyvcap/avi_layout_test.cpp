@@ -371,6 +371,15 @@ struct Riff {
 constexpr int kW = 8, kH = 6;
 constexpr uint32_t kFrame = kW * kH * 3;
 
+// How a file of two parts is laid out.
+struct TwoPartLayout {
+  int listed = 2;            // standard indexes the super index lists
+  bool unfinished = false;   // the second part's sizes and index never written
+  bool oddFirstPart = false; // the first part ends in a chunk of an odd size, its pad byte outside it
+  bool firstOpen = false;    // the first part's size
+  uint32_t firstSize = 0;    // is this, when it is open
+};
+
 // An OpenDML file of two parts as large files have them, in miniature: the
 // first part's frames with their standard index and the old index, then a
 // "RIFF" "AVIX" part with the rest and its own standard index. The super
@@ -379,7 +388,9 @@ constexpr uint32_t kFrame = kW * kH * 3;
 // them); `unfinished`: the second part's sizes and index never written, as
 // a writer that crashed in it leaves it. Where each frame's chunk ends into
 // *ends.
-Bytes TwoParts(int first, int second, int listed, bool unfinished, std::vector<size_t>* ends) {
+Bytes TwoParts(int first, int second, const TwoPartLayout& l, std::vector<size_t>* ends) {
+  const int listed = l.listed;
+  const bool unfinished = l.unfinished;
   const uint32_t counted = listed == 2 ? uint32_t(first + second) : 0;
   Riff w;
   const size_t riff = w.Open("RIFF", "AVI ");
@@ -455,7 +466,14 @@ Bytes TwoParts(int first, int second, int listed, bool unfinished, std::vector<s
     w.U32(kFrame);
   }
   w.Close(idx1);
+  if (l.oddFirstPart) {
+    const size_t junk = w.Open("JUNK");
+    w.b.insert(w.b.end(), {'o', 'd', 'd'});
+    w.Close(junk);
+  }
   w.Close(riff);
+  if (l.oddFirstPart) w.b.push_back(0);   // the part's own pad byte
+  if (l.firstOpen) Set32(&w.b, riff, l.firstSize);
   const size_t avix = w.Open("RIFF", "AVIX");
   const size_t movi2 = w.Open("LIST", "movi");
   frames(second, 1, !unfinished);
@@ -476,21 +494,24 @@ TEST(AviAsFfmpegReadsIt, EveryPartOfALargeFile) {
   const int first = 5, second = 6;
   struct Case {
     const char* name;
-    int listed;
-    bool unfinished;
+    TwoPartLayout layout;
     int cutIn;   // the file ends inside this frame's chunk; -1 whole
     size_t whole;
     bool ffmpegReadsAll;
   };
-  const Case cases[] = {{"both_listed.avi", 2, false, -1, 11, true},
-                        {"listed_cut_in_second.avi", 2, false, 9, 9, false},
-                        {"first_listed.avi", 1, false, -1, 11, false},
-                        {"second_unfinished_cut.avi", 1, true, 8, 8, false},
-                        {"second_unfinished_cut_in_first_head.avi", 1, true, 5, 5, false}};
+  const Case cases[] = {{"both_listed.avi", {2}, -1, 11, true},
+                        {"listed_cut_in_second.avi", {2}, 9, 9, false},
+                        {"first_listed.avi", {1}, -1, 11, false},
+                        {"second_unfinished_cut.avi", {1, true}, 8, 8, false},
+                        {"second_unfinished_cut_in_first_head.avi", {1, true}, 5, 5, false},
+                        // The first part's size never written: it ends where the second begins.
+                        {"first_size_ffffffff.avi", {1, false, false, true, 0xFFFFFFFF}, -1, 11, false},
+                        {"first_size_0.avi", {1, false, false, true, 0}, -1, 11, false},
+                        {"first_size_0_both_listed.avi", {2, false, false, true, 0}, -1, 11, true}};
   std::vector<std::string> paths;
   for (const Case& c : cases) {
     std::vector<size_t> ends;
-    Bytes file = TwoParts(first, second, c.listed, c.unfinished, &ends);
+    Bytes file = TwoParts(first, second, c.layout, &ends);
     if (c.cutIn >= 0) file.resize(ends[size_t(c.cutIn)] - (c.cutIn == 5 ? kFrame + 4 : kFrame / 2));
     paths.push_back(Scratch(c.name));
     WriteBytes(paths.back(), file);
@@ -501,7 +522,7 @@ TEST(AviAsFfmpegReadsIt, EveryPartOfALargeFile) {
     SCOPED_TRACE(c.name);
     const tyvcap::AviFrameChunks got = ReadChunks(paths[i]);
     ASSERT_EQ(c.whole, got.sizes.size());
-    EXPECT_EQ(c.cutIn >= 0 || c.unfinished, got.cut);
+    EXPECT_EQ(c.cutIn >= 0 || c.layout.unfinished, got.cut);
     const Bytes file = ReadBytes(paths[i]);
     for (size_t f = 0; f < got.sizes.size(); ++f) {
       ASSERT_EQ(kFrame, got.sizes[f]);
@@ -511,6 +532,225 @@ TEST(AviAsFfmpegReadsIt, EveryPartOfALargeFile) {
       EXPECT_EQ(int(c.whole), ProbeOf(paths[i]).frames) << "ffprobe's count";
       ExpectFramesAsFfmpeg(paths[i], got);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// `chunk` inserted at `at`, every list whose size field is at one of
+// `lists` grown by it.
+void Insert(Bytes* file, size_t at, const Bytes& chunk, const std::vector<size_t>& lists) {
+  file->insert(file->begin() + long(at), chunk.begin(), chunk.end());
+  for (const size_t size : lists) Set32(file, size, Get32(*file, size) + uint32_t(chunk.size()));
+}
+
+// A chunk of an odd size, its pad byte after it.
+Bytes OddChunk(const char* id) {
+  Bytes b = Tag(id, 5);
+  b.insert(b.end(), {'j', 'u', 'p', 'i', 0, 0});
+  return b;
+}
+
+// A chunk of an odd size is followed by a pad byte wherever it stands: at
+// the top level, inside the header's lists, as the last frame an index
+// lists, and as a whole part of the file. ffmpeg reads every frame after
+// it; so must the reader.
+TEST(AviAsFfmpegReadsIt, PadBytesAfterOddChunks) {
+  const std::string top = Scratch("odd_top.avi"), strn = Scratch("odd_strn.avi"), listed = Scratch("odd_listed.avi"),
+                    part = Scratch("odd_part.avi");
+  Shell("ffmpeg -v error -y -f lavfi -i testsrc=size=5x3:rate=25 -frames:v 6 -c:v rawvideo -pix_fmt bgr24 '" + top +
+        "' & ffmpeg -v error -y -f lavfi -i testsrc=size=3x3:rate=25 -frames:v 6 -c:v rawvideo -pix_fmt gray '" +
+        listed + "' & wait");
+  const Bytes made = ReadBytes(top);
+  ASSERT_FALSE(made.empty());
+  // An odd chunk before the frame list.
+  Bytes file = made;
+  Insert(&file, Find(file, "LIST") + 8 + Get32(file, Find(file, "LIST") + 4), OddChunk("JUNK"), {4});
+  WriteBytes(top, file);
+  // An odd stream name before the stream format.
+  file = made;
+  const size_t hdrl = Find(file, "LIST"), strl = hdrl + 12 + 8 + 56;
+  ASSERT_EQ(0, std::memcmp(&file[strl + 8], "strl", 4));
+  Insert(&file, Find(file, "strf"), OddChunk("strn"), {4, hdrl + 4, strl + 4});
+  WriteBytes(strn, file);
+  // The grey frames are 9 bytes: the index lists the first three, not the rest.
+  file = ReadBytes(listed);
+  ASSERT_EQ(9u, Get32(file, Find(file, "movi") + 4 + 4));
+  const size_t idx1 = Find(file, "idx1");
+  file.resize(idx1 + 8 + 3 * 16);
+  Set32(&file, idx1 + 4, 3 * 16);
+  Set32(&file, 4, uint32_t(file.size() - 8));
+  WriteBytes(listed, file);
+  // A first part of an odd size; the super index lists neither part, so
+  // that ffmpeg walks both.
+  std::vector<size_t> ends;
+  TwoPartLayout odd;
+  odd.listed = 0;
+  odd.oddFirstPart = true;
+  WriteBytes(part, TwoParts(5, 6, odd, &ends));
+  const std::vector<std::string> paths = {top, strn, listed, part};
+  ProbeAndDecode(paths);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const Probed probed = ProbeOf(path);
+    ASSERT_EQ(path == part ? 11 : 6, probed.frames) << "ffprobe's count";
+    const tyvcap::AviFrameChunks got = ReadChunks(path);
+    EXPECT_FALSE(got.refused);
+    EXPECT_FALSE(got.cut);
+    EXPECT_EQ(size_t(probed.frames), got.sizes.size());
+    ExpectFramesAsFfmpeg(path, got);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An old index's entry for the frame chunk whose head is at `head`, its
+// offset counted from the frame list's type.
+Bytes Idx1Entry(size_t head, size_t moviType, uint32_t size) {
+  Bytes e = Tag("00dc", 0x10);
+  for (const uint32_t v : {uint32_t(head - moviType), size}) {
+    const Bytes b = Le32(v);
+    e.insert(e.end(), b.begin(), b.end());
+  }
+  return e;
+}
+
+// Index entries a reader going through the frame list would never meet are
+// no frames: entries 8 bytes apart, each on a head of its own (a writer
+// whose positions ran over), one back inside a frame before it, one inside
+// another chunk between two frames. Each on a head that agrees with it.
+// ffmpeg's count and pictures are the expectation.
+TEST(AviAsFfmpegReadsIt, IndexEntriesThatAreNoFramesGiveNone) {
+  const std::string whole = Scratch("listed.avi");
+  Shell("ffmpeg -v error -y -f lavfi -i testsrc=size=5x3:rate=25 -frames:v 6 -c:v rawvideo -pix_fmt bgr24 '" + whole +
+        "'");
+  const Bytes made = ReadBytes(whole);
+  ASSERT_FALSE(made.empty());
+  const uint32_t picture = 5 * 3 * 3 + 3;   // rows padded to 4 bytes
+  const size_t moviType = Find(made, "movi"), movi = moviType - 8, idx1 = Find(made, "idx1");
+  const auto head = [&](int frame) { return moviType + 4 + size_t(frame) * (8 + picture); };
+  ASSERT_EQ(picture, Get32(made, head(0) + 4));
+  ASSERT_EQ(head(6), idx1) << "the frame list ends after frame 5";
+  const Bytes fake = Tag("00dc", picture);
+  const auto addEntry = [&](Bytes* file, int before, const Bytes& entry) {
+    const size_t index = Find(*file, "idx1");
+    Insert(file, index + 8 + 16 * size_t(before), entry, {4, index + 4});
+  };
+
+  // Four heads 8 bytes apart after the last frame, the first one's picture
+  // the others' heads and zeros.
+  Bytes apart = made;
+  Bytes run;
+  for (int i = 0; i < 4; ++i) run.insert(run.end(), fake.begin(), fake.end());
+  run.resize(8 + picture, 0);
+  Insert(&apart, idx1, run, {4, movi + 4});
+  for (int i = 0; i < 4; ++i) addEntry(&apart, 6 + i, Idx1Entry(idx1 + 8 * size_t(i), moviType, picture));
+
+  // A head written inside frame 2's picture, listed after frame 5.
+  Bytes back = made;
+  std::copy(fake.begin(), fake.end(), back.begin() + long(head(2) + 8 + 8));
+  addEntry(&back, 6, Idx1Entry(head(2) + 8 + 8, moviType, picture));
+
+  // A head inside a JUNK chunk between frames 2 and 3, listed between them.
+  Bytes junk = Tag("JUNK", 8 + picture);
+  junk.insert(junk.end(), fake.begin(), fake.end());
+  junk.resize(junk.size() + picture, 0x77);
+  Bytes inside = made;
+  Insert(&inside, head(3), junk, {4, movi + 4});
+  const size_t entries = Find(inside, "idx1") + 8;
+  for (int f = 3; f < 6; ++f) Set32(&inside, entries + 16 * size_t(f) + 8, uint32_t(head(f) + junk.size() - moviType));
+  addEntry(&inside, 3, Idx1Entry(head(3) + 8, moviType, picture));
+
+  const struct {
+    const char* name;
+    const Bytes& file;
+    int frames;   // as ffmpeg reads the file
+  } cases[] = {{"apart.avi", apart, 7}, {"back_inside.avi", back, 6}, {"inside_junk.avi", inside, 6}};
+  std::vector<std::string> paths;
+  for (const auto& c : cases) {
+    paths.push_back(Scratch(c.name));
+    WriteBytes(paths.back(), c.file);
+  }
+  ProbeAndDecode(paths);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    ASSERT_EQ(cases[i].frames, ProbeOf(paths[i]).frames) << "ffprobe's count";
+    const tyvcap::AviFrameChunks got = ReadChunks(paths[i]);
+    EXPECT_FALSE(got.cut);
+    EXPECT_EQ(size_t(cases[i].frames), got.sizes.size());
+    ExpectFramesAsFfmpeg(paths[i], got);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A large recording whose disk filled in its second part: the mending keeps
+// every whole frame of both parts, and ffprobe reads the mended file as
+// the reader does, every frame and the header's count alike. It writes
+// nothing at or past what reached the disk.
+TEST(AviCutAsFfmpegReadsIt, ATwoPartFileCutInItsSecondPartKeepsEveryWholeFrame) {
+  const int first = 5, second = 6;
+  const struct {
+    const char* name;
+    TwoPartLayout layout;
+    int cutIn;        // the write failed inside this frame's chunk
+    int cutAt;        // bytes of it that reached the disk
+    uint32_t whole;   // the frames that stay
+  } cases[] = {{"mended_in_second.avi", {2}, 8, 100, 8},
+               {"mended_in_unfinished_second.avi", {1, true}, 8, 100, 8},
+               {"mended_in_second_first_size_0.avi", {1, false, false, true, 0}, 9, 4, 9},
+               {"mended_in_first_of_second.avi", {2}, 5, 4, 5},
+               {"mended_in_first.avi", {2}, 3, 50, 3}};
+  std::vector<std::string> paths;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<size_t> ends;
+    Bytes file = TwoParts(first, second, c.layout, &ends);
+    const size_t written = ends[size_t(c.cutIn)] - 8 - kFrame + size_t(c.cutAt);
+    file.resize(written);
+    const tyvcap::AviCut cut = tyvcap::CutAviAfterWriteFault(
+        written,
+        [&file](uint64_t at, void* data, size_t n) {
+          if (at > file.size() || file.size() - at < n) return false;
+          std::memcpy(data, &file[at], n);
+          return true;
+        },
+        [&file, written](uint64_t at, const void* data, size_t n) {
+          EXPECT_LE(at + n, written) << "written at " << at;
+          if (at + n > written) return false;
+          std::memcpy(&file[at], data, n);
+          return true;
+        });
+    ASSERT_TRUE(cut.valid);
+    EXPECT_EQ(c.whole, cut.frames);
+    // The file ends after the last whole frame, or after the first part
+    // where nothing of the second stayed whole.
+    const size_t secondPart = Find(file, "AVIX") - 8;
+    EXPECT_EQ(c.cutIn == first ? secondPart : ends[c.whole - 1], cut.end);
+    file.resize(size_t(cut.end));
+    paths.push_back(Scratch(c.name));
+    WriteBytes(paths.back(), file);
+  }
+  ProbeAndDecode(paths);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const tyvcap::AviFrameChunks got = ReadChunks(paths[i]);
+    EXPECT_FALSE(got.cut);
+    ASSERT_EQ(cases[i].whole, got.sizes.size());
+    const Bytes file = ReadBytes(paths[i]);
+    for (size_t f = 0; f < got.sizes.size(); ++f)
+      for (uint32_t k = 0; k < kFrame; ++k) ASSERT_EQ(uint8_t(f * 37 + k * 3), file[got.offsets[f] + k]) << "frame " << f;
+    EXPECT_EQ(int(cases[i].whole), ProbeOf(paths[i]).frames) << "ffprobe's count";
+    EXPECT_EQ(std::to_string(cases[i].whole) + "\n",
+              Shell("ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames -of csv=p=0 '" + paths[i] + "'"))
+        << "the header's count";
+    ExpectFramesAsFfmpeg(paths[i], got);
   }
 }
 

@@ -28,6 +28,13 @@ Besides ffmpeg's own files: "raw24up_*", each a bottom-up twin of a top-down
 videos cut inside a frame, without their index, as a crash leaves them: the
 whole frames before the cut are what they hold.
 
+"mjpeg_parts_cut": JPEG frames in two parts as a large OpenDML recording
+has them, its writer killed inside the second part: the first part whole,
+its frames listed by the super index, the second part's sizes and index
+never written, the file cut inside its fourth frame. DIR/mjpeg_parts_cut.bgr
+holds the 8 whole frames (5 + 3) as ffmpeg decodes them from mjpeg_25;
+ffmpeg itself reads only the 5 the super index lists.
+
 DIR/hostile.txt: a line per video no frame can come from, "name result":
 the decoder's result in hex, or "any". Among them files the platform's
 parser waits on for good.
@@ -134,6 +141,7 @@ def main():
                 lines.append(f"{other} {WIDTH} {HEIGHT} {count} {0 if exact else 2}")
     lines += write_yuv(out)
     lines += write_reordered(out)
+    write_parts(out)
     with open(os.path.join(out, "videos.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
     write_hostile(out)
@@ -235,6 +243,100 @@ def set_format(data, stream, width, height, compression=None):
 
 def frame_chunks(data):
     return [(at, size) for at, cid, size in chunks(data, 12, len(data)) if cid[2:] in (b"dc", b"db")]
+
+
+class Riff:
+    """Chunks as a writer lays them out: opened, filled, closed with their size."""
+
+    def __init__(self):
+        self.b = bytearray()
+
+    def u32(self, *values):
+        for v in values:
+            self.b += struct.pack("<I", v)
+
+    def open(self, tag, kind=b""):
+        self.b += tag + b"\0\0\0\0" + kind
+        return len(self.b) - 4 - len(kind)
+
+    def close(self, at):
+        size = len(self.b) - at - 4
+        struct.pack_into("<I", self.b, at, size)
+        if size & 1:
+            self.b.append(0)
+
+
+def write_parts(out, first=5, second=6, cut_in=8):
+    """Two parts of JPEG frames, the writer killed inside the second."""
+    with open(os.path.join(out, "mjpeg_25.avi"), "rb") as f:
+        mjpeg = f.read()
+    pictures = [mjpeg[at + 8:at + 8 + size] for at, size in frame_chunks(mjpeg)][:first + second]
+    w = Riff()
+    riff = w.open(b"RIFF", b"AVI ")
+    hdrl = w.open(b"LIST", b"hdrl")
+    avih = w.open(b"avih")
+    w.u32(40000, 0, 0, 0x10, first, 0, 1, 0, WIDTH, HEIGHT, 0, 0, 0, 0)
+    w.close(avih)
+    strl = w.open(b"LIST", b"strl")
+    strh = w.open(b"strh")
+    w.b += b"vidsMJPG"
+    w.u32(0, 0, 0, 1, 25, 0, first, 0, 0xFFFFFFFF, 0, 0, WIDTH | HEIGHT << 16)
+    w.close(strh)
+    strf = w.open(b"strf")
+    w.u32(40, WIDTH, HEIGHT, 1 | 24 << 16)
+    w.b += b"MJPG"
+    w.u32(WIDTH * HEIGHT * 3, 0, 0, 0, 0)
+    w.close(strf)
+    indx = w.open(b"indx")
+    w.b += struct.pack("<HBBI4s", 4, 0, 0, 1, b"00dc")
+    w.u32(0, 0, 0)
+    super_entry = len(w.b)
+    w.b += bytes(16 * 2)
+    w.close(indx)
+    w.close(strl)
+    odml = w.open(b"LIST", b"odml")
+    dmlh = w.open(b"dmlh")
+    w.u32(first)
+    w.b += bytes(244)
+    w.close(dmlh)
+    w.close(odml)
+    w.close(hdrl)
+    movi = w.open(b"LIST", b"movi")
+    data = []
+    for picture in pictures[:first]:
+        chunk = w.open(b"00dc")
+        data.append(len(w.b))
+        w.b += picture
+        w.close(chunk)
+    ix = w.open(b"ix00")
+    w.b += struct.pack("<HBBI4sQI", 2, 0, 1, first, b"00dc", data[0], 0)
+    for at, picture in zip(data, pictures):
+        w.u32(at - data[0], len(picture))
+    w.close(ix)
+    struct.pack_into("<QII", w.b, super_entry, ix - 4, len(w.b) - ix + 4, first)
+    w.close(movi)
+    idx1 = w.open(b"idx1")
+    for at, picture in zip(data, pictures):
+        w.b += b"00dc"
+        w.u32(0x10, at - 8 - (movi + 4), len(picture))
+    w.close(idx1)
+    w.close(riff)
+    avix = w.open(b"RIFF", b"AVIX")
+    movi2 = w.open(b"LIST", b"movi")
+    ends = []
+    for picture in pictures[first:]:
+        chunk = w.open(b"00dc")
+        w.b += picture
+        w.close(chunk)
+        ends.append(len(w.b))
+    struct.pack_into("<I", w.b, avix, 0xFFFFFFFF)
+    struct.pack_into("<I", w.b, movi2, 0xFFFFFFFF)
+    cut = ends[cut_in - first] - len(pictures[cut_in]) // 2
+    with open(os.path.join(out, "mjpeg_parts_cut.avi"), "wb") as f:
+        f.write(w.b[:cut])
+    frames = decode(os.path.join(out, "mjpeg_25.avi"))
+    with open(os.path.join(out, "mjpeg_parts_cut.bgr"), "wb") as f:
+        f.write(frames[:WIDTH * HEIGHT * 3 * cut_in])
 
 
 def write_hostile(out):

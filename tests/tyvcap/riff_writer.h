@@ -38,6 +38,26 @@ struct Riff {
   void Put64At(size_t at, uint64_t v) {
     for (int i = 0; i < 8; ++i) bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
   }
+  // The header list of a video of 24-bit pictures at 25 frames a second,
+  // rows bottom-up: its main header (no counts), the stream's header and
+  // its format.
+  void VideoHeader(uint32_t width, uint32_t height) {
+    const uint32_t picture = (width * 3 + 3) / 4 * 4 * height;
+    const size_t hdrl = Open("LIST", "hdrl");
+    const size_t avih = Open("avih");
+    for (int i = 0; i < 14; ++i) U32(0);
+    Close(avih);
+    const size_t strl = Open("LIST", "strl");
+    const size_t strh = Open("strh");
+    Tag("vids");
+    for (const uint32_t v : {0u, 0u, 0u, 0u, 1u, 25u, 0u, 0u, picture, 0xFFFFFFFFu, 0u, 0u, 0u}) U32(v);
+    Close(strh);
+    const size_t strf = Open("strf");
+    for (const uint32_t v : {40u, width, height, 1u | 24u << 16, 0u, picture, 0u, 0u, 0u, 0u}) U32(v);
+    Close(strf);
+    Close(strl);
+    Close(hdrl);
+  }
 };
 
 }  // namespace rifftest
