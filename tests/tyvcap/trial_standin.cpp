@@ -7,7 +7,9 @@
 //   abort      the C library's abort()
 //   exit CODE  ends with CODE (decimal or 0x hex)
 //   hold CODE  waits until go.txt appears beside it, then ends with CODE
+//              (or with 1 once the process that started it has ended)
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -44,6 +46,18 @@ size_t NoteRun(const std::string& folder) {
   return before;
 }
 
+// The process that started this one, to wait on.
+HANDLE Parent() {
+  DWORD parent = 0;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32 e{};
+  e.dwSize = sizeof e;
+  for (BOOL more = Process32First(snapshot, &e); more; more = Process32Next(snapshot, &e))
+    if (e.th32ProcessID == GetCurrentProcessId()) parent = e.th32ParentProcessID;
+  CloseHandle(snapshot);
+  return parent ? OpenProcess(SYNCHRONIZE, FALSE, parent) : nullptr;
+}
+
 }  // namespace
 
 int main() {
@@ -58,8 +72,12 @@ int main() {
   const std::string how = line.substr(0, space);
   const UINT code = space == std::string::npos ? 0 : UINT(std::strtoul(line.c_str() + space + 1, nullptr, 0));
   if (how == "abort") std::abort();
-  if (how == "hold")
-    while (GetFileAttributesA((folder + "go.txt").c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(10);
+  if (how == "hold") {
+    // A test that failed and left this behind must not leave it waiting.
+    const HANDLE parent = Parent();
+    while (GetFileAttributesA((folder + "go.txt").c_str()) == INVALID_FILE_ATTRIBUTES)
+      if (!parent || WaitForSingleObject(parent, 10) == WAIT_OBJECT_0) ExitProcess(1);
+  }
   if (how == "exit" || how == "hold") ExitProcess(code);
   SetUnhandledExceptionFilter(EndWithTheCrash);
   RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
