@@ -11,13 +11,15 @@ bool ProgressJudge::Going(const ProgressLook& look) {
     markWallMs_ = look.wallMs;
     markFreeMs_ = look.freeMs;
   }
-  if (look.work - markWork_ >= kProgressWork) {
+  // Added, not subtracted: a reading a little below the one before (two
+  // clocks read one after the other) is no progress.
+  if (look.work >= markWork_ + kProgressWork) {
     markWork_ = look.work;
     markWallMs_ = look.wallMs;
     markFreeMs_ = look.freeMs;
   }
-  return look.work - startWork_ < kMostWork && look.freeMs - markFreeMs_ < kStallFreeMs &&
-         look.wallMs - markWallMs_ < kStallWallMs;
+  return look.work < startWork_ + kMostWork && look.freeMs < markFreeMs_ + kStallFreeMs &&
+         look.wallMs < markWallMs_ + kStallWallMs;
 }
 
 }  // namespace tyvcap

@@ -1,6 +1,6 @@
-// A wait on the platform, watched as progress_judge.h says: every look
-// reads the waited-for process's processor time, the clock and the idle
-// time of the processors this process may run on.
+// A wait on the platform, watched as progress_judge.h says: every look, on
+// the waiting thread, reads the processor time of what is waited for, the
+// clock and the idle time of the processors this process may run on.
 #pragma once
 
 #include <windows.h>
@@ -14,14 +14,19 @@
 
 namespace tyvcap {
 
-// The processor time this process has taken, in 100 ns units. (The
-// platform answers the same for another process, and for any thread, so a
-// process watched from outside reports its own.)
-inline ULONGLONG OwnProcessWork() {
+// The processor time this process's threads other than the calling one
+// have taken, in 100 ns units: the work a wait watched from the calling
+// thread waits for, without what the watching itself costs (in a minute of
+// looks that alone would pass for progress). The platform tells the times
+// of this process and of the calling thread only.
+inline ULONGLONG OthersWork() {
   const auto units = [](const FILETIME& t) { return static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
   FILETIME created, exited, kernel, user;
   if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
-  return units(kernel) + units(user);
+  const ULONGLONG process = units(kernel) + units(user);
+  if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return process;
+  const ULONGLONG own = units(kernel) + units(user);
+  return process > own ? process - own : 0;
 }
 
 // The time in which a processor this process may run on stood idle, since
@@ -74,8 +79,8 @@ class ProgressWatch {
   // How long one look waits.
   static constexpr DWORD kStepMs = 50;
 
-  // `work`: the processor time of the process waited for.
-  explicit ProgressWatch(std::function<ULONGLONG()> work = OwnProcessWork) : work_(std::move(work)) {}
+  // `work`: the processor time of what is waited for.
+  explicit ProgressWatch(std::function<ULONGLONG()> work = OthersWork) : work_(std::move(work)) {}
 
   ProgressLook Look() { return ProgressLook{GetTickCount64() - begin_, free_.Ms(), work_()}; }
   // Whether the wait may go on.

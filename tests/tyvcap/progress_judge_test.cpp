@@ -15,14 +15,14 @@ namespace {
 using tyvcap::ProgressJudge;
 using tyvcap::ProgressLook;
 
-constexpr uint64_t kMs = 10000;   // 100 ns units in a millisecond
+constexpr int64_t kMs = 10000;   // 100 ns units in a millisecond
 constexpr uint64_t kStepMs = 50;
 
 // What a step of kStepMs brings: free milliseconds, work in 100 ns units,
 // and whether the process reports at all.
 struct Step {
   uint64_t freeMs;
-  uint64_t work;
+  int64_t work;
   bool reports = true;
 };
 
@@ -31,6 +31,7 @@ struct Step {
 uint64_t GivesUpAt(const std::function<Step(uint64_t wallMs)>& timeline) {
   ProgressJudge judge;
   ProgressLook look;
+  look.work = 1000 * kMs;
   for (uint64_t wall = 0; wall <= 600000; wall += kStepMs) {
     const Step s = timeline(wall);
     look.wallMs = wall;
@@ -39,7 +40,7 @@ uint64_t GivesUpAt(const std::function<Step(uint64_t wallMs)>& timeline) {
     if (!judge.Going(seen)) return wall;
     // What the step from here on brings, seen at the next look.
     look.freeMs += s.freeMs;
-    look.work += s.work;
+    look.work = uint64_t(int64_t(look.work) + s.work);
   }
   return 0;
 }
@@ -62,6 +63,10 @@ TEST(ProgressJudge, GivesUpWhereTheRulesSay) {
        [](uint64_t wall) { return Step{kStepMs, wall == 3950 ? 50 * kMs : 0}; }, 9000},
       // 49 ms is not progress.
       {"too little progress", [](uint64_t wall) { return Step{kStepMs, wall == 3950 ? 49 * kMs : 0}; }, 5000},
+      // The work read as the process's less the watching thread's, one
+      // after the other, dips by a tick now and then: no progress.
+      {"waits for good, its readings dipping",
+       [](uint64_t wall) { return Step{kStepMs, wall % 100 == 0 ? -10 * int64_t(kMs) : 10 * int64_t(kMs)}; }, 5000},
       {"works on two processors for good", [](uint64_t) { return Step{0, 2 * kStepMs * kMs}; }, 30000},
       {"never reports, processors idle", [](uint64_t) { return Step{kStepMs, 0, false}; }, 60000},
       {"never reports, no processor idle", [](uint64_t) { return Step{0, 0, false}; }, 180000},
