@@ -233,7 +233,7 @@ TEST_F(AviFrames, ProbeCountsFramesQuietlyAndClosesAgain) {
 // decoder's graph and the graph's own thread) ends with COM as it began:
 // set up once more afterwards, it is set up anew (S_OK), not once again on
 // top of what the count left behind (S_FALSE).
-TEST_F(AviFrames, AProbeOnAWorkerLeavesNoComBehind) {
+TEST(AviProbeOnAWorker, LeavesNoComBehind) {
   int probed = 0;
   int32_t count = 0;
   HRESULT after = E_FAIL;
