@@ -546,7 +546,7 @@ void PressKey(WORD key) {
   PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
 }
 
-// Run by the test below beside a stand-in trial that holds until go.txt
+// Run by a test below beside a stand-in trial that holds until go.txt
 // appears and then says the video stalled. While a video's trial runs the
 // chooser answers: its steps run, Tab moves on, no count of the video
 // selected before stays shown. The refused video is black and counted once:
@@ -560,7 +560,8 @@ TEST_F(ChooserDialogs, DISABLED_WhileATrialHoldsAStall) {
   bool listed = true, tabbed = false, blackAfter = false;
   std::string textBefore, textWhileTried, textRefused, textAfterScrolling;
   size_t runsAfterScrolling = 0;
-  DialogDriver driver;
+  // A limit for a chooser that hangs, short of the copy's.
+  DialogDriver driver(100000);
   driver
       .Then(nullptr,
             [&](HWND dlg) {
@@ -634,13 +635,13 @@ TEST_F(ChooserDialogs, DISABLED_WhileATrialHoldsAStall) {
   EXPECT_EQ(0u, RunningTrials());
 }
 
-// Run by the test below beside a stand-in trial that holds until go.txt
+// Run by a test below beside a stand-in trial that holds until go.txt
 // appears (which never comes) and then says the video opens: Enter on the
 // name while the trial runs chooses the video at once; the trial is ended
 // and nothing is counted or opened for the closed chooser.
 TEST_F(ChooserDialogs, DISABLED_EnterWhileATrialHolds) {
   ASSERT_TRUE(WriteStallingVideo(folder_ / L"haengt.avi"));
-  DialogDriver driver;
+  DialogDriver driver(100000);
   bool listed = true;
   driver
       .Then(nullptr,
@@ -660,34 +661,33 @@ TEST_F(ChooserDialogs, DISABLED_EnterWhileATrialHolds) {
   EXPECT_EQ(0u, RunningTrials());
 }
 
-// The two above, each from a copy of this program beside its stand-in
-// trial; what they count bounds them, not the time a busy machine takes.
+// Runs one of the two above from a copy of this program beside its
+// stand-in trial; what the copy counts bounds it, not the time a busy
+// machine takes.
+void RunBesideAStandInTrial(const wchar_t* test, const char* standIn) {
+  const avifixture::ScratchFolder copy;
+  ASSERT_TRUE(CopyFileA((ProgramFolder() + "trial_standin\\tyvtrial.exe").c_str(), Narrow(copy / L"tyvtrial.exe").c_str(),
+                        FALSE));
+  std::ofstream(Narrow(copy / L"standin.txt")) << standIn << '\n';
+  const HANDLE process = avifixture::StartThisTestIn(copy.path(), test);
+  ASSERT_NE(nullptr, process);
+  // Only a limit for a copy that hangs.
+  const bool ended = WaitForSingleObject(process, 110000) == WAIT_OBJECT_0;
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  if (!ended) TerminateProcess(process, 1);
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
+  ASSERT_TRUE(ended) << "the copy did not end";
+  EXPECT_EQ(0u, code) << "the test in the copy failed";
+}
+
 TEST_F(ChooserDialogs, WhileAVideosTrialRunsTheChooserAnswersAndCountsOnce) {
-  const struct {
-    const wchar_t* test;
-    const char* standIn;
-  } cases[] = {
-      {L"ChooserDialogs.DISABLED_WhileATrialHoldsAStall", "hold 0x8004022E"},
-      {L"ChooserDialogs.DISABLED_EnterWhileATrialHolds", "hold 0"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(Narrow(c.test));
-    const avifixture::ScratchFolder copy;
-    ASSERT_TRUE(CopyFileA((ProgramFolder() + "trial_standin\\tyvtrial.exe").c_str(),
-                          Narrow(copy / L"tyvtrial.exe").c_str(), FALSE));
-    std::ofstream(Narrow(copy / L"standin.txt")) << c.standIn << '\n';
-    const HANDLE process = avifixture::StartThisTestIn(copy.path(), c.test);
-    ASSERT_NE(nullptr, process);
-    // Only a limit for a copy that hangs; the copy's own checks count.
-    const bool ended = WaitForSingleObject(process, 120000) == WAIT_OBJECT_0;
-    DWORD code = 0;
-    GetExitCodeProcess(process, &code);
-    if (!ended) TerminateProcess(process, 1);
-    WaitForSingleObject(process, INFINITE);
-    CloseHandle(process);
-    ASSERT_TRUE(ended) << "the copy did not end";
-    EXPECT_EQ(0u, code) << "the test in the copy failed";
-  }
+  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_WhileATrialHoldsAStall", "hold 0x8004022E");
+}
+
+TEST_F(ChooserDialogs, EnterChoosesAVideoWhileItsTrialRuns) {
+  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_EnterWhileATrialHolds", "hold 0");
 }
 
 TEST_F(ChooserDialogs, TemplateFollowsTheScreenWidth) {

@@ -81,56 +81,70 @@ TEST(TrialProcess, DISABLED_OpensTheVideoFourTimes) {
   }
 }
 
-TEST(TrialProcess, OnlyAnEndWithZeroOpensAndOnlyLastingVerdictsAreKept) {
-  const struct {
-    const char* trial;
-    const char* standIn;   // its standin.txt; null: no tyvtrial.exe, the stand-in "exit 0" comes as tyvtrial.later
-    HRESULT hr[4];
-    size_t runs[4];        // after each opening
-  } cases[] = {
-      {"crashes", "crash", {TYVCAP_E_TRIAL_CRASHED, TYVCAP_E_TRIAL_CRASHED, TYVCAP_E_TRIAL_CRASHED,
-                            TYVCAP_E_TRIAL_CRASHED}, {1, 1, 2, 3}},
-      {"aborts", "abort", {TYVCAP_E_TRIAL_CRASHED, TYVCAP_E_TRIAL_CRASHED, TYVCAP_E_TRIAL_CRASHED,
-                           TYVCAP_E_TRIAL_CRASHED}, {1, 1, 2, 3}},
-      {"ends with a code of no meaning", "exit 1", {TYVCAP_E_TRIAL_CRASHED, TYVCAP_E_TRIAL_CRASHED,
-                                                   TYVCAP_E_TRIAL_CRASHED, TYVCAP_E_TRIAL_CRASHED}, {1, 1, 2, 3}},
+// How a stand-in trial is told to end, what each of the four openings
+// answers and how many trials ran by then.
+struct TrialCase {
+  const char* trial;
+  const char* standIn;   // its standin.txt; null: no tyvtrial.exe, the stand-in "exit 0" comes as tyvtrial.later
+  HRESULT hr[4];
+  size_t runs[4];
+};
+
+void OpenBesideAStandIn(const TrialCase& c) {
+  SCOPED_TRACE(c.trial);
+  const avifixture::ScratchFolder folder;
+  const std::wstring standIn = ProgramFolder() + L"trial_standin\\tyvtrial.exe";
+  ASSERT_TRUE(
+      CopyFileW(standIn.c_str(), (folder / (c.standIn ? L"tyvtrial.exe" : L"tyvtrial.later")).c_str(), FALSE));
+  std::ofstream(avifixture::Narrow(folder / L"standin.txt")) << (c.standIn ? c.standIn : "exit 0") << '\n';
+  const HANDLE process = avifixture::StartThisTestIn(folder.path(), L"TrialProcess.DISABLED_OpensTheVideoFourTimes");
+  ASSERT_NE(nullptr, process);
+  // Only a limit for a copy that hangs.
+  const bool ended = WaitForSingleObject(process, 100000) == WAIT_OBJECT_0;
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  if (!ended) TerminateProcess(process, 1);
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(0u, code) << "the test in the copy failed";
+  std::ifstream results(avifixture::Narrow(folder / L"results.txt"));
+  for (int opening = 0; opening < 4; ++opening) {
+    SCOPED_TRACE(testing::Message() << "opening " << opening + 1);
+    unsigned long hr = 1;
+    int frames = -1;
+    size_t runs = 99;
+    results >> std::hex >> hr >> std::dec >> frames >> runs;
+    EXPECT_EQ(static_cast<unsigned long>(c.hr[opening]), hr);
+    // A video refused was not opened in this process.
+    EXPECT_EQ(c.hr[opening] == S_OK ? 40 : 0, frames);
+    EXPECT_EQ(c.runs[opening], runs);
+  }
+}
+
+// Only an end with 0 opens; the verdict is kept until the file changes.
+TEST(TrialProcess, LastingVerdictsAreKeptUntilTheFileChanges) {
+  constexpr HRESULT kCrashed = TYVCAP_E_TRIAL_CRASHED;
+  const TrialCase cases[] = {
+      {"crashes", "crash", {kCrashed, kCrashed, kCrashed, kCrashed}, {1, 1, 2, 3}},
+      {"aborts", "abort", {kCrashed, kCrashed, kCrashed, kCrashed}, {1, 1, 2, 3}},
+      {"ends with a code of no meaning", "exit 1", {kCrashed, kCrashed, kCrashed, kCrashed}, {1, 1, 2, 3}},
       {"finds the parser refusing", "exit 0x80040217", {kCannotDecode, kCannotDecode, kCannotDecode, kCannotDecode},
        {1, 1, 2, 3}},
+      {"opens", "exit 0", {S_OK, S_OK, S_OK, S_OK}, {1, 1, 2, 3}},
+  };
+  for (const TrialCase& c : cases) OpenBesideAStandIn(c);
+}
+
+// A stall may have been a busy moment, and a trial that could not start
+// said nothing of the file.
+TEST(TrialProcess, StallsAndTrialsThatCouldNotStartAreTriedAgain) {
+  const TrialCase cases[] = {
       {"stalls", "exit 0x8004022E", {kTimeOut, kTimeOut, kTimeOut, kTimeOut}, {1, 2, 3, 4}},
       {"stalls once, then opens", "exit 0x8004022E\nexit 0", {kTimeOut, S_OK, S_OK, S_OK}, {1, 2, 3, 4}},
-      {"opens", "exit 0", {S_OK, S_OK, S_OK, S_OK}, {1, 1, 2, 3}},
       {"cannot start, then is there", nullptr, {TYVCAP_E_TRIAL_NOT_STARTED, S_OK, S_OK, S_OK}, {0, 1, 2, 3}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.trial);
-    const avifixture::ScratchFolder folder;
-    const std::wstring standIn = ProgramFolder() + L"trial_standin\\tyvtrial.exe";
-    ASSERT_TRUE(CopyFileW(standIn.c_str(), (folder / (c.standIn ? L"tyvtrial.exe" : L"tyvtrial.later")).c_str(),
-                          FALSE));
-    std::ofstream(avifixture::Narrow(folder / L"standin.txt")) << (c.standIn ? c.standIn : "exit 0") << '\n';
-    const HANDLE process = avifixture::StartThisTestIn(folder.path(), L"TrialProcess.DISABLED_OpensTheVideoFourTimes");
-    ASSERT_NE(nullptr, process);
-    const bool ended = WaitForSingleObject(process, 120000) == WAIT_OBJECT_0;
-    DWORD code = 0;
-    GetExitCodeProcess(process, &code);
-    if (!ended) TerminateProcess(process, 1);
-    WaitForSingleObject(process, INFINITE);
-    CloseHandle(process);
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(0u, code) << "the test in the copy failed";
-    std::ifstream results(avifixture::Narrow(folder / L"results.txt"));
-    for (int opening = 0; opening < 4; ++opening) {
-      SCOPED_TRACE(testing::Message() << "opening " << opening + 1);
-      unsigned long hr = 1;
-      int frames = -1;
-      size_t runs = 99;
-      results >> std::hex >> hr >> std::dec >> frames >> runs;
-      EXPECT_EQ(static_cast<unsigned long>(c.hr[opening]), hr);
-      // A video refused was not opened in this process.
-      EXPECT_EQ(c.hr[opening] == S_OK ? 40 : 0, frames);
-      EXPECT_EQ(c.runs[opening], runs);
-    }
-  }
+  for (const TrialCase& c : cases) OpenBesideAStandIn(c);
 }
 
 }  // namespace
