@@ -30,6 +30,7 @@ const char* OpeningMessage(HRESULT hr) {
     case kAviCut: return "AVI-Datei unvollständig !";
     case kAviTimeOut: return "AVI-Datei nicht rechtzeitig geöffnet !";
     case TYVCAP_E_TRIAL_NOT_STARTED: return "AVI-Prüfprogramm tyvtrial.exe nicht startbar !";
+    case TYVCAP_E_TRIAL_CRASHED: return "AVI-Decoder an dieser Datei abgestürzt !";
     default: return nullptr;
   }
 }
@@ -189,6 +190,13 @@ int ProbeAviFile(const char* fileName, int32_t* frameCount) {
   if (hr != 0) return 0;
   *frameCount = frames;
   return 1;
+}
+
+int ProbeAviFileOnWorker(const char* fileName, int32_t* frameCount) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const int probed = ProbeAviFile(fileName, frameCount);
+  if (SUCCEEDED(com)) CoUninitialize();
+  return probed;
 }
 
 int OpenAviFile(const char* fileName, int32_t* frameCount, ImageHeader* header, int showErrors) {

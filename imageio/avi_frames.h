@@ -9,17 +9,25 @@
 // 1 when the decoder can open the video, its frame count in *frameCount;
 // the decoder is closed again either way. Date and time stamping go off.
 int ProbeAviFile(const char* fileName, int32_t* frameCount);
+// The same on a worker thread of the caller's: COM is set up for the probe
+// and released again, so that the thread ends as it began. An APC queued
+// to the thread while it waits for a compressed video's trial ends the
+// trial and the probe (0).
+int ProbeAviFileOnWorker(const char* fileName, int32_t* frameCount);
 // Opens the video with date and time stamping switched off. The header gets
 // its size, grey with 8 source bits for videos of up to 8 bits per pixel and
 // colour with 24 otherwise, pixel aspect (width x 4) / (height x 3), pixel
 // scales 8 x aspect and 8.0, and else the reader header. Failure closes the
 // decoder; with showErrors it names a missing file ("AVI-Datei nicht
-// gefunden !"), an unknown format ("AVI-Format unbekannt !"), and a video
-// that could not be tried because tyvtrial.exe did not start ("AVI-Prüfprogramm
-// tyvtrial.exe nicht startbar !"). 1/0. A video the platform's parser
-// reads only in part (a compressed file cut inside a later part) opens
-// with the frames it reads, and with showErrors the user is told, once
-// per file as it stands, how many of the frames the file holds those are
+// gefunden !"), an unknown format ("AVI-Format unbekannt !"), a file cut
+// short ("AVI-Datei unvollständig !"), a video whose parser stalled
+// ("AVI-Datei nicht rechtzeitig geöffnet !"), a video that could not be
+// tried because tyvtrial.exe did not start ("AVI-Prüfprogramm tyvtrial.exe
+// nicht startbar !") and one that brought the trial down ("AVI-Decoder an
+// dieser Datei abgestürzt !"). 1/0. A video the platform's parser reads
+// only in part (a compressed file cut inside a later part) opens with the
+// frames it reads, and with showErrors the user is told, once per file as
+// it stands, how many of the frames the file holds those are
 // ("AVI-Datei unvollständig: %d von %u Bildern lesbar !").
 int OpenAviFile(const char* fileName, int32_t* frameCount, ImageHeader* header, int showErrors);
 // Frame frameIndex (from 0) of the open video into samples of the header's

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "imageio/avi_frames.h"
 #include "imageio/picture_files.h"
@@ -17,7 +18,6 @@
 #include "shell/message_box.h"
 #include "shell/program_state.h"
 #include "shell/scroll_bars.h"
-#include "shell/workers.h"
 
 namespace {
 
@@ -223,62 +223,182 @@ UINT_PTR OnInitDone(HWND dialog) {
   return 1;
 }
 
-// A video's frame count, counted on a thread of its own while this thread
-// goes on handling the dialog's messages: a compressed video is first opened
-// in a trial process, which takes seconds when the platform's parser stalls
-// on it. 1/0 as ProbeAviFile.
-struct FrameCount {
-  const char* path;
-  int32_t count = 0;
+// A selected video's frames are counted on a thread of the chooser's own,
+// one video after another, while the dialog goes on with its messages and
+// keys: a compressed video is first opened in a trial process, which takes
+// seconds when the platform's parser stalls on it. The answer comes to the
+// hook dialog as kCountedMessage. Stopping ends a trial that runs (an APC
+// breaks its wait) and waits for the thread, so the decoder is free again
+// and nothing is counted or opened for a closed chooser.
+constexpr UINT kCountedMessage = WM_APP + 1;
+
+struct FrameCountAnswer {
+  std::string path;
   int ok = 0;
+  int32_t count = 0;
 };
 
-DWORD WINAPI CountFrames(void* job) {
-  auto* j = static_cast<FrameCount*>(job);
-  j->ok = ProbeAviFile(j->path, &j->count);
-  return 0;
-}
+class FrameCounter {
+ public:
+  FrameCounter() {
+    InitializeCriticalSection(&lock_);
+    InitializeConditionVariable(&asked_);
+  }
+  ~FrameCounter() {
+    Stop();
+    DeleteCriticalSection(&lock_);
+  }
+  FrameCounter(const FrameCounter&) = delete;
+  FrameCounter& operator=(const FrameCounter&) = delete;
 
-int CountFramesAnswering(const char* path, int32_t* count) {
-  FrameCount job{path};
-  const HANDLE thread = CreateThread(nullptr, 0, CountFrames, &job, 0, nullptr);
-  if (!thread) {
-    CountFrames(&job);
-  } else {
-    while (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) WaitPumping(&thread, 1, INFINITE);
+  // Counts `path` once the thread is done with what it counts now; an ask
+  // not yet begun gives way to a newer one.
+  void Ask(HWND answerTo, const std::string& path) {
+    EnterCriticalSection(&lock_);
+    answerTo_ = answerTo;
+    wanted_ = path == counting_ ? std::string() : path;
+    const bool started = thread_ || (thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr)) != nullptr;
+    LeaveCriticalSection(&lock_);
+    WakeConditionVariable(&asked_);
+    if (started) return;
+    // No thread: counted here, answered all the same.
+    FrameCountAnswer answer{path};
+    answer.ok = ProbeAviFileOnWorker(path.c_str(), &answer.count);
+    EnterCriticalSection(&lock_);
+    wanted_.clear();
+    answer_ = answer;
+    LeaveCriticalSection(&lock_);
+    PostMessageA(answerTo, kCountedMessage, 0, 0);
+  }
+  FrameCountAnswer TakeAnswer() {
+    EnterCriticalSection(&lock_);
+    FrameCountAnswer answer = std::move(answer_);
+    answer_ = FrameCountAnswer{};
+    LeaveCriticalSection(&lock_);
+    return answer;
+  }
+  // Whether the thread counts a video now, holding the decoder.
+  bool Busy() {
+    EnterCriticalSection(&lock_);
+    const bool busy = !counting_.empty();
+    LeaveCriticalSection(&lock_);
+    return busy;
+  }
+  void Stop() {
+    EnterCriticalSection(&lock_);
+    stop_ = true;
+    wanted_.clear();
+    const HANDLE thread = thread_;
+    thread_ = nullptr;
+    LeaveCriticalSection(&lock_);
+    WakeConditionVariable(&asked_);
+    if (!thread) return;
+    QueueUserAPC(EndTheWait, thread, 0);
+    WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
   }
-  if (job.ok) *count = job.count;
-  return job.ok;
+
+ private:
+  // Queued to the thread only to break its wait for a trial.
+  static void CALLBACK EndTheWait(ULONG_PTR) {}
+
+  static DWORD WINAPI Run(void* self) {
+    auto* c = static_cast<FrameCounter*>(self);
+    EnterCriticalSection(&c->lock_);
+    for (;;) {
+      while (!c->stop_ && c->wanted_.empty()) SleepConditionVariableCS(&c->asked_, &c->lock_, INFINITE);
+      if (c->stop_) break;
+      c->counting_.swap(c->wanted_);
+      FrameCountAnswer answer{c->counting_};
+      LeaveCriticalSection(&c->lock_);
+      answer.ok = ProbeAviFileOnWorker(answer.path.c_str(), &answer.count);
+      EnterCriticalSection(&c->lock_);
+      c->counting_.clear();
+      c->answer_ = std::move(answer);
+      if (!c->stop_) PostMessageA(c->answerTo_, kCountedMessage, 0, 0);
+    }
+    LeaveCriticalSection(&c->lock_);
+    return 0;
+  }
+
+  CRITICAL_SECTION lock_;
+  CONDITION_VARIABLE asked_;
+  HANDLE thread_ = nullptr;
+  HWND answerTo_ = nullptr;
+  bool stop_ = false;
+  std::string wanted_;     // asked for, not begun
+  std::string counting_;   // being counted
+  FrameCountAnswer answer_;
+};
+
+// The open chooser's videos: the counter, the video asked for and not yet
+// answered, and the answer for the selected video. A video is counted once
+// per selection: scrolling through its frames counts nothing again.
+struct ChooserVideos {
+  FrameCounter counter;
+  std::string asked;
+  FrameCountAnswer shown;
+};
+ChooserVideos* gVideos = nullptr;
+
+// No count is shown while none of the selected video is known.
+void ForgetFrameCount(HWND dialog) {
+  gProgramState.AviFrameCount = 0;
+  SetScrollRange(GetDlgItem(dialog, IDC_PICTURE_FRAME_BAR), SB_CTL, 0, 0, TRUE);
+  SetDlgItemTextA(dialog, IDC_PICTURE_FRAME_NUMBER, "");
 }
 
-// Set while a selection is previewed; a selection made meanwhile (while a
-// video is counted) is previewed once that preview is done.
-bool gPreviewing = false;
-bool gSelectionMoved = false;
+void ShowFrameCount(HWND dialog, int32_t count) {
+  ProgramState* ps = &gProgramState;
+  ps->AviFrameCount = count;
+  // A shorter video than the one before: its last frame at most.
+  ps->AviFrameIndex = ClampFrameIndex(ps->AviFrameIndex, ps->AviFrameCount);
+  const HWND bar = GetDlgItem(dialog, IDC_PICTURE_FRAME_BAR);
+  SetScrollRange(bar, SB_CTL, 0, ps->AviFrameCount > 0 ? ps->AviFrameCount - 1 : 0, FALSE);
+  SetScrollPos(bar, SB_CTL, ps->AviFrameIndex, TRUE);
+  ShowFrameNumber(dialog);
+}
+
+// The selection's full path and typed name.
+void SelectedFile(HWND dialog, char* path, char* spec) {
+  const HWND explorer = GetParent(dialog);
+  if (SendMessageA(explorer, CDM_GETSPEC, kChoiceTextSize, reinterpret_cast<LPARAM>(spec)) <= 0) spec[0] = '\0';
+  if (SendMessageA(explorer, CDM_GETFILEPATH, kChoiceTextSize, reinterpret_cast<LPARAM>(path)) <= 0) path[0] = '\0';
+  spec[kChoiceTextSize - 1] = path[kChoiceTextSize - 1] = '\0';
+}
+
+// Whether the selected video's frames are counted: the count shown, a
+// frame may be drawn. Else it is asked for, and nothing of another file's
+// count stays shown meanwhile; a video refused fills the preview black.
+bool VideoCounted(HWND dialog, const std::string& path) {
+  ChooserVideos& v = *gVideos;
+  if (path != v.shown.path) {
+    if (path != v.asked) {
+      ForgetFrameCount(dialog);
+      v.asked = path;
+      v.counter.Ask(dialog, path);
+    }
+    return false;
+  }
+  if (!v.shown.ok) {
+    FillBlack(GetDlgItem(dialog, IDC_PICTURE_PREVIEW));
+    return false;
+  }
+  // The decoder is the counter's until it answers.
+  return !v.counter.Busy();
+}
 
 void PreviewSelection(HWND dialog) {
-  ProgramState* ps = &gProgramState;
-  const HWND explorer = GetParent(dialog);
   const HWND area = GetDlgItem(dialog, IDC_PICTURE_PREVIEW);
   char spec[kChoiceTextSize] = "", path[kChoiceTextSize] = "";
-  if (SendMessageA(explorer, CDM_GETSPEC, sizeof spec, reinterpret_cast<LPARAM>(spec)) <= 0) spec[0] = '\0';
-  if (SendMessageA(explorer, CDM_GETFILEPATH, sizeof path, reinterpret_cast<LPARAM>(path)) <= 0) path[0] = '\0';
-  spec[sizeof spec - 1] = path[sizeof path - 1] = '\0';
+  SelectedFile(dialog, path, spec);
   if (EndsWithAvi(path)) {
     ShowFrameControls(dialog, true);
-    if (!CountFramesAnswering(path, &ps->AviFrameCount)) {
-      FillBlack(area);
-      return;
-    }
-    // A shorter video than the one before: its last frame at most.
-    ps->AviFrameIndex = ClampFrameIndex(ps->AviFrameIndex, ps->AviFrameCount);
-    const HWND bar = GetDlgItem(dialog, IDC_PICTURE_FRAME_BAR);
-    SetScrollRange(bar, SB_CTL, 0, ps->AviFrameCount > 0 ? ps->AviFrameCount - 1 : 0, FALSE);
-    SetScrollPos(bar, SB_CTL, ps->AviFrameIndex, TRUE);
-    ShowFrameNumber(dialog);
+    if (!gVideos || !VideoCounted(dialog, path)) return;
   } else {
     ShowFrameControls(dialog, false);
+    // The next selection of a video counts it anew.
+    if (gVideos) gVideos->shown = FrameCountAnswer{};
     if (!IsImageFileName(spec)) return;
   }
   FreeMem(&gPreviewSamples);
@@ -289,6 +409,11 @@ void PreviewSelection(HWND dialog) {
   DrawStoredPicture(area);
   FreeMem(&gPreviewSamples);
 }
+
+// Set while a selection is previewed; a selection made meanwhile (behind a
+// message box of the loader) is previewed once that preview is done.
+bool gPreviewing = false;
+bool gSelectionMoved = false;
 
 UINT_PTR OnSelectionChange(HWND dialog) {
   if (gPreviewing) {
@@ -302,6 +427,23 @@ UINT_PTR OnSelectionChange(HWND dialog) {
   } while (gSelectionMoved && IsWindow(dialog));
   gPreviewing = false;
   return 1;
+}
+
+// The counter's answer: shown when its video is still the one selected.
+UINT_PTR OnCounted(HWND dialog) {
+  if (!gVideos) return 1;
+  ChooserVideos& v = *gVideos;
+  FrameCountAnswer answer = v.counter.TakeAnswer();
+  if (answer.path.empty() || !IsWindowVisible(GetParent(dialog))) return 1;
+  if (answer.path == v.asked) v.asked.clear();
+  char spec[kChoiceTextSize] = "", path[kChoiceTextSize] = "";
+  SelectedFile(dialog, path, spec);
+  if (answer.path == path) {
+    if (answer.ok) ShowFrameCount(dialog, answer.count);
+    v.shown = std::move(answer);
+  }
+  // Also the frame of a video counted before, which waited for the decoder.
+  return OnSelectionChange(dialog);
 }
 
 UINT_PTR OnCommand(HWND dialog, int id) {
@@ -326,6 +468,9 @@ UINT_PTR OnCommand(HWND dialog, int id) {
 UINT_PTR OnScroll(HWND dialog, WPARAM request, HWND bar) {
   if (!bar || bar != GetDlgItem(dialog, IDC_PICTURE_FRAME_BAR)) return 1;
   ProgramState* ps = &gProgramState;
+  // No frames to choose from before the video is counted; the preview is
+  // drawn again as after any scrolling.
+  if (ps->AviFrameCount < 1) return OnSelectionChange(dialog);
   int32_t index = ps->AviFrameIndex;
   const int code = LOWORD(request);
   if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
@@ -361,6 +506,8 @@ UINT_PTR CALLBACK PictureOpenHook(HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_HSCROLL:
     case WM_VSCROLL:
       return OnScroll(dialog, wParam, reinterpret_cast<HWND>(lParam));
+    case kCountedMessage:
+      return OnCounted(dialog);
     default:
       return 0;
   }
@@ -373,7 +520,14 @@ int ShowPictureOpenDialog(char* path, char* name, char* directory, char* extensi
                                            OFN_ENABLEHOOK | OFN_HIDEREADONLY);
   r.lpTemplateName = PictureTemplate(gProgramState.ScreenWidth);
   r.lpfnHook = PictureOpenHook;
-  if (!RunFileDialog(ChooserKind::PictureOpen, &r)) return 0;
+  int confirmed;
+  {
+    ChooserVideos videos;
+    gVideos = &videos;
+    confirmed = RunFileDialog(ChooserKind::PictureOpen, &r);
+    gVideos = nullptr;
+  }
+  if (!confirmed) return 0;
   ChosenDirectory(directory, kChoiceTextSize, path, NameOffset(r));
   ChosenExtension(extension, kChoiceExtensionSize, path, ExtensionOffset(r));
   if (!extension[0]) AppendFilterExtension(path, extension, r, false);

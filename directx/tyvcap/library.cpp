@@ -75,11 +75,16 @@ void NotifyNoCaptureDevice() {
 
 void EnsureCom() {
   static thread_local bool done = false;
-  if (!done) {
-    // An apartment the caller already chose is fine as it is.
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    done = true;
-  }
+  if (done) return;
+  // A thread whose owner set COM up keeps it as chosen, and its owner
+  // releases it; one more set-up here would stay behind when the thread
+  // ends. The process's shared apartment, which any thread may use, is no
+  // set-up of this thread's.
+  APTTYPE type;
+  APTTYPEQUALIFIER qualifier;
+  if (CoGetApartmentType(&type, &qualifier) == S_OK && qualifier != APTTYPEQUALIFIER_IMPLICIT_MTA) return;
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  done = true;
 }
 
 const uint8_t* GlyphStrip() {

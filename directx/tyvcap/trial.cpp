@@ -15,9 +15,10 @@
 namespace tyvcap {
 namespace {
 
-// Files tried, with the verdict, so that opening one again (a second click
-// in the chooser, a preview, the passes of a stacking run) costs no second
-// process; a file changed since is tried again.
+// Files tried, with a verdict that lasts (it opens, it is refused, it took
+// the trial down), so that opening one again (a second click in the
+// chooser, a preview, the passes of a stacking run) costs no second
+// process; a file changed since (in size or time written) is tried again.
 struct TriedFile {
   std::wstring path;
   ULONGLONG size = 0;
@@ -96,9 +97,33 @@ bool NeverRan(DWORD code) {
   }
 }
 
-// The trial's verdict: its exit code (the connection's result, VFW_E_TIMEOUT
-// when it stalled, a crash's code); TYVCAP_E_TRIAL_NOT_STARTED when no trial
-// process could run.
+// What the trial's exit code says. The trial ends with 0 when the video
+// opened, VFW_E_TIMEOUT when its parser stalled, or the connection's
+// failure (an HRESULT: severity bit set, the reserved bit clear); any other
+// end (a crash's code such as 0xC0000005, abort's 3, a code of no meaning)
+// is not its own, and the file took it down.
+HRESULT VerdictOf(DWORD code) {
+  if (code == 0) return S_OK;
+  if (code == static_cast<DWORD>(VFW_E_TIMEOUT)) {
+    ReportError("The video did not open in time!  hr=0x%x", VFW_E_TIMEOUT);
+    return VFW_E_TIMEOUT;
+  }
+  if ((code & 0xC0000000) == 0x80000000) return static_cast<HRESULT>(code);
+  ReportError("The video brought the trial program down!  code=0x%x", static_cast<HRESULT>(code));
+  return TYVCAP_E_TRIAL_CRASHED;
+}
+
+// Whether a verdict holds for the file as it is. A stall may come from a
+// busy moment or a disk spinning up, and a trial that did not run, was
+// stopped or lacked memory said nothing of the file: those are tried again.
+bool Lasting(HRESULT verdict) {
+  return verdict != VFW_E_TIMEOUT && verdict != TYVCAP_E_TRIAL_NOT_STARTED && verdict != TYVCAP_E_TRIAL_STOPPED &&
+         verdict != E_OUTOFMEMORY;
+}
+
+// The trial's verdict; TYVCAP_E_TRIAL_NOT_STARTED when no trial process
+// could run. The wait for it is alertable: an APC queued to this thread
+// ends the trial (TYVCAP_E_TRIAL_STOPPED).
 HRESULT RunTrial(const wchar_t* fileName) {
   const std::wstring program = TrialProgram();
   if (program.empty()) return TYVCAP_E_TRIAL_NOT_STARTED;
@@ -114,21 +139,22 @@ HRESULT RunTrial(const wchar_t* fileName) {
   CloseHandle(process.hThread);
   // The trial watches its own progress and gives up by itself; this limit
   // only catches a process that never got that far.
-  constexpr DWORD kTrialLimitMs = ProgressWatch::kMostWaitMs + ProgressWatch::kFirstReportMs;
+  constexpr DWORD kTrialLimitMs = ProgressJudge::kMostWaitMs + ProgressJudge::kFirstReportFreeMs;
+  const DWORD waited = WaitForSingleObjectEx(process.hProcess, kTrialLimitMs, TRUE);
   DWORD code = static_cast<DWORD>(VFW_E_TIMEOUT);
-  if (WaitForSingleObject(process.hProcess, kTrialLimitMs) == WAIT_OBJECT_0) {
+  if (waited == WAIT_OBJECT_0) {
     GetExitCodeProcess(process.hProcess, &code);
   } else {
     TerminateProcess(process.hProcess, static_cast<UINT>(VFW_E_TIMEOUT));
     WaitForSingleObject(process.hProcess, INFINITE);
   }
   CloseHandle(process.hProcess);
+  if (waited == WAIT_IO_COMPLETION) return TYVCAP_E_TRIAL_STOPPED;
   if (NeverRan(code)) {
     ReportError("The trial program could not run!  hr=0x%x", static_cast<HRESULT>(code));
     return TYVCAP_E_TRIAL_NOT_STARTED;
   }
-  if (code == static_cast<DWORD>(VFW_E_TIMEOUT)) ReportError("The video did not open in time!  hr=0x%x", VFW_E_TIMEOUT);
-  return static_cast<HRESULT>(code);
+  return VerdictOf(code);
 }
 
 }  // namespace
@@ -138,9 +164,7 @@ HRESULT TrialOpenVideo(const wchar_t* fileName) {
   if (!Stat(fileName, &file)) return VFW_E_NOT_FOUND;
   if (Remembered(file, &file.verdict)) return file.verdict;
   file.verdict = RunTrial(fileName);
-  // Without a trial the file is refused, but the trial program may be there
-  // the next time.
-  if (file.verdict != TYVCAP_E_TRIAL_NOT_STARTED) Remember(file);
+  if (Lasting(file.verdict)) Remember(file);
   return file.verdict;
 }
 

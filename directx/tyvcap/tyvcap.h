@@ -101,9 +101,15 @@ HRESULT TYVCAP_CALL TYVCAP_GetAVIFrame(BYTE* dst, int frameIndex);
 int TYVCAP_CALL TYVCAP_ExitAVIDecoder(void);
 
 // A compressed video is first opened in tyvtrial.exe (beside this library),
-// once per file as long as the file stays as it is; when that process cannot
-// run, TYVCAP_InitAVIDecoder2 refuses the video with this result.
+// once per file as long as the file stays as it is (a stall is tried again
+// at the next opening); when that process cannot run, TYVCAP_InitAVIDecoder2
+// refuses the video with TYVCAP_E_TRIAL_NOT_STARTED, when the video brought
+// it down (a crash, an abort) with TYVCAP_E_TRIAL_CRASHED. The wait for the
+// trial is alertable: an APC queued to the waiting thread ends the trial,
+// and the opening fails with TYVCAP_E_TRIAL_STOPPED.
 #define TYVCAP_E_TRIAL_NOT_STARTED ((HRESULT)0x80040A01L)
+#define TYVCAP_E_TRIAL_CRASHED ((HRESULT)0x80040A04L)
+#define TYVCAP_E_TRIAL_STOPPED ((HRESULT)0x80040A05L)
 // Run by tyvtrial.exe only (exported by its number, not by name): connects
 // the video's source to a grabber in that process and lets go again; the
 // connection's result.

@@ -1,15 +1,18 @@
 // tyvtrial.exe: opens one video as the capture library will, in a process
 // that may be lost. The library starts it with the file's name as its only
-// argument and reads its exit code: the connection's result, or
-// VFW_E_TIMEOUT when the platform's parser stopped making progress (the
-// thread waiting in it is not waited for: the process ends around it).
+// argument and reads its exit code: 0 when the video opened, the
+// connection's failure, or VFW_E_TIMEOUT when the platform's parser stopped
+// making progress (the thread waiting in it is not waited for: the process
+// ends around it). Any other end is not this program's own.
 #include <windows.h>
 #include <vfwmsgs.h>
 
-#include <atomic>
+#include <exception>
+#include <optional>
 #include <string>
 
 #include "progress_watch.h"
+#include "trial_run.h"
 #include "tyvcap.h"
 
 namespace {
@@ -31,20 +34,11 @@ std::wstring FileName() {
   return first == std::wstring::npos ? std::wstring() : name.substr(first, last - first + 1);
 }
 
-struct Trial {
-  std::wstring file;
-  HRESULT hr = E_FAIL;
-  std::atomic<bool> ready{false};
-};
-
-DWORD WINAPI Connect(void* trial) {
-  auto* t = static_cast<Trial*>(trial);
-  // Setting up COM waits on the platform's other processes, not on work of
-  // this one: it counts as starting, not as a stall.
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  t->ready = true;
-  t->hr = TYVCAP_TrialConnectVideoW(t->file.c_str());
-  return 0;
+// Ended, not exited: a thread may still wait in the platform's parser, and
+// nothing of this process needs tidying up.
+[[noreturn]] void End(HRESULT hr) {
+  TerminateProcess(GetCurrentProcess(), SUCCEEDED(hr) ? 0 : static_cast<UINT>(hr));
+  ExitProcess(static_cast<UINT>(hr));
 }
 
 }  // namespace
@@ -52,18 +46,19 @@ DWORD WINAPI Connect(void* trial) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // A codec that crashes ends this process without a box on the screen.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-  Trial trial;
-  trial.file = FileName();
-  if (trial.file.empty()) return static_cast<int>(E_INVALIDARG);
-  const HANDLE thread = CreateThread(nullptr, 0, Connect, &trial, 0, nullptr);
-  if (!thread) return static_cast<int>(E_OUTOFMEMORY);
-  bool done = false;
-  const auto work = [&trial] {
-    return trial.ready ? tyvcap::OwnProcessWork() : tyvcap::ProgressWatch::kNoReport;
-  };
-  for (tyvcap::ProgressWatch watch(work); !done && watch.Going();)
-    done = WaitForSingleObject(thread, tyvcap::ProgressWatch::kStepMs) == WAIT_OBJECT_0;
-  if (!done) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(VFW_E_TIMEOUT));
-  CloseHandle(thread);
-  ExitProcess(static_cast<UINT>(trial.hr));
+  const std::wstring file = FileName();
+  if (file.empty()) End(E_INVALIDARG);
+  try {
+    tyvcap::ProgressWatch watch;
+    tyvcap::TrialSteps steps;
+    steps.setUp = [] { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); };
+    steps.connect = [&file] { return static_cast<int32_t>(TYVCAP_TrialConnectVideoW(file.c_str())); };
+    steps.look = [&watch] { return watch.Look(); };
+    steps.stepMs = tyvcap::ProgressWatch::kStepMs;
+    const std::optional<int32_t> hr = tyvcap::RunTrialSteps(steps);
+    End(hr ? static_cast<HRESULT>(*hr) : VFW_E_TIMEOUT);
+  } catch (const std::exception&) {
+    // No thread for the trial: that says nothing of the file.
+    End(E_OUTOFMEMORY);
+  }
 }

@@ -76,12 +76,16 @@ class FileMenuOnScreen : public ShownAppTest {
   }
   // Loads through "Bild &laden ..." into the buffer of menu item `buffer`,
   // running `choose` in the chooser.
-  void LoadInto(UINT buffer, const std::function<void(HWND)>& choose) {
+  // `choose` selects in the chooser; then `chosen` (when given) is tried
+  // until it says it is done, and OK is pressed.
+  void LoadInto(UINT buffer, const std::function<void(HWND)>& choose,
+                const std::function<bool(HWND)>& chosen = nullptr) {
     SendCommand(buffer);
     DialogDriver driver;
-    driver.Then(nullptr, [&](HWND dlg) {
-      choose(dlg);
+    driver.Then(nullptr, choose).Until(nullptr, [&](HWND dlg) {
+      if (chosen && !chosen(dlg)) return false;
       Press(dlg, IDOK);
+      return true;
     });
     SendCommand(IDM_LOAD);
   }
@@ -137,12 +141,15 @@ TEST_F(FileMenuOnScreen, LoadThreeFormatsAndSaveAsTiff) {
 
   LoadInto(IDM_BUFFER_A, [](HWND dlg) { SelectFile(dlg, "mond.png"); });
   LoadInto(IDM_BUFFER_B, [](HWND dlg) { SelectFile(dlg, "saturn.fts"); });
-  LoadInto(IDM_BUFFER_C, [](HWND dlg) {
-    SelectFile(dlg, "jupiter.avi");
-    const HWND hook = HookDialog(dlg);
-    for (int i = 0; i < 3; ++i)
-      SendMessageA(hook, WM_HSCROLL, SB_LINERIGHT, LPARAM(GetDlgItem(hook, IDC_PICTURE_FRAME_BAR)));
-  });
+  // The video's frames can be chosen once the chooser has counted them.
+  LoadInto(IDM_BUFFER_C, [](HWND dlg) { SelectFile(dlg, "jupiter.avi"); },
+           [](HWND dlg) {
+             const HWND hook = HookDialog(dlg);
+             if (DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER).empty()) return false;
+             for (int i = 0; i < 3; ++i)
+               SendMessageA(hook, WM_HSCROLL, SB_LINERIGHT, LPARAM(GetDlgItem(hook, IDC_PICTURE_FRAME_BAR)));
+             return true;
+           });
   EXPECT_EQ(0u, boxes.Count());
 
   const struct {

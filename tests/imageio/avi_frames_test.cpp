@@ -4,6 +4,7 @@
 #include "imageio/avi_frames.h"
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,24 @@ TEST_F(AviFrames, ProbeCountsFramesQuietlyAndClosesAgain) {
     int16_t samples[4 * 4 * 3];
     EXPECT_EQ(0, ReadAviFrame(samples, &h, 0));
   }
+}
+
+// A worker that counts a compressed video's frames (its trial process, the
+// decoder's graph and the graph's own thread) ends with COM as it began:
+// set up once more afterwards, it is set up anew (S_OK), not once again on
+// top of what the count left behind (S_FALSE).
+TEST(AviProbeOnAWorker, LeavesNoComBehind) {
+  int probed = 0;
+  int32_t count = 0;
+  HRESULT after = E_FAIL;
+  std::thread([&] {
+    probed = ProbeAviFileOnWorker("..\\tyvcap\\foreign_videos\\mjpeg_25.avi", &count);
+    after = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(after)) CoUninitialize();
+  }).join();
+  EXPECT_EQ(1, probed);
+  EXPECT_EQ(40, count);
+  EXPECT_EQ(S_OK, after);
 }
 
 // Videos as ffmpeg writes them (tests/tyvcap/make_foreign_videos.py): rows

@@ -7,13 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <set>
+#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "avi_fixture.h"
@@ -453,25 +450,39 @@ TEST_F(ChooserDialogs, ShorterVideoClampsTheChosenFrame) {
   ASSERT_TRUE(avifixture::WriteAvi(folder_ / L"lang.avi", 8, 6, 20, Pattern));
   ASSERT_TRUE(avifixture::WriteAvi(folder_ / L"kurz.avi", 8, 6, 5, Pattern));
   std::string longText, shortText;
-  int longMax = 0, shortMax = 0, longIndex = 0;
+  int longMax = 0, shortMax = 0, longIndex = 0, min = 0;
   bool barShown = false;
+  HWND hook = nullptr, bar = nullptr;
+  // A video is counted on the chooser's own thread: its count shows once
+  // the answer has come.
+  const auto counted = [&] { return !DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER).empty(); };
   DialogDriver driver;
-  driver.Then(nullptr, [&](HWND dlg) {
-    const HWND hook = HookDialog(dlg);
-    const HWND bar = GetDlgItem(hook, IDC_PICTURE_FRAME_BAR);
-    int min = 0;
-    SelectFile(dlg, "lang.avi");
-    barShown = IsWindowVisible(bar);
-    Scroll(hook, SB_PAGERIGHT);
-    for (int i = 0; i < 5; ++i) Scroll(hook, SB_LINERIGHT);
-    longIndex = gProgramState.AviFrameIndex;
-    longText = DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER);
-    GetScrollRange(bar, SB_CTL, &min, &longMax);
-    SelectFile(dlg, "kurz.avi");
-    shortText = DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER);
-    GetScrollRange(bar, SB_CTL, &min, &shortMax);
-    Press(dlg, IDOK);
-  });
+  driver
+      .Then(nullptr,
+            [&](HWND dlg) {
+              hook = HookDialog(dlg);
+              bar = GetDlgItem(hook, IDC_PICTURE_FRAME_BAR);
+              SelectFile(dlg, "lang.avi");
+              barShown = IsWindowVisible(bar);
+            })
+      .Until(nullptr,
+             [&](HWND dlg) {
+               if (!counted()) return false;
+               Scroll(hook, SB_PAGERIGHT);
+               for (int i = 0; i < 5; ++i) Scroll(hook, SB_LINERIGHT);
+               longIndex = gProgramState.AviFrameIndex;
+               longText = DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER);
+               GetScrollRange(bar, SB_CTL, &min, &longMax);
+               SelectFile(dlg, "kurz.avi");
+               return true;
+             })
+      .Until(nullptr, [&](HWND dlg) {
+        if (!counted()) return false;
+        shortText = DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER);
+        GetScrollRange(bar, SB_CTL, &min, &shortMax);
+        Press(dlg, IDOK);
+        return true;
+      });
   ASSERT_EQ(1, Open(ChooserKind::PictureOpen));
   EXPECT_TRUE(barShown);
   EXPECT_EQ(15, longIndex);
@@ -509,110 +520,183 @@ bool WriteStallingVideo(const std::wstring& path) {
   return fclose(f) == 0 && ok;
 }
 
-// Watches this process's trial processes from a thread of its own: every
-// one seen, and once while the first runs, whether the dialog answers a
-// message sent from here.
-class TrialWatch {
- public:
-  explicit TrialWatch(HWND window) : window_(window), thread_([this] { Run(); }) {}
-  ~TrialWatch() {
-    stop_ = true;
-    thread_.join();
-  }
-  size_t Seen() const { return seen_; }
-  bool Running() const { return running_; }
-  bool Answered() const { return answered_; }
+// The tyvtrial.exe processes of this process that still run.
+size_t RunningTrials() {
+  size_t running = 0;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W e{};
+  e.dwSize = sizeof e;
+  for (BOOL more = Process32FirstW(snapshot, &e); more; more = Process32NextW(snapshot, &e))
+    if (e.th32ParentProcessID == GetCurrentProcessId() && _wcsicmp(e.szExeFile, L"tyvtrial.exe") == 0) ++running;
+  CloseHandle(snapshot);
+  return running;
+}
 
- private:
-  // The trial processes this process started that still run.
-  static std::vector<DWORD> Trials() {
-    std::vector<DWORD> ids;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W e{};
-    e.dwSize = sizeof e;
-    for (BOOL more = Process32FirstW(snapshot, &e); more; more = Process32NextW(snapshot, &e))
-      if (e.th32ParentProcessID == GetCurrentProcessId() && _wcsicmp(e.szExeFile, L"tyvtrial.exe") == 0)
-        ids.push_back(e.th32ProcessID);
-    CloseHandle(snapshot);
-    return ids;
-  }
-  void Run() {
-    std::set<DWORD> seen;
-    bool asked = false;
-    while (!stop_) {
-      const std::vector<DWORD> now = Trials();
-      seen.insert(now.begin(), now.end());
-      seen_ = seen.size();
-      running_ = !now.empty();
-      if (!now.empty() && !asked) {
-        asked = true;
-        DWORD_PTR result = 0;
-        answered_ = SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result) != 0 &&
-                    Trials() == now;
-      }
-      Sleep(20);
-    }
-  }
-  const HWND window_;
-  std::atomic<bool> stop_{false}, running_{false}, answered_{false};
-  std::atomic<size_t> seen_{0};
-  std::thread thread_;
-};
+// What the stand-in for tyvtrial.exe beside this program's copy has done:
+// its runs so far (tests/tyvcap/trial_standin.cpp); go.txt lets a holding
+// run end.
+std::string ProgramFolder() {
+  char self[MAX_PATH];
+  const std::string program(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
+  return program.substr(0, program.find_last_of('\\') + 1);
+}
+size_t StandInRuns() {
+  std::ifstream runs(ProgramFolder() + "runs.txt");
+  size_t lines = 0;
+  for (std::string line; std::getline(runs, line);) ++lines;
+  return lines;
+}
+void LetTheTrialEnd() { std::ofstream(ProgramFolder() + "go.txt") << "go\n"; }
 
-// A video the platform's parser stalls on is refused after the trial process
-// gives up, and remembered: the second selection of it starts no trial and
-// is refused at once. While the trial runs, the chooser answers messages.
-TEST_F(ChooserDialogs, StallingVideoIsTriedOnceWhileTheChooserAnswers) {
+// A key pressed on the window with the focus, through the message loop.
+void PressKey(WORD key) {
+  const HWND focus = GetFocus();
+  PostMessageA(focus, WM_KEYDOWN, key, 1);
+  PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
+}
+
+// Run by a test below beside a stand-in trial that holds until go.txt
+// appears and then says the video stalled. While a video's trial runs the
+// chooser answers: its steps run, Tab moves on, no count of the video
+// selected before stays shown. The refused video is black and counted once:
+// scrolling counts nothing again; selected anew it is tried anew (a stall
+// may have been a busy moment). Escape during that trial closes the chooser
+// at once, and the trial is ended with it.
+TEST_F(ChooserDialogs, DISABLED_WhileATrialHoldsAStall) {
+  ASSERT_TRUE(avifixture::WriteAvi(folder_ / L"lang.avi", 8, 6, 150, Pattern));
   ASSERT_TRUE(WriteStallingVideo(folder_ / L"haengt.avi"));
-  WritePicture("rot.png", 64, 48);
-  HWND hook = nullptr;
-  std::unique_ptr<TrialWatch> watch;
-  bool listed = true, redBetween = false;
-  size_t trialsAfterFirst = 0;
-  DWORD clicked = 0, firstMs = 0, secondMs = 0;
-  DialogDriver driver(90000);
+  HWND hook = nullptr, field = nullptr;
+  bool listed = true, tabbed = false, blackAfter = false;
+  std::string textBefore, textWhileTried, textRefused, textAfterScrolling;
+  size_t runsAfterScrolling = 0;
+  // A limit for a chooser that hangs, short of the copy's.
+  DialogDriver driver(100000);
   driver
       .Then(nullptr,
             [&](HWND dlg) {
               hook = HookDialog(dlg);
               SizePreview(hook, 200, 200);
-              watch = std::make_unique<TrialWatch>(Explorer(dlg));
-              clicked = GetTickCount();
-              listed = ClickFile(dlg, "haengt.avi") && listed;
+              listed = ClickFile(dlg, "lang.avi") && listed;
             })
       .Until(nullptr,
              [&](HWND dlg) {
-               if (watch->Seen() == 0 || watch->Running()) return false;
-               firstMs = GetTickCount() - clicked;
-               trialsAfterFirst = watch->Seen();
-               listed = ClickFile(dlg, "rot.png") && listed;
+               textBefore = DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER);
+               if (textBefore.empty()) return false;
+               DialogDriver::HoldForAShot();
+               listed = ClickFile(dlg, "haengt.avi") && listed;
                return true;
              })
-      .Then(nullptr,
-            [&](HWND dlg) {
-              redBetween = IsRed(PreviewPixel(hook, 100, 100));
-              clicked = GetTickCount();
-              listed = ClickFile(dlg, "haengt.avi") && listed;
-            })
-      .Until(nullptr, [&](HWND dlg) {
-        // The refusal fills the preview black.
-        if (!IsBlack(PreviewPixel(hook, 100, 100))) return false;
-        secondMs = GetTickCount() - clicked;
-        Press(dlg, IDCANCEL);
+      .Until(nullptr,
+             [&](HWND dlg) {
+               if (StandInRuns() < 1) return false;
+               textWhileTried = DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER);
+               DialogDriver::HoldForAShot();
+               field = chooserhands::NameField(dlg);
+               SetFocus(field);
+               PressKey(VK_TAB);
+               return true;
+             })
+      .Until(nullptr,
+             [&](HWND) {
+               if (GetFocus() == field) return false;
+               tabbed = RunningTrials() == 1;
+               LetTheTrialEnd();
+               return true;
+             })
+      .Until(nullptr,
+             [&](HWND dlg) {
+               if (RunningTrials() != 0 || !IsBlack(PreviewPixel(hook, 100, 100))) return false;
+               textRefused = DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER);
+               DialogDriver::HoldForAShot();
+               for (int i = 0; i < 3; ++i) Scroll(hook, SB_LINERIGHT);
+               Scroll(hook, SB_PAGERIGHT);
+               textAfterScrolling = DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER);
+               blackAfter = IsBlack(PreviewPixel(hook, 100, 100));
+               listed = ClickFile(dlg, "lang.avi") && listed;
+               return true;
+             })
+      .Until(nullptr,
+             [&](HWND dlg) {
+               // Counted one after another: what scrolling asked for is done.
+               if (DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER).empty()) return false;
+               runsAfterScrolling = StandInRuns();
+               DeleteFileA((ProgramFolder() + "go.txt").c_str());
+               listed = ClickFile(dlg, "haengt.avi") && listed;
+               return true;
+             })
+      .Until(nullptr, [&](HWND) {
+        if (StandInRuns() < 2) return false;
+        PressKey(VK_ESCAPE);
         return true;
       });
   EXPECT_EQ(0, Open(ChooserKind::PictureOpen));
-  ASSERT_TRUE(watch);
-  const size_t trials = watch->Seen();
-  const bool answered = watch->Answered();
-  watch.reset();
+  EXPECT_TRUE(driver.Done());
   EXPECT_TRUE(listed);
-  EXPECT_EQ(1u, trialsAfterFirst);
-  EXPECT_TRUE(answered) << "the chooser did not answer while the trial ran";
-  EXPECT_TRUE(redBetween);
-  EXPECT_EQ(1u, trials) << "the unchanged video was tried again";
-  std::printf("stalling video: first selection answered after %.2f s, the second after %.2f s\n", firstMs / 1000.0,
-              secondMs / 1000.0);
+  EXPECT_EQ("Nr. 0 aus 150", textBefore);
+  EXPECT_EQ("", textWhileTried) << "the count of the video before";
+  EXPECT_TRUE(tabbed) << "Tab did not move on while the trial ran";
+  EXPECT_EQ("", textRefused);
+  EXPECT_EQ("", textAfterScrolling);
+  EXPECT_TRUE(blackAfter);
+  EXPECT_EQ(1u, runsAfterScrolling) << "scrolling counted the video again";
+  // The second trial held when Escape came: the chooser ended it and went.
+  EXPECT_EQ(2u, StandInRuns());
+  EXPECT_EQ(0u, RunningTrials());
+}
+
+// Run by a test below beside a stand-in trial that holds until go.txt
+// appears (which never comes) and then says the video opens: Enter on the
+// name while the trial runs chooses the video at once; the trial is ended
+// and nothing is counted or opened for the closed chooser.
+TEST_F(ChooserDialogs, DISABLED_EnterWhileATrialHolds) {
+  ASSERT_TRUE(WriteStallingVideo(folder_ / L"haengt.avi"));
+  DialogDriver driver(100000);
+  bool listed = true;
+  driver
+      .Then(nullptr,
+            [&](HWND dlg) {
+              listed = ClickFile(dlg, "haengt.avi");
+            })
+      .Until(nullptr, [&](HWND dlg) {
+        if (StandInRuns() < 1) return false;
+        SetFocus(chooserhands::NameField(dlg));
+        PressKey(VK_RETURN);
+        return true;
+      });
+  EXPECT_EQ(1, Open(ChooserKind::PictureOpen));
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(At("haengt.avi"), f_.Path);
+  EXPECT_EQ(1u, StandInRuns());
+  EXPECT_EQ(0u, RunningTrials());
+}
+
+// Runs one of the two above from a copy of this program beside its
+// stand-in trial; what the copy counts bounds it, not the time a busy
+// machine takes.
+void RunBesideAStandInTrial(const wchar_t* test, const char* standIn) {
+  const avifixture::ScratchFolder copy;
+  ASSERT_TRUE(CopyFileA((ProgramFolder() + "trial_standin\\tyvtrial.exe").c_str(), Narrow(copy / L"tyvtrial.exe").c_str(),
+                        FALSE));
+  std::ofstream(Narrow(copy / L"standin.txt")) << standIn << '\n';
+  const HANDLE process = avifixture::StartThisTestIn(copy.path(), test);
+  ASSERT_NE(nullptr, process);
+  // Only a limit for a copy that hangs.
+  const bool ended = WaitForSingleObject(process, 110000) == WAIT_OBJECT_0;
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  if (!ended) TerminateProcess(process, 1);
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
+  ASSERT_TRUE(ended) << "the copy did not end";
+  EXPECT_EQ(0u, code) << "the test in the copy failed";
+}
+
+TEST_F(ChooserDialogs, WhileAVideosTrialRunsTheChooserAnswersAndCountsOnce) {
+  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_WhileATrialHoldsAStall", "hold 0x8004022E");
+}
+
+TEST_F(ChooserDialogs, EnterChoosesAVideoWhileItsTrialRuns) {
+  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_EnterWhileATrialHolds", "hold 0");
 }
 
 TEST_F(ChooserDialogs, TemplateFollowsTheScreenWidth) {

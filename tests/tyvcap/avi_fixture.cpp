@@ -208,6 +208,11 @@ HANDLE StartThisTestIn(const std::wstring& folder, const wchar_t* test) {
   if (!CopyFileW(program.c_str(), copy.c_str(), FALSE) ||
       !CopyFileW((from + L"tyvcap.dll").c_str(), (folder + L"tyvcap.dll").c_str(), FALSE))
     return nullptr;
+  // The graphics library, for the test programs that read pictures too.
+  const std::wstring graphics = from + L"rastcodec.dll";
+  if (GetFileAttributesW(graphics.c_str()) != INVALID_FILE_ATTRIBUTES &&
+      !CopyFileW(graphics.c_str(), (folder + L"rastcodec.dll").c_str(), FALSE))
+    return nullptr;
   return StartTestProgram(copy, test);
 }
 

@@ -53,9 +53,10 @@ std::string Narrow(const std::wstring& s);
 // This test program once more, in a process of its own that runs only the
 // (disabled) test `test` names; its process handle, null when it did not start.
 HANDLE StartThisTest(const wchar_t* test);
-// The same from a copy of this test program and of the capture library in
-// `folder` (with its trailing backslash), so that the library finds there
-// what it looks for beside itself; null when the copies or the start failed.
+// The same from a copy of this test program and of the capture library (and
+// the graphics library, where it is beside the program) in `folder` (with
+// its trailing backslash), so that the library finds there what it looks
+// for beside itself; null when the copies or the start failed.
 HANDLE StartThisTestIn(const std::wstring& folder, const wchar_t* test);
 
 // Every frame of a video through the decoder, rows of width x 3 bytes; empty on failure.

@@ -19,6 +19,10 @@ const char kFolder[] = "foreign_videos\\";
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
+// The event by which the busy process says its threads run, named in the
+// environment it inherits.
+constexpr char kReadyVariable[] = "TYVORN_BUSY_READY";
+
 // Started by the test below: keeps every processor busy 32 times over
 // until it is ended.
 TEST(BusyMachine, DISABLED_KeepsEveryProcessorBusy) {
@@ -32,12 +36,24 @@ TEST(BusyMachine, DISABLED_KeepsEveryProcessorBusy) {
           }
         },
         nullptr, 0, nullptr));
+  char name[64] = "";
+  GetEnvironmentVariableA(kReadyVariable, name, sizeof name);
+  if (const HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, name)) SetEvent(ready);
   Sleep(INFINITE);
 }
 
 // Valid videos open however busy the machine is; each compressed one is a
-// fresh copy, so that each is opened as the first time.
+// fresh copy, so that each is opened as the first time. While every
+// processor is kept busy none stands idle, and a parser that gets no
+// processor is not taken for one that waits for good: the waits give up
+// only after a minute without any progress, and the busy threads leave
+// the parser far more than that (a share of a processor, not a 1200th).
 TEST(BusyMachine, ValidVideosOpenEveryTime) {
+  char ready[64];
+  std::snprintf(ready, sizeof ready, "tyvorn-busy-%lu", GetCurrentProcessId());
+  const HANDLE running = CreateEventA(nullptr, TRUE, FALSE, ready);
+  ASSERT_NE(nullptr, running);
+  SetEnvironmentVariableA(kReadyVariable, ready);
   // Ended whichever way the test ends: it would starve every test after it.
   struct Busy {
     HANDLE process = avifixture::StartThisTest(L"BusyMachine.DISABLED_KeepsEveryProcessorBusy");
@@ -49,7 +65,10 @@ TEST(BusyMachine, ValidVideosOpenEveryTime) {
     }
   } busy;
   ASSERT_NE(nullptr, busy.process);
-  Sleep(2000);
+  // Its threads run once it says so (or it has ended, which fails below).
+  const HANDLE either[] = {running, busy.process};
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, either, FALSE, INFINITE)) << "the busy process ended";
+  CloseHandle(running);
   for (int copy = 0; copy < 4; ++copy) {
     const std::string name = copy == 3 ? "raw24_30" : "mjpeg_30";
     std::string file = std::string(kFolder) + name + ".avi";
