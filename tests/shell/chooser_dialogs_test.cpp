@@ -678,16 +678,9 @@ void RunBesideAStandInTrial(const wchar_t* test, const char* standIn) {
   ASSERT_TRUE(CopyFileA((ProgramFolder() + "trial_standin\\tyvtrial.exe").c_str(), Narrow(copy / L"tyvtrial.exe").c_str(),
                         FALSE));
   std::ofstream(Narrow(copy / L"standin.txt")) << standIn << '\n';
-  const HANDLE process = avifixture::StartThisTestIn(copy.path(), test);
-  ASSERT_NE(nullptr, process);
+  DWORD code = 1;
   // Only a limit for a copy that hangs.
-  const bool ended = WaitForSingleObject(process, 110000) == WAIT_OBJECT_0;
-  DWORD code = 0;
-  GetExitCodeProcess(process, &code);
-  if (!ended) TerminateProcess(process, 1);
-  WaitForSingleObject(process, INFINITE);
-  CloseHandle(process);
-  ASSERT_TRUE(ended) << "the copy did not end";
+  ASSERT_TRUE(avifixture::RunThisTestIn(copy.path(), test, 110000, &code)) << "the copy did not end";
   EXPECT_EQ(0u, code) << "the test in the copy failed";
 }
 

@@ -216,6 +216,18 @@ HANDLE StartThisTestIn(const std::wstring& folder, const wchar_t* test) {
   return StartTestProgram(copy, test);
 }
 
+bool RunThisTestIn(const std::wstring& folder, const wchar_t* test, DWORD limitMs, DWORD* code) {
+  *code = 1;
+  const HANDLE process = StartThisTestIn(folder, test);
+  if (!process) return false;
+  const bool ended = WaitForSingleObject(process, limitMs) == WAIT_OBJECT_0;
+  if (ended) GetExitCodeProcess(process, code);
+  else TerminateProcess(process, 1);
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
+  return ended;
+}
+
 std::string Narrow(const std::wstring& s) {
   char out[1024];
   WideCharToMultiByte(CP_ACP, 0, s.c_str(), -1, out, sizeof out, nullptr, nullptr);

@@ -58,6 +58,10 @@ HANDLE StartThisTest(const wchar_t* test);
 // its trailing backslash), so that the library finds there what it looks
 // for beside itself; null when the copies or the start failed.
 HANDLE StartThisTestIn(const std::wstring& folder, const wchar_t* test);
+// Runs that copy to its end. The limit only catches a copy that hangs (it
+// is then ended): false when it did not end by then or did not start;
+// `code` gets its exit code (0: the test in it passed).
+bool RunThisTestIn(const std::wstring& folder, const wchar_t* test, DWORD limitMs, DWORD* code);
 
 // Every frame of a video through the decoder, rows of width x 3 bytes; empty on failure.
 struct Video {

@@ -97,16 +97,9 @@ void OpenBesideAStandIn(const TrialCase& c) {
   ASSERT_TRUE(
       CopyFileW(standIn.c_str(), (folder / (c.standIn ? L"tyvtrial.exe" : L"tyvtrial.later")).c_str(), FALSE));
   std::ofstream(avifixture::Narrow(folder / L"standin.txt")) << (c.standIn ? c.standIn : "exit 0") << '\n';
-  const HANDLE process = avifixture::StartThisTestIn(folder.path(), L"TrialProcess.DISABLED_OpensTheVideoFourTimes");
-  ASSERT_NE(nullptr, process);
+  DWORD code = 1;
   // Only a limit for a copy that hangs.
-  const bool ended = WaitForSingleObject(process, 100000) == WAIT_OBJECT_0;
-  DWORD code = 0;
-  GetExitCodeProcess(process, &code);
-  if (!ended) TerminateProcess(process, 1);
-  WaitForSingleObject(process, INFINITE);
-  CloseHandle(process);
-  ASSERT_TRUE(ended);
+  ASSERT_TRUE(avifixture::RunThisTestIn(folder.path(), L"TrialProcess.DISABLED_OpensTheVideoFourTimes", 100000, &code));
   EXPECT_EQ(0u, code) << "the test in the copy failed";
   std::ifstream results(avifixture::Narrow(folder / L"results.txt"));
   for (int opening = 0; opening < 4; ++opening) {
