@@ -375,6 +375,9 @@ bool VideoCounted(HWND dialog, const std::string& path) {
   if (path != v.shown.path) {
     if (path != v.asked) {
       ForgetFrameCount(dialog);
+      // Selected again later, the video is counted again: what was shown
+      // meanwhile is gone.
+      v.shown = FrameCountAnswer{};
       v.asked = path;
       v.counter.Ask(dialog, path);
     }

@@ -670,7 +670,56 @@ TEST_F(ChooserDialogs, DISABLED_EnterWhileATrialHolds) {
   EXPECT_EQ(0u, RunningTrials());
 }
 
-// Runs one of the two above from a copy of this program beside its
+// Run by a test below beside a stand-in trial that holds until go.txt
+// appears and then says the video stalled. A video selected again while
+// another one's trial holds is counted again once that trial ends: its
+// count and its frames come back.
+TEST_F(ChooserDialogs, DISABLED_BackToAVideoWhileAnotherIsTried) {
+  ASSERT_TRUE(avifixture::WriteAvi(folder_ / L"lang.avi", 8, 6, 150, Pattern));
+  ASSERT_TRUE(WriteStallingVideo(folder_ / L"haengt.avi"));
+  HWND hook = nullptr;
+  bool listed = true;
+  std::string textWhileHeld = "?", textBack;
+  int min = 0, max = 0;
+  // A limit for a chooser that hangs, short of the copy's.
+  DialogDriver driver(100000);
+  driver
+      .Then(nullptr,
+            [&](HWND dlg) {
+              hook = HookDialog(dlg);
+              listed = ClickFile(dlg, "lang.avi") && listed;
+            })
+      .Until(nullptr,
+             [&](HWND dlg) {
+               if (DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER).empty()) return false;
+               listed = ClickFile(dlg, "haengt.avi") && listed;
+               return true;
+             })
+      .Until(nullptr,
+             [&](HWND dlg) {
+               if (StandInRuns() < 1) return false;
+               listed = ClickFile(dlg, "lang.avi") && listed;
+               textWhileHeld = DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER);
+               LetTheTrialEnd();
+               return true;
+             })
+      .Until(nullptr, [&](HWND dlg) {
+        textBack = DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER);
+        if (RunningTrials() != 0 || textBack.empty()) return false;
+        GetScrollRange(GetDlgItem(hook, IDC_PICTURE_FRAME_BAR), SB_CTL, &min, &max);
+        Press(dlg, IDCANCEL);
+        return true;
+      });
+  EXPECT_EQ(0, Open(ChooserKind::PictureOpen));
+  EXPECT_TRUE(driver.Done()) << "the video selected again was not counted";
+  EXPECT_TRUE(listed);
+  EXPECT_EQ("", textWhileHeld);
+  EXPECT_EQ("Nr. 0 aus 150", textBack);
+  EXPECT_EQ(149, max);
+  EXPECT_EQ(1u, StandInRuns());
+}
+
+// Runs one of those above from a copy of this program beside its
 // stand-in trial; what the copy counts bounds it, not the time a busy
 // machine takes.
 void RunBesideAStandInTrial(const wchar_t* test, const char* standIn) {
@@ -686,6 +735,10 @@ void RunBesideAStandInTrial(const wchar_t* test, const char* standIn) {
 
 TEST_F(ChooserDialogs, WhileAVideosTrialRunsTheChooserAnswersAndCountsOnce) {
   RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_WhileATrialHoldsAStall", "hold 0x8004022E");
+}
+
+TEST_F(ChooserDialogs, AVideoSelectedAgainWhileAnotherIsTriedIsCountedAgain) {
+  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_BackToAVideoWhileAnotherIsTried", "hold 0x8004022E");
 }
 
 TEST_F(ChooserDialogs, EnterChoosesAVideoWhileItsTrialRuns) {
