@@ -335,23 +335,28 @@ HRESULT SetFileEndRunning(bool run) {
   return hr;
 }
 
-// The format reaching the multiplexer, for the file writer's own header.
-void TellSinkTheFormat() {
+// The format reaching the multiplexer, for the file writer's own header;
+// the bytes of a frame of it (0 unknown).
+uint64_t TellSinkTheFormat() {
   IPin* in = nullptr;
   if (!S.mux || !S.fileSink ||
       FAILED(S.builder->FindPin(S.mux, PINDIR_INPUT, nullptr, nullptr, FALSE, 0, &in)))
-    return;
+    return 0;
+  uint64_t frameBytes = 0;
   AM_MEDIA_TYPE mt = {};
   if (SUCCEEDED(in->ConnectionMediaType(&mt))) {
     if (mt.formattype == FORMAT_VideoInfo && mt.pbFormat && mt.cbFormat >= sizeof(VIDEOINFOHEADER)) {
       const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat);
-      SetStreamSinkFormat(S.fileSink, reinterpret_cast<const uint8_t*>(&vih->bmiHeader),
-                          mt.cbFormat - offsetof(VIDEOINFOHEADER, bmiHeader), vih->AvgTimePerFrame);
+      const auto* format = reinterpret_cast<const uint8_t*>(&vih->bmiHeader);
+      const size_t bytes = mt.cbFormat - offsetof(VIDEOINFOHEADER, bmiHeader);
+      SetStreamSinkFormat(S.fileSink, format, bytes, vih->AvgTimePerFrame);
+      frameBytes = BitmapFrameBytes(format, bytes);
     }
     if (mt.cbFormat) CoTaskMemFree(mt.pbFormat);
     if (mt.pUnk) mt.pUnk->Release();
   }
   in->Release();
+  return frameBytes;
 }
 
 // Every filter stopped, also those a failed start left paused, so the graph
@@ -624,14 +629,14 @@ HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int, const wchar_t* aviFileName) {
   if (FAILED(hr))
     return Fail("Couldn't render capture stream.  The device may already be in use.\r\n\r\nhr=0x%x", hr);
   S.grabberInGraph = true;
-  TellSinkTheFormat();
+  const uint64_t frameBytes = TellSinkTheFormat();
   TakeGrabberGeometry(S.grabber);
   EnterCriticalSection(&g_frames.lock);
   g_frames.counter.callbacks = 0;
   LeaveCriticalSection(&g_frames.lock);
   S.recording = true;
   S.startTime = timeGetTime();
-  g_files.watch.Start(S.startTime, S.frameDuration);
+  g_files.watch.Start(S.startTime, S.frameDuration, frameBytes);
   hr = S.control->Run();
   S.graphState = 2;
   if (FAILED(hr)) {

@@ -4,6 +4,7 @@
 // frames allows for both. Platform-free.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tyvcap {
@@ -11,9 +12,11 @@ namespace tyvcap {
 // Space taken for the multiplexer's header and first index when the file is
 // made: they need about 64 KB for one video stream.
 constexpr uint32_t kHeaderReserve = 128 * 1024;
+// What the multiplexer may hold before it writes.
+constexpr uint64_t kMuxBufferBytes = 64 * 1024;
 // Room kept ahead of the frames: the multiplexer's buffer and a few frames
 // besides, with their index entries.
-constexpr uint64_t kLeadBytes = 64 * 1024 + 1024;
+constexpr uint64_t kLeadBytes = kMuxBufferBytes + 1024;
 constexpr uint64_t kLeadFrames = 4;
 
 // The platform's multiplexer keeps its file positions in signed 32 bits:
@@ -25,13 +28,26 @@ constexpr uint64_t kMuxFileLimit = (uint64_t{1} << 31) - (uint64_t{1} << 20);
 
 // Whether one more frame of frameBytes still fits into a file the
 // multiplexer wrote up to fileEnd, after `frames` frames: its buffer not yet
-// written (64 KB), the frame's chunk, the room of one more standard index
+// written, the frame's chunk, the room of one more standard index
 // (4,000 entries), and, when it completes the file, its old index (16 bytes
 // a frame, one entry besides) with its head and the 8 bytes after it.
 inline bool FrameFitsMuxFile(uint64_t fileEnd, uint64_t frames, uint64_t frameBytes) {
   const uint64_t end = fileEnd > kHeaderReserve ? fileEnd : kHeaderReserve;
-  const uint64_t added = 64 * 1024 + 8 + frameBytes + 1 + (32 + 4000 * 8) + 16 * (frames + 2) + 8 + 8;
+  const uint64_t added = kMuxBufferBytes + 8 + frameBytes + 1 + (32 + 4000 * 8) + 16 * (frames + 2) + 8 + 8;
   return frameBytes < kMuxFileLimit && added <= kMuxFileLimit && end <= kMuxFileLimit - added;
+}
+
+// Bytes of one frame of a bitmap info header (its size first); 0 unknown.
+inline uint64_t BitmapFrameBytes(const uint8_t* f, size_t n) {
+  if (n < 40) return 0;
+  auto i32 = [f](size_t at) {
+    return int32_t(uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 | uint32_t(f[at + 3]) << 24);
+  };
+  const uint32_t image = uint32_t(i32(20));
+  if (image) return image;
+  const int64_t width = i32(4), height = i32(8), bits = uint16_t(f[14] | f[15] << 8);
+  if (width <= 0 || bits <= 0) return 0;
+  return uint64_t((width * bits + 31) / 32 * 4) * uint64_t(height < 0 ? -height : height);
 }
 
 }  // namespace tyvcap

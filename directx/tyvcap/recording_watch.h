@@ -4,27 +4,34 @@
 // growing. Platform-free.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+
+#include "recording_room.h"
 
 namespace tyvcap {
 
 class RecordingWatch {
  public:
-  // No file grows faster than a frame a time, nor does a writer get a pause
-  // of this long on a healthy machine.
+  // No writer gets a pause of this long on a healthy machine.
   static constexpr uint32_t kPatienceMs = 5000;
 
   // A recording starts at nowMs (a millisecond clock that may wrap), its
-  // frames frameDuration apart (100 ns units; 0 unknown).
-  void Start(uint32_t nowMs, int64_t frameDuration) {
+  // frames frameDuration apart (100 ns units; 0 unknown) and frameBytes
+  // large (0 unknown). The file grows once the multiplexer's buffer is
+  // full: small frames at a slow pace take several frames' time for that.
+  void Start(uint32_t nowMs, int64_t frameDuration, uint64_t frameBytes) {
     since_ = nowMs;
     written_ = 0;
-    const int64_t frames = frameDuration > 0 ? 4 * frameDuration / 10000 : 0;
-    patience_ = frames > kPatienceMs ? static_cast<uint32_t>(frames > 0x7FFFFFFF ? 0x7FFFFFFF : frames) : kPatienceMs;
+    const uint64_t buffered = frameBytes ? (kMuxBufferBytes + frameBytes - 1) / frameBytes + 1 : 0;
+    const int64_t frames = static_cast<int64_t>(std::min<uint64_t>(std::max<uint64_t>(4, buffered), 1 << 20));
+    const int64_t framesMs = frameDuration > 0 ? std::min<int64_t>(frameDuration / 10000, 1 << 20) * frames : 0;
+    patience_ = static_cast<uint32_t>(std::clamp<int64_t>(framesMs, kPatienceMs, 0x7FFFFFFF));
   }
   // A look at the recording: `written`, the bytes its files took so far.
-  // True once they stood still for the patience (kPatienceMs, or four
-  // frames' time when that is longer).
+  // True once they stood still for the patience (kPatienceMs, or the time
+  // of the frames the multiplexer may hold, four at least, when that is
+  // longer).
   bool Stalled(uint32_t nowMs, uint64_t written) {
     if (written != written_) {
       written_ = written;
@@ -33,8 +40,6 @@ class RecordingWatch {
     }
     return nowMs - since_ >= patience_;
   }
-  // How long the file has stood still, in milliseconds.
-  uint32_t StillMs(uint32_t nowMs) const { return nowMs - since_; }
 
  private:
   uint32_t since_ = 0;

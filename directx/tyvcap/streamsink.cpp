@@ -200,22 +200,22 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
       // The room first, so that the bytes land inside the file as its
       // header describes it; then the bytes themselves.
       HRESULT hr = FillTo((position_ + lead_ + 1) & ~uint64_t{1});
-      if (SUCCEEDED(hr) && !layout_.Room(allocated_, Writer())) hr = LastWriteError();
+      if (SUCCEEDED(hr) && !layout_.Room(allocated_, write_)) hr = LastWriteError();
       if (SUCCEEDED(hr) && at + bytes <= allocated_) {
-        if (layout_.Write(at, from, bytes, Writer())) return S_OK;
+        if (layout_.Write(at, from, bytes, write_)) return S_OK;
         hr = LastWriteError();
       }
       if (SUCCEEDED(hr)) hr = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
       fault_ = hr;
       ReportRecordingEnd(hr);
       // The file is the multiplexer's as it stands; it is cut when closed.
-      layout_.Release(Writer());
+      layout_.Release(write_);
     }
     // After a failure: what fits into the space the file has, the header
     // and indexes the multiplexer completes among it.
     if (at < allocated_) {
       const uint64_t room = allocated_ - at;
-      Writer()(at, from, static_cast<size_t>(room < bytes ? room : bytes));
+      write_(at, from, static_cast<size_t>(room < bytes ? room : bytes));
     }
     return S_OK;
   }
@@ -253,11 +253,11 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   void SetFormat(std::vector<uint8_t> format, int64_t frameDuration) {
     format_ = std::move(format);
     frameDuration_ = frameDuration;
-    lead_ = kLeadBytes + kLeadFrames * FrameBytes(format_);
+    lead_ = kLeadBytes + kLeadFrames * BitmapFrameBytes(format_.data(), format_.size());
     // Until the first frame the header with the stream's format stands over
     // the reserved space.
     if (file_ != INVALID_HANDLE_VALUE && !wroteAny_ && fault_ == S_OK && allocated_ >= kHeaderReserve &&
-        !layout_.Begin(ProvisionalAviHeader(format_, frameDuration_), allocated_, Writer())) {
+        !layout_.Begin(ProvisionalAviHeader(format_, frameDuration_), allocated_, write_)) {
       fault_ = LastWriteError();
       ReportRecordingEnd(fault_);
     }
@@ -272,7 +272,7 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     bool keep = wroteAny_;
     uint32_t frames = 0;
     if (fault_ != S_OK) {
-      const AviCut cut = CutAviAfterWriteFault(dataEnd_ < allocated_ ? dataEnd_ : allocated_, read, Writer());
+      const AviCut cut = CutAviAfterWriteFault(dataEnd_ < allocated_ ? dataEnd_ : allocated_, read, write_);
       keep = cut.valid && cut.frames > 0;
       if (keep) {
         frames = cut.frames;
@@ -327,14 +327,12 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   }
   // Every write of the file, each keeping count of the space it has and of
   // how far the bytes reached.
-  WriteAt Writer() {
-    return [this](uint64_t at, const void* data, size_t n) {
-      DWORD done = 0;
-      const bool ok = WriteFileAt(at, data, static_cast<DWORD>(n), &done) && done == n;
-      if (at + done > allocated_) allocated_ = at + done;
-      if (at + done > dataEnd_) dataEnd_ = at + done;
-      return ok;
-    };
+  bool WriteCounted(uint64_t at, const void* data, size_t n) {
+    DWORD done = 0;
+    const bool ok = WriteFileAt(at, data, static_cast<DWORD>(n), &done) && done == n;
+    if (at + done > allocated_) allocated_ = at + done;
+    if (at + done > dataEnd_) dataEnd_ = at + done;
+    return ok;
   }
   bool ReadFileAt(uint64_t at, void* data, size_t bytes) {
     LARGE_INTEGER where;
@@ -364,18 +362,6 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     }
     return S_OK;
   }
-  // Bytes of one frame of a bitmap info header (its size first); 0 unknown.
-  static uint64_t FrameBytes(const std::vector<uint8_t>& f) {
-    if (f.size() < 40) return 0;
-    auto i32 = [&f](size_t at) {
-      return int32_t(uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 | uint32_t(f[at + 3]) << 24);
-    };
-    const uint32_t image = uint32_t(i32(20));
-    if (image) return image;
-    const int64_t width = i32(4), height = i32(8), bits = uint16_t(f[14] | f[15] << 8);
-    if (width <= 0 || bits <= 0) return 0;
-    return uint64_t((width * bits + 31) / 32 * 4) * uint64_t(height < 0 ? -height : height);
-  }
   // The header's space, a header standing at its start from the file's
   // first moment on: a file cut off by a crash before its first frame is an
   // AVI cut short, not bytes of no kind. Before the format is known, a RIFF
@@ -389,9 +375,9 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     // Its size 0: to the end, as a file that never completed says it.
     uint8_t bare[20] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' ', 'J', 'U', 'N', 'K'};
     avi::Put32(bare + 16, kHeaderReserve - 20);
-    if (!Writer()(0, bare, sizeof bare)) return LastWriteError();
+    if (!write_(0, bare, sizeof bare)) return LastWriteError();
     HRESULT hr = FillTo(kHeaderReserve);
-    if (SUCCEEDED(hr) && !layout_.Begin(ProvisionalAviHeader(format_, frameDuration_), allocated_, Writer()))
+    if (SUCCEEDED(hr) && !layout_.Begin(ProvisionalAviHeader(format_, frameDuration_), allocated_, write_))
       hr = LastWriteError();
     return hr;
   }
@@ -406,6 +392,7 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   uint64_t lead_ = kLeadBytes;   // room kept on the disk ahead of the frames
   bool wroteAny_ = false;
   RecordingLayout layout_;   // our header and JUNK chunks until the multiplexer's header
+  const WriteAt write_ = [this](uint64_t at, const void* data, size_t n) { return WriteCounted(at, data, n); };
   HRESULT fault_ = S_OK;     // the first write that failed
   std::vector<uint8_t> format_;   // the video's bitmap info header
   int64_t frameDuration_ = 0;
