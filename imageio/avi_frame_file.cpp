@@ -4,12 +4,6 @@
 #include <new>
 #include <utility>
 
-bool AviFrameFile::Open(uint64_t fileSize, tyvcap::ReadAt read) {
-  if (!read) return false;
-  const tyvcap::AviFrameChunks chunks = tyvcap::ReadAviFrameChunks(fileSize, read);
-  return Open(chunks, std::move(read));
-}
-
 bool AviFrameFile::Open(const tyvcap::AviFrameChunks& chunks, tyvcap::ReadAt read) {
   Close();
   if (!read) return false;

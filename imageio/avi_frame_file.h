@@ -14,11 +14,10 @@
 
 class AviFrameFile {
  public:
-  // Reads the chunks of a file of fileSize bytes; read must serve several
-  // threads at once. True when every frame of it is unpacked here; the
-  // frames are then read through read until Close.
-  bool Open(uint64_t fileSize, tyvcap::ReadAt read);
-  // The same from the chunks as the decoder found them, the file not read again.
+  // The file's chunks as the decoder found them (the file is not read
+  // again); read must serve several threads at once. True when every frame
+  // of it is unpacked here; the frames are then read through read until
+  // Close.
   bool Open(const tyvcap::AviFrameChunks& chunks, tyvcap::ReadAt read);
   void Close();
   bool IsOpen() const { return open_; }

@@ -256,16 +256,18 @@ class FrameCounter {
   void Ask(HWND answerTo, const std::string& path) {
     EnterCriticalSection(&lock_);
     answerTo_ = answerTo;
-    wanted_ = path == counting_ ? std::string() : path;
-    const bool started = thread_ || (thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr)) != nullptr;
+    if (!thread_) thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    const bool threaded = thread_ != nullptr;
+    if (threaded) wanted_ = path == counting_ ? std::string() : path;
     LeaveCriticalSection(&lock_);
-    WakeConditionVariable(&asked_);
-    if (started) return;
+    if (threaded) {
+      WakeConditionVariable(&asked_);
+      return;
+    }
     // No thread: counted here, answered all the same.
     FrameCountAnswer answer{path};
     answer.ok = ProbeAviFileOnWorker(path.c_str(), &answer.count);
     EnterCriticalSection(&lock_);
-    wanted_.clear();
     answer_ = answer;
     LeaveCriticalSection(&lock_);
     PostMessageA(answerTo, kCountedMessage, 0, 0);

@@ -116,7 +116,7 @@ SourcePlan PlanSource(const uint8_t* f, size_t size) {
     const uint8_t m = f[code];
     pos = code + 1;
     if ((m >= 0xD0 && m <= 0xD8) || m == 0x01) continue;   // a marker without length
-    if (m == 0xD9 || pos + 2 > size) break;                  // EOI
+    if (m == 0xD9 || pos + 2 > size) break;                  // EOI, or no length left
     if (m == 0xC9 || m == 0xCA || m == 0xCB || m == 0xCD || m == 0xCE || m == 0xCF) plan.arithmetic = true;
     const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
     if (frame && plan.frameHeight == 0 && pos + 5 <= size) plan.frameHeight = pos + 3;

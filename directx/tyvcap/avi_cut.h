@@ -7,10 +7,7 @@
 // Platform-free.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <vector>
 
 #include "avi_index.h"
 

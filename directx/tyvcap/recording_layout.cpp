@@ -83,13 +83,18 @@ bool WriteAround(uint64_t at, const uint8_t* data, size_t n, uint64_t first, uin
   return from >= end || write(from, data + (from - at), static_cast<size_t>(end - from));
 }
 
+// A JUNK chunk's head at `at`, the chunk reaching to `end`.
+bool WriteJunk(uint64_t at, uint64_t end, const WriteAt& write) {
+  uint8_t junk[8] = {'J', 'U', 'N', 'K'};
+  Put32(junk + 4, static_cast<uint32_t>(std::min<uint64_t>(end - at - 8, UINT32_MAX)));
+  return write(at, junk, sizeof junk);
+}
+
 }  // namespace
 
 bool RecordingLayout::WriteRoomJunk(uint64_t at, const WriteAt& write) const {
   if (room_ < at + 8) return true;   // the room comes first, then this
-  uint8_t junk[8] = {'J', 'U', 'N', 'K'};
-  Put32(junk + 4, static_cast<uint32_t>(std::min<uint64_t>(room_ - at - 8, UINT32_MAX)));
-  return write(at, junk, sizeof junk);
+  return WriteJunk(at, room_, write);
 }
 
 bool RecordingLayout::Begin(const std::vector<uint8_t>& header, uint64_t roomEnd, const WriteAt& write) {
@@ -98,7 +103,7 @@ bool RecordingLayout::Begin(const std::vector<uint8_t>& header, uint64_t roomEnd
       !Is(&header[header.size() - 4], "movi") || roomEnd < header.size() + 8)
     return true;
   frameList_ = header.size() - 12;
-  listData_ = junk_ = high_ = header.size();
+  junk_ = high_ = header.size();
   room_ = roomEnd;
   headMask_ = 0;
   frames_ = 0;
@@ -113,8 +118,10 @@ bool RecordingLayout::Begin(const std::vector<uint8_t>& header, uint64_t roomEnd
 }
 
 bool RecordingLayout::Room(uint64_t roomEnd, const WriteAt& write) {
+  // The JUNK head and the sizes follow the room as it grows.
+  const bool grown = roomEnd != room_;
   room_ = roomEnd;
-  if (!active_) return true;
+  if (!active_ || !grown) return true;
   if (!WriteRoomJunk(junk_, write)) return false;
   return WriteSizes(write);
 }
@@ -154,7 +161,7 @@ void RecordingLayout::Take(uint64_t chunk, uint64_t at, const uint8_t* data, siz
 bool RecordingLayout::Write(uint64_t at, const uint8_t* data, size_t n, const WriteAt& write) {
   if (!active_) return write(at, data, n);
   // The multiplexer's header: it completes the file, which is its own again.
-  if (at < listData_) return Release(write) && write(at, data, n);
+  if (at < frameList_ + 12) return Release(write) && write(at, data, n);
   const uint64_t end = at + n;
   const uint64_t oldJunk = junk_;
   uint64_t chunk = junk_;   // the chunk not yet whole
@@ -170,11 +177,10 @@ bool RecordingLayout::Write(uint64_t at, const uint8_t* data, size_t n, const Wr
     }
   }
   high_ = std::max(high_, end);
-  uint8_t oldHead[8];
+  // The head of the chunk our last JUNK head stood on, once it is whole.
+  uint8_t oldHead[8] = {};
   Take(chunk, at, data, n);
-  std::memcpy(oldHead, head_, sizeof oldHead);
   while (following_) {
-    Take(chunk, at, data, n);
     if ((headMask_ & kHeadBytes) != kHeadBytes) break;
     if (!avi::IsChunkId(head_)) {
       following_ = false;
@@ -190,6 +196,7 @@ bool RecordingLayout::Write(uint64_t at, const uint8_t* data, size_t n, const Wr
     if (chunk == oldJunk) std::memcpy(oldHead, head_, sizeof oldHead);
     chunk = next;
     headMask_ = 0;
+    Take(chunk, at, data, n);
   }
   // The multiplexer's bytes, but for the heads our JUNK heads stand on; then
   // our last JUNK head moves on, and only then are the chunks before it
@@ -202,11 +209,7 @@ bool RecordingLayout::Write(uint64_t at, const uint8_t* data, size_t n, const Wr
   if (chunk == oldJunk) return true;
   junk_ = chunk;
   if (!WriteRoomJunk(junk_, write)) return false;
-  if (holeEnd) {
-    uint8_t hole[8] = {'J', 'U', 'N', 'K'};
-    Put32(hole + 4, static_cast<uint32_t>(std::min<uint64_t>(holeEnd - oldJunk - 8, UINT32_MAX)));
-    return write(oldJunk, hole, sizeof hole);
-  }
+  if (holeEnd) return WriteJunk(oldJunk, holeEnd, write);
   return write(oldJunk, oldHead, sizeof oldHead);
 }
 

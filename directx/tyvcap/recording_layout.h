@@ -67,7 +67,6 @@ class RecordingLayout {
   bool active_ = false;
   bool following_ = false;   // the chunks are known up to junk_
   uint64_t frameList_ = 0;   // our "LIST" head of the frame list
-  uint64_t listData_ = 0;    // its first chunk
   uint64_t junk_ = 0;        // our last JUNK head: every chunk before it is whole
   uint64_t high_ = 0;        // the end of what the multiplexer wrote
   uint64_t room_ = 0;        // the end of the file
