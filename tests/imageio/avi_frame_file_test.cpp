@@ -46,11 +46,7 @@ TEST(AviFrameFile, FramesComeTopRowFirstAndAChunkTheIndexMisplacesGivesNone) {
   // Frame 2's chunk says it is shorter than the index lists it.
   file[heads[2] + 4] = 22;
   AviFrameFile frames;
-  const tyvcap::ReadAt read = [&file](uint64_t at, void* data, size_t n) {
-    if (at > file.size() || file.size() - at < n) return false;
-    std::memcpy(data, file.data() + at, n);
-    return true;
-  };
+  const tyvcap::ReadAt read = rifftest::ReaderOf(file);
   ASSERT_TRUE(frames.Open(tyvcap::ReadAviFrameChunks(file.size(), read), read));
   ASSERT_EQ(3, frames.Frames());
   ImageHeader header{};

@@ -2,6 +2,7 @@
 // and its header and indexes list exactly the frames that stayed.
 #include "avi_cut.h"
 #include "recording_layout.h"
+#include "riff_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -148,11 +149,7 @@ Made MakeRecording() {
 struct Disk {
   Bytes bytes;
   tyvcap::ReadAt Reader() const {
-    return [this](uint64_t at, void* data, size_t n) {
-      if (at > bytes.size() || bytes.size() - at < n) return false;
-      std::memcpy(data, &bytes[at], n);
-      return true;
-    };
+    return rifftest::ReaderOf(bytes);
   }
   tyvcap::WriteAt Writer() {
     return [this](uint64_t at, const void* data, size_t n) {
@@ -288,11 +285,7 @@ TEST(AviCut, NothingIsWrittenAtOrPastWhatWasWritten) {
       size_t writes = 0;
       const tyvcap::AviCut cut = tyvcap::CutAviAfterWriteFault(
           written,
-          [&disk](uint64_t at, void* data, size_t n) {
-            if (at > disk.size() || disk.size() - at < n) return false;
-            std::memcpy(data, &disk[at], n);
-            return true;
-          },
+          rifftest::ReaderOf(disk),
           [&](uint64_t at, const void* data, size_t n) {
             ++writes;
             if (at >= written || n > written - at) {

@@ -167,11 +167,7 @@ Bytes MakeAvi(const std::vector<uint32_t>& chunkBytes, const Layout& l, std::vec
 }
 
 AviFrameChunks Read(const Bytes& file) {
-  return tyvcap::ReadAviFrameChunks(file.size(), [&file](uint64_t at, void* data, size_t n) {
-    if (at > file.size() || file.size() - at < n) return false;
-    std::memcpy(data, file.data() + at, n);
-    return true;
-  });
+  return tyvcap::ReadAviFrameChunks(file.size(), rifftest::ReaderOf(file));
 }
 
 TEST(AviIndex, ChunkSizesPlacesAndTheFramesThatLackAPicture) {

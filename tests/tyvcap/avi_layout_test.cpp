@@ -20,6 +20,7 @@
 #include "avi_index.h"
 #include "recording_layout.h"
 #include "recording_room.h"
+#include "riff_writer.h"
 
 namespace {
 
@@ -716,11 +717,7 @@ TEST(AviCutAsFfmpegReadsIt, ATwoPartFileCutInItsSecondPartKeepsEveryWholeFrame) 
     file.resize(written);
     const tyvcap::AviCut cut = tyvcap::CutAviAfterWriteFault(
         written,
-        [&file](uint64_t at, void* data, size_t n) {
-          if (at > file.size() || file.size() - at < n) return false;
-          std::memcpy(data, &file[at], n);
-          return true;
-        },
+        rifftest::ReaderOf(file),
         [&file, written](uint64_t at, const void* data, size_t n) {
           EXPECT_LE(at + n, written) << "written at " << at;
           if (at + n > written) return false;

@@ -17,6 +17,7 @@
 
 #include "avi_index.h"
 #include "recording_layout.h"
+#include "riff_writer.h"
 
 namespace {
 
@@ -50,11 +51,7 @@ struct Disk {
     };
   }
   tyvcap::ReadAt Reader() const {
-    return [this](uint64_t at, void* data, size_t n) {
-      if (at > file.size() || file.size() - at < n) return false;
-      std::memcpy(data, &file[size_t(at)], n);
-      return true;
-    };
+    return rifftest::ReaderOf(file);
   }
   void Grow(uint64_t end) {
     if (file.size() < end) file.resize(size_t(end), 0);

@@ -8,6 +8,16 @@
 
 namespace rifftest {
 
+// Reads of a file held in memory, as the readers under test get them: false
+// for bytes past its end.
+inline auto ReaderOf(const std::vector<uint8_t>& file) {
+  return [&file](uint64_t at, void* data, size_t n) {
+    if (at > file.size() || file.size() - at < n) return false;
+    std::memcpy(data, file.data() + at, n);
+    return true;
+  };
+}
+
 struct Riff {
   std::vector<uint8_t> bytes;
   void U16(uint32_t v) {
