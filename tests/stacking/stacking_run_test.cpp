@@ -521,6 +521,38 @@ TEST_F(StackingRunTest, NothingAddedGivesNoPicture) {
   EXPECT_NE(boxes.end(), std::find(boxes.begin(), boxes.end(), "Kein Bild konnte überlagert werden !"));
 }
 
+// The share of ranked frames that goes into the result is rounded up to a
+// whole frame: a small share of a short series still adds one. Counted by
+// the ranked pictures, one saved for each frame the final pass adds.
+TEST_F(StackingRunTest, TheKeptShareOfFramesIsRoundedUp) {
+  const struct {
+    int32_t frames;
+    double share;
+    size_t added;
+  } cases[] = {{10, 0.05, 1}, {10, 0.25, 3}, {25, 0.1, 3}, {10, 0.12, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.share) + " of " + std::to_string(c.frames) + " frames");
+    synth::SeriesSpec spec;
+    spec.frames = c.frames;
+    spec.lowContrastFrame = -1;
+    const std::string name = "share" + std::to_string(c.frames) + "_" + std::to_string(int(c.share * 100));
+    names_ = synth::WriteNumbered(synth::MakeSeries(spec), dir_ / (name + "_"), ".fts");
+    ASSERT_EQ(size_t(c.frames), names_.size());
+    s_.FitMethod = kFitDisc;
+    s_.Checkmix = 1.0;   // sharpness only: the final pass adds the best share
+    s_.CheckSelection = c.share;
+    s_.Protokoll = s_.SafeSort = 1;
+    std::snprintf(s_.SortPicPath, sizeof s_.SortPicPath, "%s", (dir_ / (name + "_rank_")).c_str());
+    host_ = NativeHost();
+    EXPECT_EQ(1, Run()) << testing::PrintToString(Boxes());
+    EXPECT_NE(nullptr, result_.samples) << testing::PrintToString(Boxes());
+    const size_t ranked = size_t(std::count_if(host_.saved.begin(), host_.saved.end(), [&](const std::string& s) {
+      return s.find(name + "_rank_Sortpic_") != std::string::npos;
+    }));
+    EXPECT_EQ(c.added, ranked);
+  }
+}
+
 // Removes the series after a number of loads and keeps every load that
 // failed: the truth the run's note is held against.
 class VanishingLoader : public NativePictureLoader {
