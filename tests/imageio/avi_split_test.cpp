@@ -82,6 +82,50 @@ TEST_F(AviSplit, EveryFrameBecomesANumberedPicture) {
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((target_ + "_pic0000.png").c_str()));
 }
 
+// The bitmaps of a split, read by the format's own rule rather than by our
+// reader: a positive height means the rows are stored from the bottom up, so
+// the file's first row is the video's bottom row, whichever way the video
+// stores its rows.
+TEST_F(AviSplit, BmpPicturesKeepTheirTopRowOnTop) {
+  for (const bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "video stored from the top" : "video stored from the bottom");
+    const wchar_t* name = topDown ? L"oben.avi" : L"unten.avi";
+    avifixture::AviStorage storage;
+    storage.topDown = topDown;
+    ASSERT_TRUE(avifixture::WriteAvi(folder_ / name, 6, 4, 2, Pattern, storage));
+    const std::string video = Narrow(folder_ / name);
+    AviSplitPass pass(video.c_str(), target_.c_str(), ".bmp");
+    SerialExecutor serial;
+    MessageBoxScript boxes;
+    ASSERT_EQ(WalkResult::kCompleted, WalkSource(&serial, &pass, nullptr));
+    for (int i = 0; i < 2; ++i) {
+      const std::string picture = target_ + (topDown ? "oben" : "unten") + "_pic000" + std::to_string(i) + ".bmp";
+      const pictures::Bytes b = pictures::ReadBytes(picture);
+      auto u32 = [&b](size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+      };
+      ASSERT_GE(b.size(), 54u) << picture;
+      ASSERT_EQ('B', b[0]);
+      ASSERT_EQ('M', b[1]);
+      ASSERT_EQ(6u, u32(18));
+      ASSERT_EQ(4u, u32(22)) << "a positive height: rows from the bottom";
+      ASSERT_EQ(24, b[28] | b[29] << 8);
+      ASSERT_EQ(0u, u32(30)) << "uncompressed";
+      const size_t offset = u32(10), stride = 20;   // 6 x 3 bytes padded to 4
+      ASSERT_GE(b.size(), offset + 4 * stride) << picture;
+      for (int row = 0; row < 4; ++row) {
+        for (int x = 0; x < 6; ++x) {
+          BYTE bgr[3];
+          Pattern(i, x, row, bgr);
+          for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(bgr[c], b[offset + size_t(row) * stride + 3 * size_t(x) + size_t(c)])
+                << picture << ": stored row " << row << ", x " << x;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(AviSplit, AFailedSaveStopsAtTheFirstFrame) {
   const std::string missing = target_ + "fehlt\\";
   AviSplitPass pass(video_.c_str(), missing.c_str(), ".png");
