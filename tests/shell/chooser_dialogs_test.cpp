@@ -734,15 +734,15 @@ void RunBesideAStandInTrial(const wchar_t* test, const char* standIn) {
 }
 
 TEST_F(ChooserDialogs, WhileAVideosTrialRunsTheChooserAnswersAndCountsOnce) {
-  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_WhileATrialHoldsAStall", "hold 0x8004022E");
+  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_WhileATrialHoldsAStall", "hold stalls");
 }
 
 TEST_F(ChooserDialogs, AVideoSelectedAgainWhileAnotherIsTriedIsCountedAgain) {
-  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_BackToAVideoWhileAnotherIsTried", "hold 0x8004022E");
+  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_BackToAVideoWhileAnotherIsTried", "hold stalls");
 }
 
 TEST_F(ChooserDialogs, EnterChoosesAVideoWhileItsTrialRuns) {
-  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_EnterWhileATrialHolds", "hold 0");
+  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_EnterWhileATrialHolds", "hold opens");
 }
 
 TEST_F(ChooserDialogs, TemplateFollowsTheScreenWidth) {
