@@ -456,7 +456,7 @@ TEST(AviTrialEnds, EachIsNamedAndOnlyTheFilesOwnAreKept) {
     const bool ended =
         avifixture::RunThisTestIn(copy.path(), L"AviFrames.DISABLED_OpensAVideoTwiceBesideAStandInTrial", 100000, &code);
     SetEnvironmentVariableA("TYVCAP_TRIAL_LIMIT_MS", nullptr);
-    ASSERT_TRUE(ended) << "the copy did not end";
+    EXPECT_TRUE(ended) << "the copy did not end";
     EXPECT_EQ(0u, code) << "the test in the copy failed";
     std::ifstream results(Narrow(copy / L"results.txt"));
     const int opened = std::strcmp(c.box, "-") == 0 ? 1 : 0;
