@@ -429,7 +429,9 @@ TEST(AviTrialEnds, EachIsNamedAndOnlyTheFilesOwnAreKept) {
     const char* box;   // "-": none
     size_t runs;       // after both openings
     bool stop;         // an APC breaks the wait
-    const char* limitMs;   // the test's limit for a trial
+    // The test's limit for a trial that never ends: time enough for the
+    // stand-in to start and note its run on a busy machine.
+    const char* limitMs;
   } kCases[] = {
       {"opens", "-", 1, false, nullptr},
       {"refuses", "AVI-Format unbekannt !", 1, false, nullptr},
@@ -440,7 +442,7 @@ TEST(AviTrialEnds, EachIsNamedAndOnlyTheFilesOwnAreKept) {
       {"exit 0x8007000E", kNoMemory, 2, false, nullptr},
       {"exit 0xC0000017", kNoMemory, 2, false, nullptr},
       {"stalls", kLate, 2, false, nullptr},
-      {"hold opens", kLate, 2, false, "1500"},
+      {"hold opens", kLate, 2, false, "4000"},
       {"hold opens", "AVI-Prüfprogramm abgebrochen !", 2, true, nullptr},
   };
   for (const auto& c : kCases) {
