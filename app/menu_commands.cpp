@@ -108,12 +108,12 @@ void SavePicture(HWND frame) {
   }
   char title[64];
   std::snprintf(title, sizeof title, "Bild aus %s speichern ...", ActiveName());
-  // The path keeps the last name as the proposal.
-  if (ShowSaveFileDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, ps->CurrentPath, kPictureSaveFilter,
-                         title, frame) != 1)
-    return;
   ImageHeader header;
   GetSlotHeader(&header, active, ps);
+  // The path keeps the last name as the proposal.
+  if (ShowSaveFileDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, ps->CurrentPath, kPictureSaveFilter,
+                         title, frame, nullptr, FitsNameCheck(header.colourType == kColourRgb)) != 1)
+    return;
   // Only a file written becomes the buffer's name: after a failure its
   // title still names where the picture really is.
   if (!SaveImageFile(f.Path, f.Extension, 1, GetSlotPixels(active, ps), &header)) return;

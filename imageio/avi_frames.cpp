@@ -31,6 +31,8 @@ const char* OpeningMessage(HRESULT hr) {
     case kAviTimeOut: return "AVI-Datei nicht rechtzeitig geöffnet !";
     case TYVCAP_E_TRIAL_NOT_STARTED: return "AVI-Prüfprogramm tyvtrial.exe nicht startbar !";
     case TYVCAP_E_TRIAL_CRASHED: return "AVI-Decoder an dieser Datei abgestürzt !";
+    case TYVCAP_E_TRIAL_STOPPED: return "AVI-Prüfprogramm abgebrochen !";
+    case E_OUTOFMEMORY: return "Zuwenig Speicher zum Öffnen der AVI-Datei !";
     default: return nullptr;
   }
 }

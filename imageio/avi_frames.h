@@ -20,15 +20,17 @@ int ProbeAviFileOnWorker(const char* fileName, int32_t* frameCount);
 // scales 8 x aspect and 8.0, and else the reader header. Failure closes the
 // decoder; with showErrors it names a missing file ("AVI-Datei nicht
 // gefunden !"), an unknown format ("AVI-Format unbekannt !"), a file cut
-// short ("AVI-Datei unvollständig !"), a video whose parser stalled
-// ("AVI-Datei nicht rechtzeitig geöffnet !"), a video that could not be
-// tried because tyvtrial.exe did not start ("AVI-Prüfprogramm tyvtrial.exe
-// nicht startbar !") and one that brought the trial down ("AVI-Decoder an
-// dieser Datei abgestürzt !"). 1/0. A video the platform's parser reads
-// only in part (a compressed file cut inside a later part) opens with the
-// frames it reads, and with showErrors the user is told, once per file as
-// it stands, how many of the frames the file holds those are
-// ("AVI-Datei unvollständig: %d von %u Bildern lesbar !").
+// short ("AVI-Datei unvollständig !"), a video whose parser stalled or
+// whose trial did not end within a minute ("AVI-Datei nicht rechtzeitig
+// geöffnet !"), a video that could not be tried because tyvtrial.exe did
+// not start ("AVI-Prüfprogramm tyvtrial.exe nicht startbar !"), a trial
+// stopped by an APC ("AVI-Prüfprogramm abgebrochen !"), a lack of memory
+// ("Zuwenig Speicher zum Öffnen der AVI-Datei !") and a video that brought
+// the trial down ("AVI-Decoder an dieser Datei abgestürzt !"). 1/0. A video
+// the platform's parser reads only in part (a compressed file cut inside a
+// later part) opens with the frames it reads, and with showErrors the user
+// is told, once per file as it stands, how many of the frames the file
+// holds those are ("AVI-Datei unvollständig: %d von %u Bildern lesbar !").
 int OpenAviFile(const char* fileName, int32_t* frameCount, ImageHeader* header, int showErrors);
 // Frame frameIndex (from 0) of the open video into samples of the header's
 // size and colour type (grey takes the blue byte). 1/0. Where

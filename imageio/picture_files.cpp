@@ -106,12 +106,34 @@ bool LastWriteUtc(const char* fileName, DateTimeRecord* utc) {
 
 }  // namespace
 
-bool RefuseLongFitsName(const char* name) {
+bool RefuseLongFitsName(const char* name, HWND owner) {
   if (std::strlen(name) <= kFitsNameLimit) return false;
   ArrowCursor();
-  ShowMessageBoxF(gOwner, kTitleError, MB_OK | MB_ICONSTOP,
+  ShowMessageBoxF(owner ? owner : gOwner, kTitleError, MB_OK | MB_ICONSTOP,
                   "Filename %s\nist für die FITS-Bibliothek zu lang !Maximal 128 Zeichen sind möglich.", name);
   return true;
+}
+
+namespace {
+
+// A FITS save of a picture of this colour that the loader would refuse:
+// the longest of the names written for it is refused and told.
+bool RefuseLongFitsSave(const char* fileName, bool colour, HWND owner) {
+  char longest[2 * kPathSize];
+  if (!LongestFitsName(longest, sizeof longest, fileName, colour, gProgramState.FITSColorOrg))
+    std::snprintf(longest, sizeof longest, "%s", fileName);
+  return RefuseLongFitsName(longest, owner);
+}
+
+}  // namespace
+
+SaveNameCheck FitsNameCheck(bool colour) {
+  return [colour](HWND chooser, const char* path) {
+    const char* dot = std::strrchr(path, '.');
+    const char* slash = std::strrchr(path, '\\');
+    const bool fits = dot && (!slash || dot > slash) && FormatOfExtension(dot) == PictureFormat::Fits;
+    return fits && RefuseLongFitsSave(path, colour, chooser);
+  };
 }
 
 void SetPictureOwnerWindow(HWND frame) { gOwner = frame; }
@@ -181,13 +203,9 @@ int SaveImageFile(const char* fileName, const char* extension, int showErrors, c
   }
   // What the loader would refuse is not written: the user picks a shorter
   // name while the buffer keeps the picture.
-  if (row->format == PictureFormat::Fits && showErrors && fileName) {
-    char longest[2 * kPathSize];
-    const bool colour = header->colourType == kColourRgb;
-    if (!LongestFitsName(longest, sizeof longest, fileName, colour, ps->FITSColorOrg))
-      std::snprintf(longest, sizeof longest, "%s", fileName);
-    if (RefuseLongFitsName(longest)) return 0;
-  }
+  if (row->format == PictureFormat::Fits && showErrors && fileName &&
+      RefuseLongFitsSave(fileName, header->colourType == kColourRgb, gOwner))
+    return 0;
   const int result =
       row->write(fileName, samples, header, ps, ps->SaveRect[0], ps->SaveRect[1], ps->SaveRect[2], ps->SaveRect[3]);
   ArrowCursor();

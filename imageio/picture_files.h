@@ -25,6 +25,7 @@
 #include "imagelib/image.h"
 #include "picture_formats.h"    // IsImageFileName
 #include "ppm_picture.h"        // ReadPpmImage, ReadPpmToken
+#include "shell/choosers/file_choosers.h"   // SaveNameCheck
 #include "shell/program_state.h"
 
 // Longest file name the FITS library is given by the loader. A save with
@@ -32,8 +33,13 @@
 // program writes loads again.
 constexpr size_t kFitsNameLimit = 128;
 // A name longer than that: shows "Filename %s\nist für die FITS-Bibliothek
-// zu lang !Maximal 128 Zeichen sind möglich." and returns true.
-bool RefuseLongFitsName(const char* name);
+// zu lang !Maximal 128 Zeichen sind möglich." (owned by `owner`, by default
+// the picture owner window) and returns true.
+bool RefuseLongFitsName(const char* name, HWND owner = nullptr);
+// The save chooser's check for a picture of this colour: a FITS name that
+// the loader would refuse, for the file or the longest of the files written
+// for it (FITSColorOrg), is refused so while the chooser is open.
+SaveNameCheck FitsNameCheck(bool colour);
 
 // Loads a picture by its extension (with or without the leading ".", any
 // case) into a new sample buffer and stamps the metadata with the file's

@@ -136,6 +136,9 @@ void Repaint(HWND explorer) {
 
 void ShowFrameControls(HWND dialog, bool show) {
   if (show == Shown(GetDlgItem(dialog, IDC_PICTURE_FRAME_BAR))) return;
+  // They come with no count until the selected video's own: not the
+  // template's placeholder, nor the count of a video selected before.
+  if (show) SetDlgItemTextA(dialog, IDC_PICTURE_FRAME_NUMBER, "");
   for (int id : kFrameControls) ShowControl(dialog, id, show);
   if (!show) return;
   FitToControls(dialog);

@@ -163,10 +163,11 @@ bool Rgb24Geometry(const AM_MEDIA_TYPE& mt, int* width, int* height, int* stride
 // Decoding: the graph with its control interfaces and the grabber asking
 // for RGB24; a graph of the file connected to it and released again (the
 // session closed); a compressed video opened so in a trial process of its
-// own (VFW_E_TIMEOUT when that stalled, TYVCAP_E_TRIAL_NOT_STARTED when it
-// could not run, TYVCAP_E_TRIAL_CRASHED when the video brought it down,
-// TYVCAP_E_TRIAL_STOPPED when an APC ended the wait), a lasting verdict
-// kept for the file as it is.
+// own (VFW_E_TIMEOUT when that stalled or did not end in time,
+// E_OUTOFMEMORY when its memory ran short, TYVCAP_E_TRIAL_NOT_STARTED when
+// it could not run, TYVCAP_E_TRIAL_CRASHED when the video brought it down,
+// TYVCAP_E_TRIAL_STOPPED when an APC ended the wait), a verdict about the
+// file itself kept for the file as it is.
 HRESULT CreateDecodingGraph();
 HRESULT ConnectDecodingSource(const wchar_t* fileName);
 HRESULT TrialOpenVideo(const wchar_t* fileName);

@@ -3,22 +3,24 @@
 // make sense of, and a thread left waiting in it brings down the process
 // that holds it when that process ends. That other process is tyvtrial.exe
 // beside this library; it gives up by itself when the parser stalls, and is
-// ended from here should it never end. It inherits no handle: the file's name
-// goes on its command line, the verdict comes back as its exit code.
+// ended from here should it not end within a minute, and with this process.
+// It inherits no handle: the file's name goes on its command line, the
+// verdict comes back as its exit code (trial_run.h).
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "progress_watch.h"
 #include "session.h"
+#include "trial_run.h"
 #include "tyvcap.h"
 
 namespace tyvcap {
 namespace {
 
-// Files tried, with a verdict that lasts (it opens, it is refused, it took
-// the trial down), so that opening one again (a second click in the
-// chooser, a preview, the passes of a stacking run) costs no second
-// process; a file changed since (in size or time written) is tried again.
+// Files tried, with a verdict about the file itself (Lasting), so that
+// opening one again (a second click in the chooser, a preview, the passes
+// of a stacking run) costs no second process; a file changed since (in size
+// or time written) is tried again.
 struct TriedFile {
   std::wstring path;
   ULONGLONG size = 0;
@@ -84,42 +86,80 @@ std::wstring TrialProgram() {
   }
 }
 
-// The loader's answers for a program that never got to run its own code.
-bool NeverRan(DWORD code) {
+// However busy the machine, the wait for a trial ends within a minute. The
+// trial's own judge names a stall sooner where a processor stands idle; a
+// trial still running then never got that far (it hangs in its start, or
+// its parser keeps it busy for good).
+constexpr DWORD kTrialMostMs = 60000;
+
+// A test gives a trial that never ends a shorter limit, never a longer one.
+DWORD TrialLimitMs() {
+  char text[16];
+  const DWORD n = GetEnvironmentVariableA("TYVCAP_TRIAL_LIMIT_MS", text, sizeof text);
+  const unsigned long ms = n > 0 && n < sizeof text ? std::strtoul(text, nullptr, 10) : 0;
+  return ms > 0 && ms < kTrialMostMs ? static_cast<DWORD>(ms) : kTrialMostMs;
+}
+
+// The job every trial runs in. Its processes end when its last handle
+// closes, and this process holds that handle until it ends, however it
+// ends: a trial never outlives the program.
+HANDLE MakeTrialJob() {
+  const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (!job) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) return job;
+  CloseHandle(job);
+  return nullptr;
+}
+
+HANDLE TrialJob() {
+  static const HANDLE job = MakeTrialJob();
+  return job;
+}
+
+// A refusal by the parser; the decoder names it by the file as it finds it.
+constexpr HRESULT kRefused = VFW_E_INVALID_MEDIA_TYPE;
+
+// What the trial's exit code says. Its own codes (trial_run.h) name its
+// verdict; a process whose memory ran short ends with one of the system's
+// codes for that, whoever ran short; the loader's codes say the program
+// never ran its own code. Any other end (a crash's status, a breakpoint,
+// abort's 3, 0, the parser's HRESULT) is the video's doing.
+HRESULT VerdictOf(DWORD code) {
   switch (code) {
+    case kTrialOpened:
+      return S_OK;
+    case kTrialRefused:
+      return kRefused;
+    case kTrialNoMemory:
+    case static_cast<DWORD>(E_OUTOFMEMORY):
+    case 0xC0000017:   // no memory
+    case 0xC000012D:   // the commit limit reached
+    case 0xC000009A:   // no resources
+      ReportError("The trial program ran short of memory!  code=0x%x", static_cast<HRESULT>(code));
+      return E_OUTOFMEMORY;
+    case kTrialStalled:
+      ReportError("The video did not open in time!  hr=0x%x", VFW_E_TIMEOUT);
+      return VFW_E_TIMEOUT;
+    case kTrialNoFile:
     case 0xC0000135:   // a library it needs is missing
     case 0xC0000139:   // an entry it needs is missing
     case 0xC0000142:   // a library failed to start
     case 0xC000007B:   // not a program for this platform
-      return true;
+      ReportError("The trial program could not run!  code=0x%x", static_cast<HRESULT>(code));
+      return TYVCAP_E_TRIAL_NOT_STARTED;
     default:
-      return false;
+      ReportError("The video brought the trial program down!  code=0x%x", static_cast<HRESULT>(code));
+      return TYVCAP_E_TRIAL_CRASHED;
   }
 }
 
-// What the trial's exit code says. The trial ends with 0 when the video
-// opened, VFW_E_TIMEOUT when its parser stalled, or the connection's
-// failure (an HRESULT: severity bit set, the reserved bit clear); any other
-// end (a crash's code such as 0xC0000005, abort's 3, a code of no meaning)
-// is not its own, and the file took it down.
-HRESULT VerdictOf(DWORD code) {
-  if (code == 0) return S_OK;
-  if (code == static_cast<DWORD>(VFW_E_TIMEOUT)) {
-    ReportError("The video did not open in time!  hr=0x%x", VFW_E_TIMEOUT);
-    return VFW_E_TIMEOUT;
-  }
-  if ((code & 0xC0000000) == 0x80000000) return static_cast<HRESULT>(code);
-  ReportError("The video brought the trial program down!  code=0x%x", static_cast<HRESULT>(code));
-  return TYVCAP_E_TRIAL_CRASHED;
-}
-
-// Whether a verdict holds for the file as it is. A stall may come from a
-// busy moment or a disk spinning up, and a trial that did not run, was
-// stopped or lacked memory said nothing of the file: those are tried again.
-bool Lasting(HRESULT verdict) {
-  return verdict != VFW_E_TIMEOUT && verdict != TYVCAP_E_TRIAL_NOT_STARTED && verdict != TYVCAP_E_TRIAL_STOPPED &&
-         verdict != E_OUTOFMEMORY;
-}
+// Whether a verdict is about the file as it is: it opened, the parser
+// refused it, it took the trial down. A stall may come from a busy moment
+// or a disk spinning up, and a trial that did not run, was stopped or
+// lacked memory said nothing of the file: those are tried again.
+bool Lasting(HRESULT verdict) { return verdict == S_OK || verdict == kRefused || verdict == TYVCAP_E_TRIAL_CRASHED; }
 
 // The trial's verdict; TYVCAP_E_TRIAL_NOT_STARTED when no trial process
 // could run. The wait for it is alertable: an APC queued to this thread
@@ -131,28 +171,32 @@ HRESULT RunTrial(const wchar_t* fileName) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                      &startup, &process)) {
+  // Held until it is in the job: it runs no code untied.
+  if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                      nullptr, nullptr, &startup, &process)) {
     ReportError("The trial program did not start!  hr=0x%x", HRESULT_FROM_WIN32(GetLastError()));
     return TYVCAP_E_TRIAL_NOT_STARTED;
   }
+  // Untied (a platform without jobs for it), it still ends by itself:
+  // better than no compressed video at all.
+  const HANDLE job = TrialJob();
+  if (!job || !AssignProcessToJobObject(job, process.hProcess))
+    ReportError("The trial program is not tied to this one!  hr=0x%x", HRESULT_FROM_WIN32(GetLastError()));
+  ResumeThread(process.hThread);
   CloseHandle(process.hThread);
-  // The trial watches its own progress and gives up by itself; this limit
-  // only catches a process that never got that far.
-  constexpr DWORD kTrialLimitMs = ProgressJudge::kMostWaitMs + ProgressJudge::kFirstReportFreeMs;
-  const DWORD waited = WaitForSingleObjectEx(process.hProcess, kTrialLimitMs, TRUE);
-  DWORD code = static_cast<DWORD>(VFW_E_TIMEOUT);
+  const DWORD waited = WaitForSingleObjectEx(process.hProcess, TrialLimitMs(), TRUE);
+  DWORD code = 0;
   if (waited == WAIT_OBJECT_0) {
     GetExitCodeProcess(process.hProcess, &code);
   } else {
-    TerminateProcess(process.hProcess, static_cast<UINT>(VFW_E_TIMEOUT));
+    TerminateProcess(process.hProcess, kTrialStalled);
     WaitForSingleObject(process.hProcess, INFINITE);
   }
   CloseHandle(process.hProcess);
   if (waited == WAIT_IO_COMPLETION) return TYVCAP_E_TRIAL_STOPPED;
-  if (NeverRan(code)) {
-    ReportError("The trial program could not run!  hr=0x%x", static_cast<HRESULT>(code));
-    return TYVCAP_E_TRIAL_NOT_STARTED;
+  if (waited != WAIT_OBJECT_0) {
+    ReportError("The trial program did not end in time!  hr=0x%x", VFW_E_TIMEOUT);
+    return VFW_E_TIMEOUT;
   }
   return VerdictOf(code);
 }

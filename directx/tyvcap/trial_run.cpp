@@ -49,4 +49,11 @@ std::optional<int32_t> RunTrialSteps(const TrialSteps& steps) {
   }
 }
 
+TrialExit TrialExitOf(const std::optional<int32_t>& connection) {
+  constexpr int32_t kOutOfMemory = int32_t(0x8007000E);   // E_OUTOFMEMORY
+  if (!connection) return kTrialStalled;
+  if (*connection >= 0) return kTrialOpened;
+  return *connection == kOutOfMemory ? kTrialNoMemory : kTrialRefused;
+}
+
 }  // namespace tyvcap

@@ -101,12 +101,15 @@ HRESULT TYVCAP_CALL TYVCAP_GetAVIFrame(BYTE* dst, int frameIndex);
 int TYVCAP_CALL TYVCAP_ExitAVIDecoder(void);
 
 // A compressed video is first opened in tyvtrial.exe (beside this library),
-// once per file as long as the file stays as it is (a stall is tried again
-// at the next opening); when that process cannot run, TYVCAP_InitAVIDecoder2
-// refuses the video with TYVCAP_E_TRIAL_NOT_STARTED, when the video brought
-// it down (a crash, an abort) with TYVCAP_E_TRIAL_CRASHED. The wait for the
-// trial is alertable: an APC queued to the waiting thread ends the trial,
-// and the opening fails with TYVCAP_E_TRIAL_STOPPED.
+// once per file as long as the file stays as it is. TYVCAP_InitAVIDecoder2
+// refuses the video with TYVCAP_E_TRIAL_CRASHED when the video brought that
+// process down (any end but its own verdict), with TYVCAP_E_TRIAL_NOT_STARTED
+// when it could not run, E_OUTOFMEMORY when its memory ran short and
+// 0x8004022E when the parser stalled or the trial did not end within a
+// minute. The wait for the trial is alertable: an APC queued to the waiting
+// thread ends the trial, and the opening fails with TYVCAP_E_TRIAL_STOPPED.
+// Only an opening, a refusal and a crash are kept for the file; the others
+// are tried again at the next opening. A trial ends with this process.
 #define TYVCAP_E_TRIAL_NOT_STARTED ((HRESULT)0x80040A01L)
 #define TYVCAP_E_TRIAL_CRASHED ((HRESULT)0x80040A04L)
 #define TYVCAP_E_TRIAL_STOPPED ((HRESULT)0x80040A05L)

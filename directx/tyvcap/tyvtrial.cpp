@@ -1,11 +1,10 @@
 // tyvtrial.exe: opens one video as the capture library will, in a process
 // that may be lost. The library starts it with the file's name as its only
-// argument and reads its exit code: 0 when the video opened, the
-// connection's failure, or VFW_E_TIMEOUT when the platform's parser stopped
-// making progress (the thread waiting in it is not waited for: the process
-// ends around it). Any other end is not this program's own.
+// argument and reads its exit code, one of trial_run.h's own: the video
+// opened, was refused, the memory ran short, or the platform's parser
+// stopped making progress (the thread waiting in it is not waited for: the
+// process ends around it). Any other end is not this program's own.
 #include <windows.h>
-#include <vfwmsgs.h>
 
 #include <exception>
 #include <optional>
@@ -36,9 +35,9 @@ std::wstring FileName() {
 
 // Ended, not exited: a thread may still wait in the platform's parser, and
 // nothing of this process needs tidying up.
-[[noreturn]] void End(HRESULT hr) {
-  TerminateProcess(GetCurrentProcess(), SUCCEEDED(hr) ? 0 : static_cast<UINT>(hr));
-  ExitProcess(static_cast<UINT>(hr));
+[[noreturn]] void End(tyvcap::TrialExit code) {
+  TerminateProcess(GetCurrentProcess(), code);
+  ExitProcess(code);
 }
 
 }  // namespace
@@ -47,7 +46,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // A codec that crashes ends this process without a box on the screen.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   const std::wstring file = FileName();
-  if (file.empty()) End(E_INVALIDARG);
+  if (file.empty()) End(tyvcap::kTrialNoFile);
   try {
     tyvcap::ProgressWatch watch;
     tyvcap::TrialSteps steps;
@@ -55,10 +54,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     steps.connect = [&file] { return static_cast<int32_t>(TYVCAP_TrialConnectVideoW(file.c_str())); };
     steps.look = [&watch] { return watch.Look(); };
     steps.stepMs = tyvcap::ProgressWatch::kStepMs;
-    const std::optional<int32_t> hr = tyvcap::RunTrialSteps(steps);
-    End(hr ? static_cast<HRESULT>(*hr) : VFW_E_TIMEOUT);
+    End(tyvcap::TrialExitOf(tyvcap::RunTrialSteps(steps)));
   } catch (const std::exception&) {
     // No thread for the trial: that says nothing of the file.
-    End(E_OUTOFMEMORY);
+    End(tyvcap::kTrialNoMemory);
   }
 }

@@ -68,11 +68,12 @@ void ShowCalibrationProgress(ProgressCounter* counter, int32_t total, int32_t fi
   if (percent >= 0) ShowProgressPercent(gProgramState.ProgressWindow, status, "%1.0lf %% bearbeitet", percent);
 }
 
-int ChooseSaveFile(HWND owner, const char* title, const char* proposal) {
+int ChooseSaveFile(HWND owner, const char* title, const char* proposal, const ImageHeader& saved) {
   FileChoice& f = gFileChoice;
   std::snprintf(f.Path, sizeof f.Path, "%s", proposal);
   return ShowSaveFileDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, gProgramState.CurrentPath,
-                            kPictureSaveFilter, title, owner) == 1;
+                            kPictureSaveFilter, title, owner, nullptr,
+                            FitsNameCheck(saved.colourType == kColourRgb)) == 1;
 }
 
 bool HandleViewCommand(CalibrationView* view, int id, int notification, int cancelId, BOOL* handled) {

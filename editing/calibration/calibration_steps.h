@@ -68,8 +68,9 @@ bool RunCalibrationWork(CalibrationView* view, Work work) {
 // with format into the status control of ProgressWindow.
 void ShowCalibrationProgress(ProgressCounter* counter, int32_t total, int32_t first, double passes, int status);
 
-// The save chooser with "Bildformate", the proposal and CurrentPath.
-int ChooseSaveFile(HWND owner, const char* title, const char* proposal);
+// The save chooser with "Bildformate", the proposal and CurrentPath, for a
+// picture of the header's colour (FitsNameCheck).
+int ChooseSaveFile(HWND owner, const char* title, const char* proposal, const ImageHeader& saved);
 
 // A click both dialogs handle alike: the cancel buttons always, the zoom
 // buttons while no long work runs. false for a click that is the dialog's

@@ -152,7 +152,7 @@ void SaveBackground() {
     Show(&gBackground);
     saved = gBackground;
   }
-  if (ChooseSaveFile(gView.frame.dialog, "Dunkelstrom als Datei speichern ...", "Dunkel.FTS"))
+  if (ChooseSaveFile(gView.frame.dialog, "Dunkelstrom als Datei speichern ...", "Dunkel.FTS", gView.light.header))
     SaveImageFile(gFileChoice.Path, gFileChoice.Extension, 1, saved, &gView.light.header);
 }
 

@@ -138,7 +138,7 @@ void Correct() {
 // flat field.
 void SaveFlat() {
   if (!gView.havePicture) return;
-  if (!ChooseSaveFile(gView.frame.dialog, "Flatfield als Datei speichern ...", "Flatfield.FTS")) return;
+  if (!ChooseSaveFile(gView.frame.dialog, "Flatfield als Datei speichern ...", "Flatfield.FTS", gView.light.header)) return;
   int16_t* flat = Simulate(true);
   if (!flat) return;
   SaveImageFile(gFileChoice.Path, gFileChoice.Extension, 1, flat, &gView.light.header);

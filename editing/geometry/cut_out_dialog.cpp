@@ -56,11 +56,12 @@ ApplyOutcome SaveCutOut(DialogFrame* frame, void*) {
   ps->RecenterFormat = ValidRecenterFormat(int32_t(selected));
   FileChoice& f = gFileChoice;
   std::snprintf(f.Path, sizeof f.Path, "*.*");
-  if (!ShowSaveFileDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, ps->CurrentPath, kPictureSaveFilter,
-                          "Ausschnitt abspeichern", frame->dialog, RecenterFormatExtension(ps->RecenterFormat)))
-    return ApplyOutcome::kDone;
   ImageHeader header;
   GetSlotHeader(&header, source, ps);
+  if (!ShowSaveFileDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, ps->CurrentPath, kPictureSaveFilter,
+                          "Ausschnitt abspeichern", frame->dialog, RecenterFormatExtension(ps->RecenterFormat),
+                          FitsNameCheck(header.colourType == kColourRgb)))
+    return ApplyOutcome::kDone;
   if (ps->CutXSize > header.width) ps->CutXSize = header.width;
   if (ps->CutYSize > header.height) ps->CutYSize = header.height;
   const int16_t* samples = GetSlotPixels(source, ps);

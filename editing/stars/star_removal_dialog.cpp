@@ -151,7 +151,8 @@ void ChooseSaveName(HWND dialog) {
   FileChoice& f = gFileChoice;
   f.Path[0] = '\0';
   if (ShowSaveFileDialog(f.Path, f.Name, f.Directory, f.Extension, &f.Drive, State()->CurrentPath, kFitsFilter,
-                         "Sternmaske abspeichern ...", dialog) != 1)
+                         "Sternmaske abspeichern ...", dialog, nullptr,
+                         FitsNameCheck(gView.header.colourType == kColourRgb)) != 1)
     return;
   std::snprintf(gSaveName, sizeof gSaveName, "%s", f.Path);
   std::snprintf(gSaveExtension, sizeof gSaveExtension, "%s", f.Extension);

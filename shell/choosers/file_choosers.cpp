@@ -83,42 +83,83 @@ void SplitConfirmed(const OPENFILENAMEA& r, char* name, char* directory, char* e
 // looked at first, and a name longer than the chooser's buffer takes, or
 // than the file calls take, is refused with the chooser's own box while the
 // dialog stays open. The save chooser's name is measured as it will be
-// saved, with the extension it appends to a name typed without one.
+// saved, with the extension it appends to a name typed without one, and
+// such a name is shown to the caller's check.
 struct NameGuard {
   ChooserKind kind;
   size_t longest;   // characters of the longest path let through
   const OPENFILENAMEA* request;
   const char* defaultExtension;   // of the save chooser (SaveExtension)
+  const SaveNameCheck* check;     // of the save chooser; may be empty
   HHOOK hook = nullptr;
   bool placed = false;
 };
 NameGuard* gGuard = nullptr;   // the guard of the dialog being opened
 
-bool TypedNameTooLong(HWND dialog, const NameGuard& guard) {
+// What is typed in the dialog now, and the folder it shows.
+struct TypedName {
+  std::string folder;
+  std::string typed;
+  std::string appended;   // the extension the save chooser appends to it
+};
+
+bool ReadTypedName(HWND dialog, const NameGuard& guard, TypedName* t) {
   char folder[kChoiceTextSize] = "";
   if (SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, LPARAM(folder)) < 0) folder[0] = '\0';
   const LRESULT needed = SendMessageA(dialog, CDM_GETSPEC, 0, 0);
   if (needed <= 0) return false;
   std::string typed(size_t(needed) + 1, '\0');
   SendMessageA(dialog, CDM_GETSPEC, WPARAM(typed.size()), LPARAM(&typed[0]));
-  size_t length = TypedPathLength(folder, typed.c_str());
+  typed.resize(std::strlen(typed.c_str()));
+  t->folder = folder;
+  t->typed = typed;
+  t->appended.clear();
   if (guard.kind == ChooserKind::Save && !TypedExtensionGiven(typed.c_str())) {
     // The filter pair shown now is the one the extension will come from.
     const LRESULT shown = SendDlgItemMessageA(dialog, cmb1, CB_GETCURSEL, 0, 0);
     const unsigned index = shown >= 0 ? unsigned(shown) + 1 : guard.request->nFilterIndex;
     char appended[kChoiceExtensionSize];
     SaveExtension(appended, sizeof appended, guard.defaultExtension, guard.request->lpstrFilter, index);
-    length += std::strlen(appended);
+    t->appended = appended;
   }
-  return length > guard.longest;
+  return true;
+}
+
+bool TypedNameTooLong(const TypedName& t, const NameGuard& guard) {
+  return TypedPathLength(t.folder.c_str(), t.typed.c_str()) + t.appended.size() > guard.longest;
+}
+
+// The full path the save chooser returns for a name typed without
+// extension: behind the folder, on its drive from the root, or alone with
+// a drive of its own; with what it appends.
+std::string SavedPath(const TypedName& t) {
+  std::string joined = t.typed;
+  if (t.typed.size() >= 1 && (t.typed[0] == '\\' || t.typed[0] == '/'))
+    joined = t.folder.substr(0, 2) + t.typed;
+  else if (t.typed.size() < 2 || t.typed[1] != ':')
+    joined = t.folder + (!t.folder.empty() && t.folder.back() == '\\' ? "" : "\\") + t.typed;
+  joined += t.appended;
+  char full[kChoiceTextSize];
+  const DWORD n = GetFullPathNameA(joined.c_str(), sizeof full, full, nullptr);
+  return n > 0 && n < sizeof full ? std::string(full, n) : joined;
+}
+
+bool RefusedByTheCheck(HWND dialog, const TypedName& t, const NameGuard& guard) {
+  if (guard.kind != ChooserKind::Save || !guard.check || !*guard.check || TypedExtensionGiven(t.typed.c_str()))
+    return false;
+  return (*guard.check)(dialog, SavedPath(t).c_str());
 }
 
 LRESULT CALLBACK GuardedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                    DWORD_PTR data) {
   const NameGuard* guard = reinterpret_cast<const NameGuard*>(data);
-  if (message == WM_COMMAND && LOWORD(wParam) == IDOK && TypedNameTooLong(dialog, *guard)) {
-    ShowChooserError(guard->kind, FNERR_BUFFERTOOSMALL, dialog);
-    return 0;
+  TypedName typed;
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK && ReadTypedName(dialog, *guard, &typed)) {
+    if (TypedNameTooLong(typed, *guard)) {
+      ShowChooserError(guard->kind, FNERR_BUFFERTOOSMALL, dialog);
+      return 0;
+    }
+    if (RefusedByTheCheck(dialog, typed, *guard)) return 0;
   }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(dialog, GuardedDialogProc, id);
   return DefSubclassProc(dialog, message, wParam, lParam);
@@ -139,11 +180,12 @@ LRESULT CALLBACK WatchForChooser(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-BOOL RunPlatformDialog(ChooserKind kind, OPENFILENAMEA* request, const char* defaultExtension) {
+BOOL RunPlatformDialog(ChooserKind kind, OPENFILENAMEA* request, const char* defaultExtension,
+                       const SaveNameCheck& check) {
   // A saved name must also leave room for the temporary name of its file.
   const size_t files = kind == ChooserKind::Save ? kLongestCommittedName : kLongestFileName;
   NameGuard guard{kind, std::min<size_t>(request->nMaxFile ? request->nMaxFile - 1 : 0, files), request,
-                  defaultExtension};
+                  defaultExtension, &check};
   NameGuard* const outer = gGuard;
   gGuard = &guard;
   guard.hook = SetWindowsHookExA(WH_CBT, WatchForChooser, nullptr, GetCurrentThreadId());
@@ -195,7 +237,8 @@ void AppendFilterExtension(char* path, char* extension, const OPENFILENAMEA& r, 
   AppendExtension(path, extension, text, withDot);
 }
 
-int RunFileDialog(ChooserKind kind, OPENFILENAMEA* request, const char* defaultExtension) {
+int RunFileDialog(ChooserKind kind, OPENFILENAMEA* request, const char* defaultExtension,
+                  const SaveNameCheck& check) {
   DWORD error = 0;
   BOOL confirmed;
   // A chooser opened inside a dialog belongs to it, as a box does: closing
@@ -204,7 +247,7 @@ int RunFileDialog(ChooserKind kind, OPENFILENAMEA* request, const char* defaultE
   if (gHandler) {
     confirmed = gHandler(gHandlerContext, kind, request, &error);
   } else {
-    confirmed = RunPlatformDialog(kind, request, defaultExtension);
+    confirmed = RunPlatformDialog(kind, request, defaultExtension, check);
     if (!confirmed) error = CommDlgExtendedError();
     if (confirmed && !IsSaveKind(kind)) EnterChosenFolder(*request);
   }
@@ -238,11 +281,11 @@ int ShowOpenFileDialog(char* path, char* name, char* directory, char* extension,
 
 int ShowSaveFileDialog(char* path, char* name, char* directory, char* extension, char* drive,
                        const char* initialDirectory, const char* filter, const char* title, HWND owner,
-                       const char* defaultExtension) {
+                       const char* defaultExtension, const SaveNameCheck& check) {
   CutSaveProposal(path);
   OPENFILENAMEA r = MakeChooserRequest(owner, filter, path, kChooserPathLimit, initialDirectory, title,
                                        OFN_HIDEREADONLY | OFN_NOCHANGEDIR);
-  if (!RunFileDialog(ChooserKind::Save, &r, defaultExtension)) return 0;
+  if (!RunFileDialog(ChooserKind::Save, &r, defaultExtension, check)) return 0;
   ChosenExtension(extension, kChoiceExtensionSize, path, ExtensionOffset(r));
   if (!extension[0]) {
     char appended[kChoiceExtensionSize];

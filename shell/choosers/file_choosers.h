@@ -11,6 +11,8 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <functional>
+
 #include "chosen_names.h"
 
 // Size of the name list of the multi-select chooser.
@@ -31,14 +33,21 @@ extern FileChoice gFileChoice;
 // when none was typed).
 int ShowOpenFileDialog(char* path, char* name, char* directory, char* extension, char* drive,
                        const char* initialDirectory, const char* filter, const char* title, HWND owner);
+// A caller's look at the full path a save chooser will return for a name
+// typed without extension (with the extension the chooser appends), while
+// the chooser is open: true refuses it, the check having told the user (its
+// box owned by `chooser`), and the chooser stays open for another name.
+using SaveNameCheck = std::function<bool(HWND chooser, const char* path)>;
+
 // Names a file to write. A proposal ending in a three-letter extension opens
 // without it. When no extension is typed, defaultExtension (".fts", with its
 // dot) is appended, without one that of the chosen filter pattern (".BMP";
-// nothing for "*.*"). An existing file asks "Soll %s überschrieben werden ?";
-// No returns 0 with Directory, Drive and CurrentPath unchanged.
+// nothing for "*.*"), and the name so made must pass `check` (when given).
+// An existing file asks "Soll %s überschrieben werden ?"; No returns 0 with
+// Directory, Drive and CurrentPath unchanged.
 int ShowSaveFileDialog(char* path, char* name, char* directory, char* extension, char* drive,
                        const char* initialDirectory, const char* filter, const char* title, HWND owner,
-                       const char* defaultExtension = nullptr);
+                       const char* defaultExtension = nullptr, const SaveNameCheck& check = nullptr);
 // The picture-open chooser, whose preview loads pictures and video frames,
 // is imageio/picture_open_dialog.h.
 // Chooses a directory: Directory with its trailing backslash. okMode 0 names

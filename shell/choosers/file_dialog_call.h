@@ -15,8 +15,10 @@ OPENFILENAMEA MakeChooserRequest(HWND owner, const char* filter, char* file, uns
 // Runs the dialog; 1 confirmed. A failure other than a cancel shows the
 // chooser's box under "Fehlermeldung". A name too long for the buffer or the
 // file calls is refused while the dialog stays open; the save chooser's
-// with the extension it will append (SaveExtension with defaultExtension).
-int RunFileDialog(ChooserKind kind, OPENFILENAMEA* request, const char* defaultExtension = nullptr);
+// with the extension it will append (SaveExtension with defaultExtension),
+// and a name typed without extension also when `check` refuses it.
+int RunFileDialog(ChooserKind kind, OPENFILENAMEA* request, const char* defaultExtension = nullptr,
+                  const SaveNameCheck& check = nullptr);
 
 // The name and extension offsets the dialog returned, kept inside the path.
 unsigned NameOffset(const OPENFILENAMEA& request);

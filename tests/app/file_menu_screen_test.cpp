@@ -13,6 +13,7 @@
 
 #include "app/buffer_window.h"
 #include "avi_fixture.h"
+#include "imageio/fits_picture.h"
 #include "imageio/picture_files.h"
 #include "shell/buffers/buffer_slots.h"
 #include "shell/choosers/chooser_ids.h"
@@ -292,6 +293,61 @@ TEST_F(FileMenuOnScreen, ALongNameWithoutExtensionIsRefusedWhileTheChooserIsOpen
   ImageMetadata m;
   GetSlotMetadata(&m, 1, &gProgramState);
   EXPECT_EQ(saved, m.path);
+}
+
+// A FITS name typed without extension is counted with the ".FIT" the
+// chooser appends under "FITS-Bilder", and for a colour picture split into
+// three files with its longest file's "_green", while the chooser is open:
+// one character past the loader's 128 is refused there with the loader's
+// message, and the user saves under a name one shorter in the same chooser.
+TEST_F(FileMenuOnScreen, AFitsNameWithoutExtensionIsMeasuredWhileTheChooserIsOpen) {
+  const struct {
+    const char* picture;
+    int colourType;
+    int32_t colourOrder;
+    const char* longest;   // what the longest file adds to the typed name
+    std::vector<const char*> written;
+  } kRows[] = {{"grey", 0, kFitsRgb, ".FIT", {".FIT"}},
+               {"colour in three files", 1, kFitsSplit, "_green.FIT", {"_blue.FIT", "_green.FIT", "_red.FIT"}}};
+  for (const auto& r : kRows) {
+    SCOPED_TRACE(r.picture);
+    gProgramState.FITSColorOrg = r.colourOrder;
+    LoadPicture(1, "C:\\alt\\mond.fts", 32, 24, r.colourType);
+    const size_t stem = kFitsNameLimit + 1 - std::strlen(r.longest);
+    const std::string tooLong = dir_ + std::string(stem - dir_.size(), r.colourType ? 'c' : 'g');
+    const std::string fits = tooLong.substr(0, tooLong.size() - 1);
+    size_t boxesWhileOpen = 0;
+    MessageBoxScript boxes;
+    SendCommand(IDM_BUFFER_A);
+    DialogDriver driver;
+    driver
+        .Then(nullptr,
+              [&](HWND dlg) {
+                PickFilter(dlg, 2);   // "FITS-Bilder"
+                TypeName(dlg, tooLong);
+                Press(dlg, IDOK);
+              })
+        .Then(nullptr, [&](HWND dlg) {
+          boxesWhileOpen = boxes.Count();
+          DialogDriver::HoldForAShot();
+          TypeName(dlg, fits);
+          Press(dlg, IDOK);
+        });
+    SendCommand(IDM_SAVE);
+    EXPECT_TRUE(driver.Done()) << "the chooser closed on the long name";
+    EXPECT_EQ(1u, boxesWhileOpen);
+    ASSERT_EQ(1u, boxes.Count());
+    EXPECT_EQ("Filename " + tooLong + r.longest +
+                  "\nist für die FITS-Bibliothek zu lang !Maximal 128 Zeichen sind möglich.",
+              boxes.Box(0).text);
+    for (const char* file : r.written) {
+      EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((fits + file).c_str())) << file;
+      DeleteFileA((fits + file).c_str());
+    }
+    ImageMetadata m;
+    GetSlotMetadata(&m, 1, &gProgramState);
+    EXPECT_EQ(fits + ".FIT", m.path);
+  }
 }
 
 }  // namespace

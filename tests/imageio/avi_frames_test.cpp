@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -360,6 +361,119 @@ TEST(AviProbeOnAWorker, LeavesNoComBehind) {
   EXPECT_EQ(1, probed);
   EXPECT_EQ(40, count);
   EXPECT_EQ(S_OK, after);
+}
+
+// A compressed video is tried in tyvtrial.exe before the program opens it;
+// these tests put a stand-in there (tests/tyvcap/trial_standin.cpp) that
+// ends as each case tells, beside a copy of this program.
+std::string ProgramFolder() {
+  char self[MAX_PATH];
+  const std::string program(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
+  return program.substr(0, program.find_last_of('\\') + 1);
+}
+
+size_t StandInRuns() {
+  std::ifstream runs(ProgramFolder() + "runs.txt");
+  size_t lines = 0;
+  for (std::string line; std::getline(runs, line);) ++lines;
+  return lines;
+}
+
+void CALLBACK EndTheWait(ULONG_PTR) {}
+
+// In the copy: opens a JPEG video twice, the user told. Notes for each
+// opening in results.txt whether it opened, the stand-in's runs by then and
+// the text of the box shown ("-" for none). With stop.txt beside it, an APC
+// breaks the wait for each trial once the stand-in has noted its run.
+TEST_F(AviFrames, DISABLED_OpensAVideoTwiceBesideAStandInTrial) {
+  const std::string folder = ProgramFolder();
+  const std::string video = folder + "video.avi";
+  ASSERT_TRUE(CopyFileA("..\\tyvcap\\foreign_videos\\mjpeg_25.avi", video.c_str(), FALSE));
+  std::atomic<bool> done{false};
+  std::thread stopper;
+  if (GetFileAttributesA((folder + "stop.txt").c_str()) != INVALID_FILE_ATTRIBUTES) {
+    HANDLE opening = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &opening, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    stopper = std::thread([&done, opening] {
+      for (size_t stopped = 0; !done; Sleep(5))
+        if (StandInRuns() > stopped && QueueUserAPC(EndTheWait, opening, 0)) ++stopped;
+      CloseHandle(opening);
+    });
+  }
+  std::ofstream results(folder + "results.txt");
+  for (int opening = 0; opening < 2; ++opening) {
+    MessageBoxScript boxes;
+    int32_t count = 0;
+    ImageHeader h;
+    const int opened = OpenAviFile(video.c_str(), &count, &h, 1);
+    CloseAviFile();
+    results << opened << ' ' << StandInRuns() << ' ' << (boxes.Count() ? boxes.Box(0).text : "-") << '\n';
+  }
+  done = true;
+  if (stopper.joinable()) stopper.join();
+}
+
+// Every end of the trial is named to the user, and only the trial's
+// verdicts about the file itself are kept for it: that it opens, that the
+// parser refuses it, that it took the trial down (any end that is not the
+// trial's own verdict, a breakpoint, 0 and the parser's own code included).
+// A lack of memory, a stall, a trial that never ends and a stopped one are
+// tried again at the next opening.
+TEST(AviTrialEnds, EachIsNamedAndOnlyTheFilesOwnAreKept) {
+  const char* const kCrashed = "AVI-Decoder an dieser Datei abgestürzt !";
+  const char* const kNoMemory = "Zuwenig Speicher zum Öffnen der AVI-Datei !";
+  const char* const kLate = "AVI-Datei nicht rechtzeitig geöffnet !";
+  const struct {
+    const char* standIn;
+    const char* box;   // "-": none
+    size_t runs;       // after both openings
+    bool stop;         // an APC breaks the wait
+    // The test's limit for a trial that never ends: time enough for the
+    // stand-in to start and note its run on a busy machine.
+    const char* limitMs;
+  } kCases[] = {
+      {"opens", "-", 1, false, nullptr},
+      {"refuses", "AVI-Format unbekannt !", 1, false, nullptr},
+      {"breakpoint", kCrashed, 1, false, nullptr},
+      {"exit 0", kCrashed, 1, false, nullptr},
+      {"exit 0x80040217", kCrashed, 1, false, nullptr},
+      {"nomemory", kNoMemory, 2, false, nullptr},
+      {"exit 0x8007000E", kNoMemory, 2, false, nullptr},
+      {"exit 0xC0000017", kNoMemory, 2, false, nullptr},
+      {"stalls", kLate, 2, false, nullptr},
+      {"hold opens", kLate, 2, false, "4000"},
+      {"hold opens", "AVI-Prüfprogramm abgebrochen !", 2, true, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.standIn << (c.stop ? ", stopped" : ""));
+    const ScratchFolder copy;
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "..\\tyvcap\\trial_standin\\tyvtrial.exe").c_str(),
+                          Narrow(copy / L"tyvtrial.exe").c_str(), FALSE));
+    std::ofstream(Narrow(copy / L"standin.txt")) << c.standIn << '\n';
+    if (c.stop) std::ofstream(Narrow(copy / L"stop.txt")) << "stop\n";
+    SetEnvironmentVariableA("TYVCAP_TRIAL_LIMIT_MS", c.limitMs);
+    DWORD code = 1;
+    // Only a limit for a copy that hangs.
+    const bool ended =
+        avifixture::RunThisTestIn(copy.path(), L"AviFrames.DISABLED_OpensAVideoTwiceBesideAStandInTrial", 100000, &code);
+    SetEnvironmentVariableA("TYVCAP_TRIAL_LIMIT_MS", nullptr);
+    EXPECT_TRUE(ended) << "the copy did not end";
+    EXPECT_EQ(0u, code) << "the test in the copy failed";
+    std::ifstream results(Narrow(copy / L"results.txt"));
+    const int opened = std::strcmp(c.box, "-") == 0 ? 1 : 0;
+    for (int opening = 0; opening < 2; ++opening) {
+      SCOPED_TRACE(testing::Message() << "opening " << opening + 1);
+      int gotOpened = -1;
+      size_t runs = 0;
+      std::string box;
+      results >> gotOpened >> runs >> std::ws;
+      std::getline(results, box);
+      EXPECT_EQ(opened, gotOpened);
+      EXPECT_EQ(c.box, box);
+      EXPECT_EQ(opening == 0 ? 1 : c.runs, runs);
+    }
+  }
 }
 
 // Videos as ffmpeg writes them (tests/tyvcap/make_foreign_videos.py): rows

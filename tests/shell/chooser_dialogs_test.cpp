@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -502,6 +503,93 @@ TEST_F(ChooserDialogs, ShorterVideoClampsTheChosenFrame) {
   FreeMem(&samples);
 }
 
+// The texts a control was painted with while it was on screen.
+class PaintedTexts {
+ public:
+  explicit PaintedTexts(HWND control) : control_(control) {
+    SetWindowLongPtrA(control, GWLP_USERDATA, LONG_PTR(this));
+    proc_ = WNDPROC(SetWindowLongPtrA(control, GWLP_WNDPROC, LONG_PTR(&Proc)));
+  }
+  ~PaintedTexts() {
+    if (IsWindow(control_)) SetWindowLongPtrA(control_, GWLP_WNDPROC, LONG_PTR(proc_));
+  }
+  PaintedTexts(const PaintedTexts&) = delete;
+  PaintedTexts& operator=(const PaintedTexts&) = delete;
+  std::vector<std::string> Take() { return std::move(texts_); }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<PaintedTexts*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+    if (msg == WM_PAINT && IsWindowVisible(w)) {
+      char text[64] = "";
+      GetWindowTextA(w, text, sizeof text);
+      self->texts_.push_back(text);
+    }
+    return CallWindowProcA(self->proc_, w, msg, wp, lp);
+  }
+  HWND control_;
+  WNDPROC proc_ = nullptr;
+  std::vector<std::string> texts_;
+};
+
+// The count field shows no count but the selected video's own: until that
+// is counted it is painted empty, never with the template's placeholder
+// when the first video is selected, nor with the count of the video before
+// when a video follows a picture.
+TEST_F(ChooserDialogs, TheCountFieldShowsOnlyTheSelectedVideosCount) {
+  ASSERT_TRUE(avifixture::WriteAvi(folder_ / L"lang.avi", 8, 6, 20, Pattern));
+  ASSERT_TRUE(avifixture::WriteAvi(folder_ / L"kurz.avi", 8, 6, 5, Pattern));
+  WritePicture("rot.png", 16, 16);
+  HWND hook = nullptr;
+  std::unique_ptr<PaintedTexts> painted;
+  std::vector<std::string> first, afterThePicture;
+  bool listed = true;
+  const auto counted = [&](const char* count) { return DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER) == count; };
+  DialogDriver driver;
+  driver
+      .Then(nullptr,
+            [&](HWND dlg) {
+              hook = HookDialog(dlg);
+              painted = std::make_unique<PaintedTexts>(GetDlgItem(hook, IDC_PICTURE_FRAME_NUMBER));
+              listed = ClickFile(dlg, "lang.avi") && listed;
+              DialogDriver::HoldForAShot();
+            })
+      .Until(nullptr,
+             [&](HWND dlg) {
+               if (!counted("Nr. 0 aus 20")) return false;
+               DialogDriver::HoldForAShot();
+               first = painted->Take();
+               listed = ClickFile(dlg, "rot.png") && listed;
+               return true;
+             })
+      .Then(nullptr,
+            [&](HWND dlg) {
+              painted->Take();
+              listed = ClickFile(dlg, "kurz.avi") && listed;
+            })
+      .Until(nullptr, [&](HWND dlg) {
+        if (!counted("Nr. 0 aus 5")) return false;
+        // The count that came is painted too.
+        RedrawWindow(GetDlgItem(hook, IDC_PICTURE_FRAME_NUMBER), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        afterThePicture = painted->Take();
+        Press(dlg, IDCANCEL);
+        return true;
+      });
+  EXPECT_EQ(0, Open(ChooserKind::PictureOpen));
+  EXPECT_TRUE(driver.Done());
+  EXPECT_TRUE(listed);
+  const struct {
+    const char* phase;
+    const std::vector<std::string>& texts;
+    const char* count;
+  } kPhases[] = {{"the first video", first, "Nr. 0 aus 20"}, {"a video after a picture", afterThePicture, "Nr. 0 aus 5"}};
+  for (const auto& p : kPhases) {
+    SCOPED_TRACE(p.phase);
+    EXPECT_FALSE(p.texts.empty()) << "never painted";
+    for (const std::string& text : p.texts) EXPECT_TRUE(text.empty() || text == p.count) << text;
+  }
+}
+
 // A video whose JPEG frames hold no JPEG picture: the platform's parser
 // waits for good on it.
 bool WriteStallingVideo(const std::wstring& path) {
@@ -734,15 +822,15 @@ void RunBesideAStandInTrial(const wchar_t* test, const char* standIn) {
 }
 
 TEST_F(ChooserDialogs, WhileAVideosTrialRunsTheChooserAnswersAndCountsOnce) {
-  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_WhileATrialHoldsAStall", "hold 0x8004022E");
+  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_WhileATrialHoldsAStall", "hold stalls");
 }
 
 TEST_F(ChooserDialogs, AVideoSelectedAgainWhileAnotherIsTriedIsCountedAgain) {
-  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_BackToAVideoWhileAnotherIsTried", "hold 0x8004022E");
+  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_BackToAVideoWhileAnotherIsTried", "hold stalls");
 }
 
 TEST_F(ChooserDialogs, EnterChoosesAVideoWhileItsTrialRuns) {
-  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_EnterWhileATrialHolds", "hold 0");
+  RunBesideAStandInTrial(L"ChooserDialogs.DISABLED_EnterWhileATrialHolds", "hold opens");
 }
 
 TEST_F(ChooserDialogs, TemplateFollowsTheScreenWidth) {

@@ -1,17 +1,21 @@
 // A compressed video is tried in tyvtrial.exe before the program opens it.
 // Run from a copy of this test and of the library in a folder of its own,
 // with a stand-in for tyvtrial.exe there (or none at all) that ends as the
-// case tells: only an end with 0 lets the video into this process; a
-// refusal, a crash, an abort or a code of no meaning keeps it out and is
-// remembered until the file changes (in size or time written); a stall and
-// a trial that could not start are tried again at the next opening.
+// case tells: only the trial's verdict that it opens lets the video into
+// this process; a refusal, a crash, an abort or a code of no meaning keeps
+// it out and is remembered until the file changes (in size or time
+// written); a stall and a trial that could not start are tried again at the
+// next opening. A trial ends with the program, however the program ends.
 #include <windows.h>
+#include <objbase.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "avi_fixture.h"
@@ -85,7 +89,7 @@ TEST(TrialProcess, DISABLED_OpensTheVideoFourTimes) {
 // answers and how many trials ran by then.
 struct TrialCase {
   const char* trial;
-  const char* standIn;   // its standin.txt; null: no tyvtrial.exe, the stand-in "exit 0" comes as tyvtrial.later
+  const char* standIn;   // its standin.txt; null: no tyvtrial.exe, the stand-in "opens" comes as tyvtrial.later
   HRESULT hr[4];
   size_t runs[4];
 };
@@ -96,7 +100,7 @@ void OpenBesideAStandIn(const TrialCase& c) {
   const std::wstring standIn = ProgramFolder() + L"trial_standin\\tyvtrial.exe";
   ASSERT_TRUE(
       CopyFileW(standIn.c_str(), (folder / (c.standIn ? L"tyvtrial.exe" : L"tyvtrial.later")).c_str(), FALSE));
-  std::ofstream(avifixture::Narrow(folder / L"standin.txt")) << (c.standIn ? c.standIn : "exit 0") << '\n';
+  std::ofstream(avifixture::Narrow(folder / L"standin.txt")) << (c.standIn ? c.standIn : "opens") << '\n';
   DWORD code = 1;
   // Only a limit for a copy that hangs.
   ASSERT_TRUE(avifixture::RunThisTestIn(folder.path(), L"TrialProcess.DISABLED_OpensTheVideoFourTimes", 100000, &code));
@@ -115,16 +119,17 @@ void OpenBesideAStandIn(const TrialCase& c) {
   }
 }
 
-// Only an end with 0 opens; the verdict is kept until the file changes.
+// Only the trial's own verdict opens; the verdict is kept until the file
+// changes.
 TEST(TrialProcess, LastingVerdictsAreKeptUntilTheFileChanges) {
   constexpr HRESULT kCrashed = TYVCAP_E_TRIAL_CRASHED;
   const TrialCase cases[] = {
       {"crashes", "crash", {kCrashed, kCrashed, kCrashed, kCrashed}, {1, 1, 2, 3}},
       {"aborts", "abort", {kCrashed, kCrashed, kCrashed, kCrashed}, {1, 1, 2, 3}},
       {"ends with a code of no meaning", "exit 1", {kCrashed, kCrashed, kCrashed, kCrashed}, {1, 1, 2, 3}},
-      {"finds the parser refusing", "exit 0x80040217", {kCannotDecode, kCannotDecode, kCannotDecode, kCannotDecode},
+      {"finds the parser refusing", "refuses", {kCannotDecode, kCannotDecode, kCannotDecode, kCannotDecode},
        {1, 1, 2, 3}},
-      {"opens", "exit 0", {S_OK, S_OK, S_OK, S_OK}, {1, 1, 2, 3}},
+      {"opens", "opens", {S_OK, S_OK, S_OK, S_OK}, {1, 1, 2, 3}},
   };
   for (const TrialCase& c : cases) OpenBesideAStandIn(c);
 }
@@ -133,11 +138,78 @@ TEST(TrialProcess, LastingVerdictsAreKeptUntilTheFileChanges) {
 // said nothing of the file.
 TEST(TrialProcess, StallsAndTrialsThatCouldNotStartAreTriedAgain) {
   const TrialCase cases[] = {
-      {"stalls", "exit 0x8004022E", {kTimeOut, kTimeOut, kTimeOut, kTimeOut}, {1, 2, 3, 4}},
-      {"stalls once, then opens", "exit 0x8004022E\nexit 0", {kTimeOut, S_OK, S_OK, S_OK}, {1, 2, 3, 4}},
+      {"stalls", "stalls", {kTimeOut, kTimeOut, kTimeOut, kTimeOut}, {1, 2, 3, 4}},
+      {"stalls once, then opens", "stalls\nopens", {kTimeOut, S_OK, S_OK, S_OK}, {1, 2, 3, 4}},
       {"cannot start, then is there", nullptr, {TYVCAP_E_TRIAL_NOT_STARTED, S_OK, S_OK, S_OK}, {0, 1, 2, 3}},
   };
   for (const TrialCase& c : cases) OpenBesideAStandIn(c);
+}
+
+// In the copy: opens a JPEG video on a thread of its own beside a stand-in
+// that never ends; once the stand-in runs, waits for end.txt beside it and
+// then ends this process (unless it is killed first).
+TEST(TrialProcess, DISABLED_EndsWhileATrialRuns) {
+  const std::wstring folder = ProgramFolder();
+  const std::wstring video = folder + L"video.avi";
+  ASSERT_TRUE(CopyFileW(L"foreign_videos\\mjpeg_25.avi", video.c_str(), FALSE));
+  std::thread([video] {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    int frames = 0, width = 0, height = 0, bits = 0;
+    TYVCAP_InitAVIDecoder2(video.c_str(), &frames, &width, &height, &bits);
+  }).detach();
+  while (GetFileAttributesW((folder + L"end.txt").c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(5);
+  ExitProcess(0);
+}
+
+// The tyvtrial.exe started by `parent`, once it has noted its run beside
+// it in `folder`; null when the parent ended first.
+HANDLE TrialOf(HANDLE parent, const std::wstring& folder) {
+  const DWORD id = GetProcessId(parent);
+  while (WaitForSingleObject(parent, 5) == WAIT_TIMEOUT) {
+    if (StandInRuns(folder) == 0) continue;
+    DWORD trial = 0;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W e{};
+    e.dwSize = sizeof e;
+    for (BOOL more = Process32FirstW(snapshot, &e); more; more = Process32NextW(snapshot, &e))
+      if (e.th32ParentProcessID == id && _wcsicmp(e.szExeFile, L"tyvtrial.exe") == 0) trial = e.th32ProcessID;
+    CloseHandle(snapshot);
+    if (trial) return OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, trial);
+  }
+  return nullptr;
+}
+
+// A trial never outlives the program: killed or ending by itself while a
+// trial runs, the program takes the trial with it.
+TEST(TrialProcess, EndsWithTheProgram) {
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "the program is killed" : "the program ends");
+    const avifixture::ScratchFolder folder;
+    const std::wstring standIn = ProgramFolder() + L"trial_standin\\tyvtrial.exe";
+    ASSERT_TRUE(CopyFileW(standIn.c_str(), (folder / L"tyvtrial.exe").c_str(), FALSE));
+    std::ofstream(avifixture::Narrow(folder / L"standin.txt")) << "linger\n";
+    const HANDLE program = avifixture::StartThisTestIn(folder.path(), L"TrialProcess.DISABLED_EndsWhileATrialRuns");
+    ASSERT_NE(nullptr, program);
+    const HANDLE trial = TrialOf(program, folder.path());
+    EXPECT_NE(nullptr, trial) << "no trial ran";
+    if (killed) {
+      TerminateProcess(program, 1);
+    } else {
+      std::ofstream(avifixture::Narrow(folder / L"end.txt")) << "end\n";
+    }
+    // The limits only catch what hangs.
+    if (WaitForSingleObject(program, 20000) != WAIT_OBJECT_0) TerminateProcess(program, 1);
+    DWORD code = 1;
+    GetExitCodeProcess(program, &code);
+    EXPECT_EQ(killed ? 1u : 0u, code);
+    CloseHandle(program);
+    if (!trial) continue;
+    const bool gone = WaitForSingleObject(trial, 20000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(gone) << "the trial outlived the program";
+    if (!gone) TerminateProcess(trial, 1);
+    WaitForSingleObject(trial, INFINITE);
+    CloseHandle(trial);
+  }
 }
 
 }  // namespace

@@ -4,10 +4,16 @@
 // run; without the file it crashes):
 //   crash      an access violation, ending with the crash's code, as the
 //              platform ends a crashed program when no debugger is called in
+//   breakpoint a breakpoint, ending so with its code (0x80000003)
 //   abort      the C library's abort()
 //   exit CODE  ends with CODE (decimal or 0x hex)
-//   hold CODE  waits until go.txt appears beside it, then ends with CODE
-//              (or with 1 once the process that started it has ended)
+//   opens, refuses, nomemory, stalls
+//              the trial's own verdicts, as tyvtrial.exe ends with them
+//   hold WHAT  waits until go.txt appears beside it, then does WHAT (or
+//              ends with 1 once the process that started it has ended)
+//   linger     never ends by itself, whatever becomes of the process that
+//              started it (only after two minutes, so that a test that
+//              failed leaves nothing behind for long)
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -15,6 +21,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "trial_run.h"
 
 namespace {
 
@@ -58,6 +66,37 @@ HANDLE Parent() {
   return parent ? OpenProcess(SYNCHRONIZE, FALSE, parent) : nullptr;
 }
 
+void EndAsTold(const std::string& folder, const std::string& line) {
+  const size_t space = line.find(' ');
+  const std::string how = line.substr(0, space);
+  const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+  const struct {
+    const char* name;
+    UINT code;
+  } kVerdicts[] = {{"opens", tyvcap::kTrialOpened},
+                   {"refuses", tyvcap::kTrialRefused},
+                   {"nomemory", tyvcap::kTrialNoMemory},
+                   {"stalls", tyvcap::kTrialStalled}};
+  for (const auto& v : kVerdicts)
+    if (how == v.name) ExitProcess(v.code);
+  if (how == "exit") ExitProcess(UINT(std::strtoul(rest.c_str(), nullptr, 0)));
+  if (how == "abort") std::abort();
+  if (how == "linger") {
+    Sleep(120000);
+    ExitProcess(1);
+  }
+  if (how == "hold") {
+    // A test that failed and left this behind must not leave it waiting.
+    const HANDLE parent = Parent();
+    while (GetFileAttributesA((folder + "go.txt").c_str()) == INVALID_FILE_ATTRIBUTES)
+      if (!parent || WaitForSingleObject(parent, 10) == WAIT_OBJECT_0) ExitProcess(1);
+    EndAsTold(folder, rest);
+  }
+  SetUnhandledExceptionFilter(EndWithTheCrash);
+  if (how == "breakpoint") DebugBreak();
+  RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+}
+
 }  // namespace
 
 int main() {
@@ -67,19 +106,6 @@ int main() {
   std::ifstream told(folder + "standin.txt");
   for (std::string line; std::getline(told, line);)
     if (!line.empty()) lines.push_back(line);
-  const std::string line = lines.empty() ? "crash" : lines[run < lines.size() ? run : lines.size() - 1];
-  const size_t space = line.find(' ');
-  const std::string how = line.substr(0, space);
-  const UINT code = space == std::string::npos ? 0 : UINT(std::strtoul(line.c_str() + space + 1, nullptr, 0));
-  if (how == "abort") std::abort();
-  if (how == "hold") {
-    // A test that failed and left this behind must not leave it waiting.
-    const HANDLE parent = Parent();
-    while (GetFileAttributesA((folder + "go.txt").c_str()) == INVALID_FILE_ATTRIBUTES)
-      if (!parent || WaitForSingleObject(parent, 10) == WAIT_OBJECT_0) ExitProcess(1);
-  }
-  if (how == "exit" || how == "hold") ExitProcess(code);
-  SetUnhandledExceptionFilter(EndWithTheCrash);
-  RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+  EndAsTold(folder, lines.empty() ? "crash" : lines[run < lines.size() ? run : lines.size() - 1]);
   return 0;
 }
