@@ -38,7 +38,7 @@ struct Scene {
   // Brightness 0..255 of the disc at (x, y), 0 on the sky.
   int Disc(int x, int y) const {
     const double dx = x - 0.4 * w, dy = y - 0.55 * h, r = 0.1 * h;
-    if (dx * dx + dy * dy >= r * r) return 0;
+    if (dy * dy >= r * r || dx * dx + dy * dy >= r * r) return 0;
     return 100 + int((dy + r) * 120 / (2 * r)) / 8 * 8;   // bands 8 levels apart
   }
   static uint32_t Noise(uint32_t x, uint32_t y, uint32_t c) {
@@ -48,13 +48,12 @@ struct Scene {
     v ^= v >> 12;
     return v;
   }
+  // Channel c of the disc's colour of brightness v (grey: v).
+  uint8_t Tint(int v, int c) const { return uint8_t(colour ? v * (c == 0 ? 7 : c == 1 ? 9 : 10) / 10 : v); }
   // Channel c (0 blue, 1 green, 2 red; 0 for grey) of pixel (x, y).
   uint8_t Sample(int x, int y, int c) const {
     switch (kind) {
-      case Kind::BlackSky: {
-        const int v = Disc(x, y);
-        return uint8_t(colour ? v * (c == 0 ? 7 : c == 1 ? 9 : 10) / 10 : v);
-      }
+      case Kind::BlackSky: return Tint(Disc(x, y), c);
       case Kind::DarkFrame: return uint8_t(Noise(uint32_t(x), uint32_t(y), uint32_t(c)) % uint32_t(level + 1));
       case Kind::Flat: return uint8_t(level);
     }
@@ -71,7 +70,8 @@ struct Scene {
   void Row(int y, uint8_t* out) const {
     const int n = Channels();
     for (int x = 0; x < w; ++x) {
-      for (int c = 0; c < n; ++c) out[n * x + c] = Sample(x, y, c);
+      const int v = kind == Kind::BlackSky ? Disc(x, y) : 0;
+      for (int c = 0; c < n; ++c) out[n * x + c] = kind == Kind::BlackSky ? Tint(v, c) : Sample(x, y, c);
     }
   }
   uint64_t Pixels() const { return uint64_t(w) * uint64_t(h); }
@@ -175,18 +175,28 @@ inline Bytes Gif(const Scene& s) {
   };
   auto fill = [&](int y) {
     s.Row(y, row.data());
-    if (!s.colour) {
-      for (int x = s.w - 1; x >= 0; --x) row[3 * size_t(x)] = row[size_t(x)];
+    for (int x = s.colour ? -1 : s.w - 1; x >= 0; --x) row[3 * size_t(x)] = row[size_t(x)];
+  };
+  // Runs of one colour are looked up once.
+  uint32_t last = UINT32_MAX;
+  size_t lastIndex = 0;
+  auto index = [&](uint32_t k) {
+    if (k != last) {
+      last = k;
+      lastIndex = size_t(std::lower_bound(colours.begin(), colours.end(), k) - colours.begin());
     }
+    return lastIndex;
   };
   for (int y = 0; y < s.h; ++y) {
     fill(y);
     for (int x = 0; x < s.w; ++x) {
       const uint32_t k = key(x);
-      const auto at = std::lower_bound(colours.begin(), colours.end(), k);
-      if (at == colours.end() || *at != k) colours.insert(at, k);
+      if (k == last) continue;
+      const size_t at = index(k);
+      if (at == colours.size() || colours[at] != k) colours.insert(colours.begin() + long(at), k);
     }
   }
+  last = UINT32_MAX;   // indices of colours met before may have moved
   EXPECT_LE(colours.size(), 256u);
   ColorMapObject* map = GifMakeMapObject(256, nullptr);
   for (size_t i = 0; i < colours.size() && i < 256; ++i) {
@@ -200,9 +210,7 @@ inline Bytes Gif(const Scene& s) {
   std::vector<GifByteType> indices(size_t(s.w));
   for (int y = 0; y < s.h; ++y) {
     fill(y);
-    for (int x = 0; x < s.w; ++x) {
-      indices[size_t(x)] = GifByteType(std::lower_bound(colours.begin(), colours.end(), key(x)) - colours.begin());
-    }
+    for (int x = 0; x < s.w; ++x) indices[size_t(x)] = GifByteType(index(key(x)));
     EXPECT_EQ(GIF_OK, EGifPutLine(gif, indices.data(), s.w));
   }
   EGifCloseFile(gif, &error);
@@ -227,8 +235,9 @@ inline int FirstRowOffScene(const Scene& s, const Bytes& dib) {
   std::vector<uint8_t> got(size_t(s.w) * 3), want(size_t(s.w) * 3);
   for (int y = 0; y < s.h; ++y) {
     rastcodec::RowBgr(v, y, got.data());
-    for (int x = 0; x < s.w; ++x) {
-      for (int c = 0; c < 3; ++c) want[3 * size_t(x) + c] = s.Sample(x, y, s.colour ? c : 0);
+    s.Row(y, want.data());
+    for (int x = s.colour ? -1 : s.w - 1; x >= 0; --x) {
+      want[3 * size_t(x)] = want[3 * size_t(x) + 1] = want[3 * size_t(x) + 2] = want[size_t(x)];
     }
     if (got != want) return y;
   }
