@@ -444,8 +444,9 @@ void CmykToBgr(const uint8_t* cmyk, int32_t width, bool inverted, uint8_t* bgr) 
 // all into libjpeg's coefficients, an arithmetic-coded single scan too small
 // for that by a first reading (ReadThrough). Before any of it, the picture
 // and the coefficients libjpeg then takes at once are counted against what
-// the file's size allows. The plan lives in the caller, which holds no C++
-// object made after setjmp.
+// the file's size allows (a picture within the free pixels against the byte
+// limit alone). The plan lives in the caller, which holds no C++ object made
+// after setjmp.
 bool Decompress(size_t size, const SourcePlan* plan, DibImage* img) {
   jpeg_decompress_struct cinfo;
   ErrorTrap trap;

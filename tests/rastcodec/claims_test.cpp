@@ -259,33 +259,43 @@ Bytes FlatGif(int w, int h) {
 // A flat picture packs into a few hundred bytes however large it is: a
 // small file gives a picture of up to 150 million pixels, and one row more
 // is refused for its size (the program would hold 1.35 GB of it), before
-// it is decoded.
+// it is decoded; a file whose bytes pay for that (2.3 MB) gives it.
 TEST(Claims, SmallFilesGivePicturesUpToTheFreePixels) {
   const int w = 15000, h = 10000;
-  auto grey = [](int height) { return scenes::Jpeg(Scene{w, height, Kind::Flat, false, 90}, {90, true, false}); };
+  auto flat = [](int height) { return scenes::Jpeg(Scene{w, height, Kind::Flat, false, 90}, {90, true, false}); };
   const struct {
     const char* name;
     Bytes file;
     crafted::Decoder decode;
+    int height;
     bool read;
+    bool paid;   // the file has the bytes to pay for its picture
   } cases[] = {
-      {"JPEG grey arithmetic, a row more", grey(h + 1), rastcodec::DecodeJpeg, false},
-      {"GIF, a row more", FlatGif(w, h + 1), rastcodec::DecodeGif, false},
-      {"JPEG grey arithmetic", grey(h), rastcodec::DecodeJpeg, true},
-      {"GIF", FlatGif(w, h), rastcodec::DecodeGif, true},
+      {"JPEG grey arithmetic, a row more", flat(h + 1), rastcodec::DecodeJpeg, h + 1, false, false},
+      {"GIF, a row more", FlatGif(w, h + 1), rastcodec::DecodeGif, h + 1, false, false},
+      {"JPEG grey arithmetic", flat(h), rastcodec::DecodeJpeg, h, true, false},
+      {"GIF", FlatGif(w, h), rastcodec::DecodeGif, h, true, false},
+      {"JPEG grey dark frame, a row more", scenes::Jpeg(Scene{w, h + 1, Kind::DarkFrame, false, 2}, {}),
+       rastcodec::DecodeJpeg, h + 1, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.file.size()) + " bytes");
-    ASSERT_LT(c.file.size(), size_t(1) << 20);
+    if (c.paid) {
+      ASSERT_GT(c.file.size(), size_t(2300000));
+    } else {
+      ASSERT_LT(c.file.size(), size_t(1) << 20);
+    }
     Bytes dib;
     ASSERT_EQ(c.read, c.decode(c.file.data(), c.file.size(), &dib));
-    if (c.read) {
-      const rastcodec::DibView v = View(dib);
-      EXPECT_EQ(w, v.width);
-      EXPECT_EQ(h, v.height);
-      EXPECT_EQ(c.decode == rastcodec::DecodeGif ? 7 : 90, rastcodec::PackedIndex(v.Row(h - 1), 8, w - 1));
-    } else {
+    if (!c.read) {
       EXPECT_EQ(int(rastcodec::Refusal::TooLarge), int(rastcodec::LastRefusal()));
+      continue;
+    }
+    const rastcodec::DibView v = View(dib);
+    EXPECT_EQ(w, v.width);
+    EXPECT_EQ(c.height, v.height);
+    if (!c.paid) {   // flat: index 90 of the grey ramp, or the GIF's 7
+      EXPECT_EQ(c.decode == rastcodec::DecodeGif ? 7 : 90, rastcodec::PackedIndex(v.Row(c.height - 1), 8, w - 1));
     }
   }
 }
