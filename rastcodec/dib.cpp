@@ -251,9 +251,14 @@ uint64_t HeldAllowance(uint64_t fileSize) {
                                                                          : UINT64_MAX;
 }
 
+bool WithinFreePixels(int64_t w, int64_t h) {
+  return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && uint64_t(w) * uint64_t(h) <= kFreePixels;
+}
+
 bool PictureFitsFile(int64_t w, int64_t h, int b, bool colour, uint64_t fileSize) {
   const int shown = colour ? std::max(b, 24) : b;
   if (!DibFits(w, h, shown)) return false;
+  if (WithinFreePixels(w, h)) return true;
   const uint64_t held = RowStride(w, shown, false) * uint64_t(h) + uint64_t(w) * uint64_t(h) * (colour ? 6 : 2);
   return held <= HeldAllowance(fileSize);
 }

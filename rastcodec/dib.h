@@ -50,21 +50,24 @@ void SetDibByteLimit(uint64_t bytes);
 // the sides and the byte limit.
 bool DibFits(int64_t width, int64_t height, int bits);
 
-// What reading a file may hold at once, by the file's size: a picture costs
-// memory its file need not pay for (a flat picture packs into almost
-// nothing), so any file gets room for a camera's picture, and beyond that as
-// much as its bytes pay for. 120 MiB: a 4000 x 3000 picture in colour with
-// the program's samples beside it (36 + 72 MB), for any file of up to a
-// MiB; beyond, 1,000 bytes a byte more: a dark sky photograph packs a
-// hundred to one, and a camera's 24-megapixel JPEG of 1.5 MB still reads.
+// What reading a file may hold at once. A picture of up to kFreePixels is
+// taken whatever its file's size: a camera's or a stacked result's picture
+// of a dark sky packs into almost nothing, and it costs what its own decoded
+// size costs. A larger one gets as much as its file's bytes pay for: 120 MiB
+// for any file of up to a MiB, beyond that 1,000 bytes a byte more (a dark
+// sky packs a hundred to one), so a tiny file claiming a giant picture is
+// refused before anything of its size is held.
+constexpr uint64_t kFreePixels = 150000000;
 constexpr uint64_t kFreeHeldBytes = uint64_t{120} << 20;
 constexpr uint64_t kFreeFileBytes = uint64_t{1} << 20;
 constexpr uint64_t kHeldBytesPerFileByte = 1000;
 uint64_t HeldAllowance(uint64_t fileSize);
+bool WithinFreePixels(int64_t width, int64_t height);
 // Whether the program can take a picture of that size from a file of
 // fileSize bytes. It holds the library's DIB of `bits` per pixel, made 24
 // bits deep first where it shows the picture in colour, beside its samples
-// of two bytes (three of them in colour).
+// of two bytes (three of them in colour); a picture within the free pixels
+// need only keep within the sides and the byte limit.
 bool PictureFitsFile(int64_t width, int64_t height, int bits, bool colour, uint64_t fileSize);
 
 enum class DibLayout {

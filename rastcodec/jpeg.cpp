@@ -47,17 +47,45 @@ void InstallTrap(ErrorTrap* trap) {
   trap->mgr.output_message = OutputMessage;
 }
 
-// Scans beyond what any encoder writes. libjpeg's own progressive script
-// has 6 scans for grey, 3 of them refinements of bits sent before, and 10
-// for colour, 5 of them refinements; scripts that go down to the last bit
-// of every band in steps of one stay near a dozen. Each scan costs a pass
-// over every block of its components, a refinement scan the most, since it
-// revisits each coefficient already sent: a flood of them costs many times
-// the picture, 16 at most about twice libjpeg's own script. So scans are
-// counted as the file lists them, before anything is decoded, and again as
-// libjpeg reads them.
-constexpr int kMostScans = 100;
-constexpr int kMostRefinementScans = 16;
+// What the scans of a file cost beyond its coded data, in steps for each
+// block a scan covers: the block itself takes 32 (libjpeg-turbo spends on a
+// block of a scan what it spends on 32 coefficients of a refinement), and a
+// refinement scan one more for each coefficient of its band, which it
+// revisits in every block whether the file sends a bit for it or not. A
+// file's scans may take up to 2048 steps for each block of the picture:
+// bit-plane refinement to the last bit of three bands of every component,
+// the bands and DC sent from their tenth bit on (the deepest libjpeg's
+// tools write), takes 2,048; of the two bands of libjpeg's own script
+// 1,696, that script itself about 300, a single scan 32. A flood of scans
+// costs more; it is refused by its scan headers before anything is
+// decoded, and again as libjpeg reads them.
+constexpr uint64_t kBlockSteps = 32;
+constexpr uint64_t kMostStepsPerBlock = 2048;
+
+// What the scans may take together for a picture of that many blocks.
+uint64_t MostSteps(uint64_t pictureBlocks) { return pictureBlocks * kMostStepsPerBlock; }
+
+// A sum that stops short of wrapping: beyond any picture's steps anyway.
+uint64_t AddSteps(uint64_t sum, uint64_t steps) { return std::min(sum + steps, uint64_t{1} << 62); }
+
+uint64_t ScanSteps(uint64_t blocks, int Ss, int Se, int Ah) {
+  const int band = Ah == 0 ? 0 : std::max(0, std::min(Se, DCTSIZE2 - 1) - Ss + 1);
+  return blocks * (kBlockSteps + uint64_t(band));
+}
+
+// A frame's size in pixels and its largest sampling factors.
+struct Sampling {
+  uint64_t width = 0, height = 0;
+  int hMax = 1, vMax = 1;
+};
+
+// Blocks of a component sampled h x v in the frame, up to the frame's whole
+// MCUs, as an interleaved scan covers them.
+uint64_t ComponentBlocks(const Sampling& frame, int h, int v) {
+  const uint64_t across = (frame.width + 8 * uint64_t(frame.hMax) - 1) / (8 * uint64_t(frame.hMax));
+  const uint64_t down = (frame.height + 8 * uint64_t(frame.vMax) - 1) / (8 * uint64_t(frame.vMax));
+  return across * uint64_t(h) * down * uint64_t(v);
+}
 
 // An arithmetic decoder that runs into a marker goes on with zero bits, as
 // the coding allows: writers leave out the zero bytes at the end of a scan
@@ -87,7 +115,46 @@ struct SourcePlan {
   std::vector<bool> guarded;   // by scan, in file order; refinement scans are not
   bool arithmetic = false;
   size_t frameHeight = 0;      // offset of the frame header's height, 0: none
+  uint64_t pictureBlocks = 0;  // of every component of the frame
+  uint64_t scanSteps = 0;      // of every scan, as ScanSteps counts them
 };
+
+// The frame header's components as the plan needs them: id and sampling.
+struct FrameComponent {
+  int id, h, v;
+};
+
+// Reads the frame header of length bytes at f (behind its length field).
+void PlanFrame(const uint8_t* f, size_t length, Sampling* frame, std::vector<FrameComponent>* components) {
+  if (length < 6) return;
+  frame->height = uint64_t(f[1]) << 8 | f[2];
+  frame->width = uint64_t(f[3]) << 8 | f[4];
+  for (size_t i = 0, n = f[5]; i < n && 6 + 3 * i + 2 < length; ++i) {
+    const uint8_t* c = f + 6 + 3 * i;
+    const FrameComponent k{c[0], std::max(1, c[1] >> 4), std::max(1, c[1] & 15)};
+    frame->hMax = std::max(frame->hMax, k.h);
+    frame->vMax = std::max(frame->vMax, k.v);
+    components->push_back(k);
+  }
+}
+
+// Steps of the scan whose header of length bytes lies at f (behind its length field).
+uint64_t PlanScanSteps(const uint8_t* f, size_t length, const Sampling& frame,
+                       const std::vector<FrameComponent>& components) {
+  const size_t n = length >= 1 ? f[0] : 0;
+  if (length < 1 + 2 * n + 3) return 0;
+  uint64_t blocks = 0;
+  for (size_t i = 0; i < n; ++i) {
+    for (const FrameComponent& k : components) {
+      if (k.id == f[1 + 2 * i]) {
+        blocks += ComponentBlocks(frame, k.h, k.v);
+        break;
+      }
+    }
+  }
+  const uint8_t* band = f + 1 + 2 * n;
+  return ScanSteps(blocks, band[0], band[1], band[2] >> 4);
+}
 
 // Where libjpeg finds the next marker between segments: it passes over
 // bytes other than 0xFF (with a warning, and reads on), over fill bytes
@@ -108,6 +175,8 @@ size_t NextMarker(const uint8_t* f, size_t size, size_t pos) {
 // is counted here.
 SourcePlan PlanSource(const uint8_t* f, size_t size) {
   SourcePlan plan;
+  Sampling sampling;
+  std::vector<FrameComponent> components;
   std::vector<size_t> ends;   // where a marker closes coded data
   size_t pos = 2;             // behind SOI
   for (;;) {
@@ -119,9 +188,15 @@ SourcePlan PlanSource(const uint8_t* f, size_t size) {
     if (m == 0xD9 || pos + 2 > size) break;                  // EOI, or no length left
     if (m == 0xC9 || m == 0xCA || m == 0xCB || m == 0xCD || m == 0xCE || m == 0xCF) plan.arithmetic = true;
     const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-    if (frame && plan.frameHeight == 0 && pos + 5 <= size) plan.frameHeight = pos + 3;
     // libjpeg steps over the length field at least.
     const size_t length = std::max<size_t>(size_t(f[pos]) << 8 | f[pos + 1], 2);
+    const size_t inside = std::min(length - 2, size - (pos + 2));   // of the segment, behind its length
+    if (frame && plan.frameHeight == 0 && pos + 5 <= size) {
+      plan.frameHeight = pos + 3;
+      PlanFrame(f + pos + 2, inside, &sampling, &components);
+      for (const FrameComponent& k : components) plan.pictureBlocks += ComponentBlocks(sampling, k.h, k.v);
+    }
+    if (m == 0xDA) plan.scanSteps = AddSteps(plan.scanSteps, PlanScanSteps(f + pos + 2, inside, sampling, components));
     // A refinement scan of a progressive file is mostly zero bits, which its
     // writer leaves out; its cut shows as missing later scans instead.
     const size_t approximation = pos + 2 < size ? pos + 2 + 1 + 2 * size_t(f[pos + 2]) + 2 : size;
@@ -250,24 +325,43 @@ bool CutShort(j_decompress_ptr c) {
   return c->arith_code && c->unread_marker != 0 && scan >= 1 && scan <= guarded.size() && guarded[scan - 1];
 }
 
-// libjpeg's own count of the scans it reads, behind the plan's.
+// libjpeg's own count of the steps of the scans it reads, behind the plan's.
 struct ScanWatch {
   jpeg_progress_mgr pub;
   int scan = 0;          // the scan last seen
-  int refinements = 0;   // of progressive scans seen
+  uint64_t steps = 0;    // of the scans seen
 };
 
-// Between scans and rows of the input: too many scans, or a cut file, end it.
+// The frame as libjpeg read it.
+Sampling FrameSampling(j_decompress_ptr c) {
+  Sampling frame;
+  frame.width = c->image_width;
+  frame.height = c->image_height;
+  frame.hMax = c->max_h_samp_factor;
+  frame.vMax = c->max_v_samp_factor;
+  return frame;
+}
+
+// Between scans and rows of the input: scans beyond what the picture may
+// cost, or a cut file, end it.
 void WatchInput(j_common_ptr c) {
   auto* d = reinterpret_cast<j_decompress_ptr>(c);
   auto* watch = reinterpret_cast<ScanWatch*>(d->progress);
   if (d->input_scan_number != watch->scan) {
     watch->scan = d->input_scan_number;
-    if (d->progressive_mode && d->Ah != 0) ++watch->refinements;
-  }
-  if (d->input_scan_number > kMostScans || watch->refinements > kMostRefinementScans) {
-    Refuse(Refusal::TooManyScans);
-    ErrorExit(c);
+    const Sampling frame = FrameSampling(d);
+    uint64_t blocks = 0, pictureBlocks = 0;
+    for (int i = 0; i < d->comps_in_scan; ++i) {
+      blocks += ComponentBlocks(frame, d->cur_comp_info[i]->h_samp_factor, d->cur_comp_info[i]->v_samp_factor);
+    }
+    for (int i = 0; i < d->num_components; ++i) {
+      pictureBlocks += ComponentBlocks(frame, d->comp_info[i].h_samp_factor, d->comp_info[i].v_samp_factor);
+    }
+    watch->steps = AddSteps(watch->steps, ScanSteps(blocks, d->Ss, d->Se, d->Ah));
+    if (watch->steps > MostSteps(pictureBlocks)) {
+      Refuse(Refusal::TooManyScans);
+      ErrorExit(c);
+    }
   }
   if (CutShort(d)) ErrorExit(c);
 }
@@ -301,6 +395,10 @@ uint64_t CoefficientBytes(j_decompress_ptr c) {
   }
   return bytes;
 }
+
+// What libjpeg takes besides the coefficients: its rows of samples, a few
+// rows of MCUs of the widest picture.
+constexpr uint64_t kLibjpegRowBytes = uint64_t{64} << 20;
 
 // Every block of every component takes at least one bit in a Huffman-coded
 // file (arithmetic coding may take far less for a flat one).
@@ -346,8 +444,9 @@ void CmykToBgr(const uint8_t* cmyk, int32_t width, bool inverted, uint8_t* bgr) 
 // all into libjpeg's coefficients, an arithmetic-coded single scan too small
 // for that by a first reading (ReadThrough). Before any of it, the picture
 // and the coefficients libjpeg then takes at once are counted against what
-// the file's size allows. The plan lives in the caller, which holds no C++
-// object made after setjmp.
+// the file's size allows (a picture within the free pixels against the byte
+// limit alone). The plan lives in the caller, which holds no C++ object made
+// after setjmp.
 bool Decompress(size_t size, const SourcePlan* plan, DibImage* img) {
   jpeg_decompress_struct cinfo;
   ErrorTrap trap;
@@ -361,10 +460,6 @@ bool Decompress(size_t size, const SourcePlan* plan, DibImage* img) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  const uint64_t allowance = HeldAllowance(size);
-  // What libjpeg may take for itself; beyond it, it gives up rather than
-  // allocate (it has no backing store).
-  cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(allowance, LONG_MAX));
   InstallSource(&cinfo, &source, plan);
   cinfo.progress = &watch.pub;
   jpeg_read_header(&cinfo, TRUE);
@@ -372,13 +467,20 @@ bool Decompress(size_t size, const SourcePlan* plan, DibImage* img) {
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   // The program shows every JPEG in colour, three bytes a pixel: counted so
   // before anything is decoded, and so is what a file of several scans
-  // holds besides while it is read.
+  // holds besides while it is read, unless the picture is within the free
+  // pixels.
+  const bool free = WithinFreePixels(cinfo.image_width, cinfo.image_height);
+  const uint64_t allowance = HeldAllowance(size), coefficients = CoefficientBytes(&cinfo);
   const uint64_t pictureBytes = uint64_t(cinfo.image_width) * 3 * cinfo.image_height;
   if (!PictureFitsFile(cinfo.image_width, cinfo.image_height, 24, true, size) ||
-      CoefficientBytes(&cinfo) > allowance - std::min(pictureBytes, allowance)) {
+      (!free && coefficients > allowance - std::min(pictureBytes, allowance))) {
     jpeg_destroy_decompress(&cinfo);
     return Refuse(Refusal::TooLarge);
   }
+  // What libjpeg may take for itself; beyond it, it gives up rather than
+  // allocate (it has no backing store).
+  const uint64_t libjpegBytes = free ? coefficients + kLibjpegRowBytes : allowance;
+  cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(libjpegBytes, LONG_MAX));
   const bool fitsFile = BlocksFitFile(&cinfo, size);
   if (!cinfo.arith_code && !fitsFile) {
     jpeg_destroy_decompress(&cinfo);
@@ -472,10 +574,7 @@ bool DecodeJpeg(const uint8_t* file, size_t size, Bytes* dib) {
   ClearRefusal();
   if (!IsJpeg(file, size) || size > ULONG_MAX) return false;
   const SourcePlan plan = PlanSource(file, size);
-  const auto refinements = std::count(plan.guarded.begin(), plan.guarded.end(), false);
-  if (plan.guarded.size() > size_t(kMostScans) || refinements > kMostRefinementScans) {
-    return Refuse(Refusal::TooManyScans);
-  }
+  if (plan.scanSteps > MostSteps(plan.pictureBlocks)) return Refuse(Refusal::TooManyScans);
   // Arithmetic-coded scans of a file of several scans go into libjpeg's
   // coefficients for the whole picture, which it takes at once. They are
   // read for a strip at the top first: a file whose data gives out at once

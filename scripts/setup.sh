@@ -18,7 +18,7 @@ packages=(
   clang-14 libfuzzer-14-dev
   libpng-dev libjpeg-dev libgif-dev libtiff-dev libcfitsio-dev zlib1g-dev
   # checking the files we write
-  fitsverify libtiff-tools ffmpeg socat
+  fitsverify libtiff-tools libjpeg-turbo-progs ffmpeg socat
   # small disks of an ordinary file system for the capture tests (mkfs.ext4)
   e2fsprogs
   # reference values for the astronomy tests (the build itself needs neither)

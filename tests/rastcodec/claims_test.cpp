@@ -7,11 +7,14 @@
 #include "claim_cost.h"
 #include "crafted.h"
 #include "fixtures.h"
+#include "scenes.h"
 
 namespace {
 
 using namespace fixtures;
 using rastcodec::Bytes;
+using scenes::Kind;
+using scenes::Scene;
 
 TEST(Claims, RefusedWithinASecondAndLittleMemory) {
   for (const crafted::Claim& c : crafted::Claims()) {
@@ -165,23 +168,20 @@ TEST(Claims, ProgressiveFilesReadAsFarAsTheirScansGo) {
   EXPECT_FALSE(rastcodec::DecodeJpeg(luminanceOnly.data(), luminanceOnly.size(), &out));
 }
 
-// Sets the library's byte limit for a test and puts the default back.
-class ByteLimit {
- public:
-  explicit ByteLimit(uint64_t bytes) : old_(rastcodec::DibByteLimit()) { rastcodec::SetDibByteLimit(bytes); }
-  ~ByteLimit() { rastcodec::SetDibByteLimit(old_); }
-
- private:
-  uint64_t old_;
-};
-
 int AppendGif(GifFileType* gif, const GifByteType* bytes, int n) {
   static_cast<Bytes*>(gif->UserData)->insert(static_cast<Bytes*>(gif->UserData)->end(), bytes, bytes + n);
   return n;
 }
 
+// Index of pixel (x, y) of an image of iw x ih: a pattern, but 1 all over
+// an image of more than 4 M pixels, whose file would else pay for a large
+// screen.
+int ImageIndex(int x, int y, int iw, int ih) {
+  return uint64_t(iw) * uint64_t(ih) > (uint64_t{1} << 22) ? 1 : (x + y) % 200 + 1;
+}
+
 // A GIF by giflib: an image of iw x ih at (left, top) on a screen of
-// sw x sh, index (x + y) % 200 + 1 in it, the screen's background index 0.
+// sw x sh, ImageIndex in it, the screen's background index 0.
 Bytes GifOnScreen(int iw, int ih, int left, int top, int sw, int sh) {
   Bytes out;
   int error = 0;
@@ -192,7 +192,7 @@ Bytes GifOnScreen(int iw, int ih, int left, int top, int sw, int sh) {
   EXPECT_EQ(GIF_OK, EGifPutImageDesc(gif, left, top, iw, ih, false, nullptr));
   std::vector<GifByteType> row(static_cast<size_t>(iw));
   for (int y = 0; y < ih; ++y) {
-    for (int x = 0; x < iw; ++x) row[size_t(x)] = GifByteType((x + y) % 200 + 1);
+    for (int x = 0; x < iw; ++x) row[size_t(x)] = GifByteType(ImageIndex(x, y, iw, ih));
     EXPECT_EQ(GIF_OK, EGifPutLine(gif, row.data(), iw));
   }
   EGifCloseFile(gif, &error);
@@ -200,22 +200,23 @@ Bytes GifOnScreen(int iw, int ih, int left, int top, int sw, int sh) {
   return out;
 }
 
-// The scan limits at their edges, and so behind a byte between segments
-// that libjpeg passes over: 100 scans read, 101 do not; 16 refinement scans
-// read, 17 do not, and are refused before anything of the picture's size
+// What the scans may cost at its edge (2048 steps a block; a scan 32, a
+// refinement 63 more for its band), and so behind a byte between segments
+// that libjpeg passes over: 64 scans read, 65 do not; 20 refinement scans
+// read, 21 do not, and are refused before anything of the picture's size
 // (libjpeg's coefficients, 8 MB here) is held. What reads is what libjpeg
 // itself decodes.
-TEST(Claims, ScanLimitsHoldAtTheirEdges) {
+TEST(Claims, ScanCostHoldsAtItsEdge) {
   const struct {
     const char* name;
     Bytes file;
     bool read;
   } cases[] = {
       // Refusals first: under Wine the memory mark stays where a case left it.
-      {"101 scans", crafted::JpegManyScans(100), false},
-      {"17 refinement scans", crafted::JpegManyScans(18, 17), false},
-      {"100 scans", crafted::JpegManyScans(99), true},
-      {"16 refinement scans", crafted::JpegManyScans(17, 16), true},
+      {"65 scans", crafted::JpegManyScans(64), false},
+      {"21 refinement scans", crafted::JpegManyScans(22, 21), false},
+      {"64 scans", crafted::JpegManyScans(63), true},
+      {"20 refinement scans", crafted::JpegManyScans(21, 20), true},
   };
   for (const auto& c : cases) {
     for (bool stray : {false, true}) {
@@ -256,35 +257,45 @@ Bytes FlatGif(int w, int h) {
 }
 
 // A flat picture packs into a few hundred bytes however large it is: a
-// small file gets as large a picture as the program then holds in 120 MiB
-// (its DIB in colour and its samples, 9 bytes a pixel), and refuses one row
-// more for its size, before it is decoded.
-TEST(Claims, SmallFilesGivePicturesUpToWhatTheyMayCost) {
-  crafted::JpegCoding arithmetic;
-  arithmetic.arithmetic = true;
-  auto grey = [](int, int) { return Bgr{90, 90, 90}; };
-  const uint64_t allowed = uint64_t(120) << 20;
-  const int w = 4096, h = int(allowed / (uint64_t(w) * 9));   // 3413
+// small file gives a picture of up to 150 million pixels, and one row more
+// is refused for its size (the program would hold 1.35 GB of it), before
+// it is decoded; a file whose bytes pay for that (2.3 MB) gives it.
+TEST(Claims, SmallFilesGivePicturesUpToTheFreePixels) {
+  const int w = 15000, h = 10000;
+  auto flat = [](int height) { return scenes::Jpeg(Scene{w, height, Kind::Flat, false, 90}, {90, true, false}); };
   const struct {
     const char* name;
     Bytes file;
     crafted::Decoder decode;
+    int height;
     bool read;
+    bool paid;   // the file has the bytes to pay for its picture
   } cases[] = {
-      {"JPEG arithmetic", crafted::Jpeg(w, h, arithmetic, grey), rastcodec::DecodeJpeg, true},
-      {"JPEG arithmetic, a row more", crafted::Jpeg(w, h + 1, arithmetic, grey), rastcodec::DecodeJpeg, false},
-      {"GIF", FlatGif(w, h), rastcodec::DecodeGif, true},
-      {"GIF, a row more", FlatGif(w, h + 1), rastcodec::DecodeGif, false},
+      {"JPEG grey arithmetic, a row more", flat(h + 1), rastcodec::DecodeJpeg, h + 1, false, false},
+      {"GIF, a row more", FlatGif(w, h + 1), rastcodec::DecodeGif, h + 1, false, false},
+      {"JPEG grey arithmetic", flat(h), rastcodec::DecodeJpeg, h, true, false},
+      {"GIF", FlatGif(w, h), rastcodec::DecodeGif, h, true, false},
+      {"JPEG grey dark frame, a row more", scenes::Jpeg(Scene{w, h + 1, Kind::DarkFrame, false, 2}, {}),
+       rastcodec::DecodeJpeg, h + 1, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.file.size()) + " bytes");
-    ASSERT_LT(c.file.size(), allowed / 120);
+    if (c.paid) {
+      ASSERT_GT(c.file.size(), size_t(2300000));
+    } else {
+      ASSERT_LT(c.file.size(), size_t(1) << 20);
+    }
     Bytes dib;
     ASSERT_EQ(c.read, c.decode(c.file.data(), c.file.size(), &dib));
-    if (c.read) {
-      EXPECT_EQ(h, View(dib).height);
-    } else {
+    if (!c.read) {
       EXPECT_EQ(int(rastcodec::Refusal::TooLarge), int(rastcodec::LastRefusal()));
+      continue;
+    }
+    const rastcodec::DibView v = View(dib);
+    EXPECT_EQ(w, v.width);
+    EXPECT_EQ(c.height, v.height);
+    if (!c.paid) {   // flat: index 90 of the grey ramp, or the GIF's 7
+      EXPECT_EQ(c.decode == rastcodec::DecodeGif ? 7 : 90, rastcodec::PackedIndex(v.Row(c.height - 1), 8, w - 1));
     }
   }
 }
@@ -313,9 +324,9 @@ TEST(Claims, ADarkCameraPictureOfAFewMegabytesReads) {
 }
 
 // A GIF's screen around its image costs memory the file does not pay for:
-// it is kept where it is at most nine times the image (or small) and within
-// what the file may make us hold, else the image stands alone, and so it
-// does on any larger screen.
+// it is kept where the image lies on it, where it is at most nine times the
+// image (or small) and within what the file may make us hold, else the
+// image stands alone, and so it does on any larger screen.
 TEST(Claims, GifScreenKeptOnlyWhereItCostsLittle) {
   const struct {
     const char* name;
@@ -326,6 +337,10 @@ TEST(Claims, GifScreenKeptOnlyWhereItCostsLittle) {
       // Smallest first: under Wine the memory mark stays where a case left it.
       {"1 x 1 on 16384 x 16384", 1, 1, 0, 0, 16384, 16384, 1, 1, 0},
       {"10 x 10 on 2048 x 2048 (4 M pixels)", 10, 10, 7, 5, 2048, 2048, 2048, 2048, 0},
+      {"10 x 10 on 2048 x 2048, touching its right edge", 10, 10, 2038, 5, 2048, 2048, 2048, 2048, 0},
+      {"10 x 10 on 2048 x 2048, touching its bottom edge", 10, 10, 7, 2038, 2048, 2048, 2048, 2048, 0},
+      {"10 x 10 on 2048 x 2048, a pixel beyond its right edge", 10, 10, 2039, 5, 2048, 2048, 10, 10, 0},
+      {"10 x 10 on 2048 x 2048, a pixel beyond its bottom edge", 10, 10, 7, 2039, 2048, 2048, 10, 10, 0},
       {"10 x 10 on 2049 x 2048", 10, 10, 7, 5, 2049, 2048, 10, 10, 0},
       {"1200 x 1200 on 3601 x 3600", 1200, 1200, 100, 300, 3601, 3600, 1200, 1200, 0},
       {"1200 x 1200 on 3600 x 3600 (nine times)", 1200, 1200, 100, 300, 3600, 3600, 3600, 3600, 0},
@@ -336,7 +351,10 @@ TEST(Claims, GifScreenKeptOnlyWhereItCostsLittle) {
        1200, uint64_t(30) << 20},
       {"1200 x 1200 at (2400, 2400) on 3601 x 3600 beyond the byte limit", 1200, 1200, 2400, 2400, 3601, 3600, 1200,
        1200, uint64_t(30) << 20},
-      {"1300 x 1300 on 3900 x 3900, more than the file pays for", 1300, 1300, 0, 0, 3900, 3900, 1300, 1300, 0},
+      {"1300 x 1300 on 3900 x 3900, within the pixels any file may give", 1300, 1300, 0, 0, 3900, 3900, 3900, 3900,
+       0},
+      {"4083 x 4083 on 12249 x 12249, beyond them and more than the file pays for", 4083, 4083, 0, 0, 12249, 12249,
+       4083, 4083, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,7 +375,7 @@ TEST(Claims, GifScreenKeptOnlyWhereItCostsLittle) {
     const int x0 = onScreen ? c.left : 0, y0 = onScreen ? c.top : 0;
     auto index = [&](int x, int y) { return rastcodec::PackedIndex(v.Row(y), 8, x); };
     EXPECT_EQ(1, index(x0, y0));
-    EXPECT_EQ((c.iw - 1 + c.ih - 1) % 200 + 1, index(x0 + c.iw - 1, y0 + c.ih - 1));
+    EXPECT_EQ(ImageIndex(c.iw - 1, c.ih - 1, c.iw, c.ih), index(x0 + c.iw - 1, y0 + c.ih - 1));
     if (onScreen) {
       EXPECT_EQ(0, index(c.sw - 1, c.sh - 1));   // the background
     }

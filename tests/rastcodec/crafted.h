@@ -435,7 +435,9 @@ inline std::vector<Claim> Claims() {
        WithFrameSize(arithmeticProgressive, 18000, 18000)},
       {"JPEG arithmetic without coded data, 18000 x 18000", rastcodec::DecodeJpeg, "jpg",
        WithoutScanData(WithFrameSize(arithmetic, 18000, 18000)), Refusal::TooLarge},
-      {"JPEG progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(progressive, 12000, 12000),
+      // Within the pixels any file may give, but not a bit for each block.
+      {"JPEG progressive 12000 x 12000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(progressive, 12000, 12000)},
+      {"JPEG progressive 13000 x 13000", rastcodec::DecodeJpeg, "jpg", WithFrameSize(progressive, 13000, 13000),
        Refusal::TooLarge},
       {"JPEG 2000 scans", rastcodec::DecodeJpeg, "jpg", JpegManyScans(2000), Refusal::TooManyScans},
       {"JPEG 101 scans", rastcodec::DecodeJpeg, "jpg", JpegManyScans(100), Refusal::TooManyScans},

@@ -88,6 +88,18 @@ inline int MaxChannelError(const std::vector<Bgr>& a, const std::vector<Bgr>& b)
   return worst;
 }
 
+// Sets the library's byte limit for a test and puts the one before back.
+class ByteLimit {
+ public:
+  explicit ByteLimit(uint64_t bytes) : old_(rastcodec::DibByteLimit()) { rastcodec::SetDibByteLimit(bytes); }
+  ~ByteLimit() { rastcodec::SetDibByteLimit(old_); }
+  ByteLimit(const ByteLimit&) = delete;
+  ByteLimit& operator=(const ByteLimit&) = delete;
+
+ private:
+  uint64_t old_;
+};
+
 // A file in the test's working directory, removed again at the end; named
 // after the running test, since tests run in parallel.
 struct TempFile {

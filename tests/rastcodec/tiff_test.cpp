@@ -205,6 +205,30 @@ TEST(TiffForeign, LayoutsOfOtherWriters) {
   }
 }
 
+// A layout read through libtiff's RGBA conversion holds its whole raster,
+// four bytes a pixel, beside the DIB of three: a picture whose raster fits
+// the library's byte limit exactly reads; one byte less of room refuses
+// it, for its size, before it is decoded.
+TEST(TiffForeign, ConversionThroughRgbaCountsFourBytesAPixel) {
+  const uint32_t w = 256, h = 192;
+  TiffFields cmyk{w, h, 8, 4, PHOTOMETRIC_SEPARATED, PLANARCONFIG_CONTIG, 0, {},
+                  [](uint32_t x, uint32_t y, uint16_t s) { return s == 3 ? 0u : Wave(x, y + s, 255); }};
+  const Bytes file = WriteWithLibtiff(cmyk);
+  const uint64_t raster = uint64_t(w) * h * 4;
+  {
+    const ByteLimit limit(raster);
+    Bytes dib;
+    ASSERT_TRUE(rastcodec::DecodeTiff(file.data(), file.size(), &dib));
+    EXPECT_EQ(24, View(dib).bits);
+    EXPECT_EQ((std::vector<uint32_t>{255 - Wave(7, 5 + 2, 255), 255 - Wave(7, 5 + 1, 255), 255 - Wave(7, 5, 255)}),
+              DibSamples(dib, 7, 5));
+  }
+  const ByteLimit limit(raster - 1);
+  Bytes dib;
+  EXPECT_FALSE(rastcodec::DecodeTiff(file.data(), file.size(), &dib));
+  EXPECT_EQ(int(rastcodec::Refusal::TooLarge), int(rastcodec::LastRefusal()));
+}
+
 // libtiff writing a picture of one strip, contiguous samples.
 TIFF* OpenOneStrip(const TempFile& file, uint32_t w, uint32_t h, uint16_t bits, uint16_t samples,
                    uint16_t photometric, uint16_t compression) {
