@@ -164,8 +164,9 @@ AviCut CutAviAfterWriteFault(uint64_t written, const ReadAt& read, const WriteAt
     end = at;
     if (!listWhole) break;
     // After a whole frame list the part goes on to its end, where it says
-    // where that is.
-    if (i + 1 < layout.parts.size() || !p.open) end = p.end;
+    // where that is or the next part's head begins, even one cut before it
+    // holds a chunk.
+    if (!p.open || p.end < written) end = p.end;
   }
   const avi::Part& lastPart = layout.parts[last];
   cut.end = end;

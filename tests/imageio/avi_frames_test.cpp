@@ -364,10 +364,11 @@ TEST(AviProbeOnAWorker, LeavesNoComBehind) {
 
 // Videos as ffmpeg writes them (tests/tyvcap/make_foreign_videos.py): rows
 // from the top and from the bottom, grey, with a colour table, 32 bits a
-// pixel, cut inside a frame. Uncompressed frames of up to 24 bits come from
-// the file itself and are read by four threads at once in shuffled order,
-// as a stacking run's workers read them; the others on one thread. Each
-// frame is ffmpeg's decode, every byte x 128.
+// pixel, cut inside a frame, frame chunks longer than their pictures, an
+// index that misses or misplaces a frame. Uncompressed frames of up to 24
+// bits come from the file itself and are read by four threads at once in
+// shuffled order, as a stacking run's workers read them; the others on one
+// thread. Each frame is ffmpeg's decode, every byte x 128.
 class FfmpegVideoFrames : public PictureStateTest, public testing::WithParamInterface<const char*> {
  protected:
   void TearDown() override {
@@ -420,7 +421,7 @@ TEST_P(FfmpegVideoFrames, EveryFrameOnAnyThreadIsFfmpegsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, FfmpegVideoFrames,
                          testing::Values("raw24_25", "raw24up_25", "gray_30", "pal8_2997", "raw32_25", "raw24_cut",
-                                         "pal8_cut"),
+                                         "pal8_cut", "raw24_longer", "raw24_unlisted", "raw24_misplaced"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

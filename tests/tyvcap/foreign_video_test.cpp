@@ -1,8 +1,9 @@
 // Videos as other programs write them (ffmpeg: uncompressed rows either way
 // up, grey, with a colour table, YUV pictures, JPEG frames, MPEG-4 with
 // B-frames, a stream that starts later than the file's time line; 25, 30 and 29.97 frames a
-// second; cut inside a frame without an index), read frame by frame in
-// orders a stacking run uses, each frame against ffmpeg's own decode.
+// second; cut inside a frame without an index; frame chunks longer than
+// their pictures, an index that misses or misplaces a frame), read frame by
+// frame in orders a stacking run uses, each frame against ffmpeg's own decode.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -38,7 +39,8 @@ std::vector<std::string> VideoNames() {
     for (const char* kind : {"raw24", "raw24up", "gray", "pal8", "mjpeg"})
       names.push_back(std::string(kind) + "_" + rate);
   for (const char* kind : {"raw24", "gray", "pal8", "mjpeg"}) names.push_back(std::string(kind) + "_cut");
-  for (const char* name : {"mpeg4bf", "mpeg4bf_xvid", "mjpeg_start5"}) names.push_back(name);
+  for (const char* name : {"mpeg4bf", "mpeg4bf_xvid", "mjpeg_start5", "raw24_longer", "raw24_unlisted", "raw24_misplaced"})
+    names.push_back(name);
   for (const char* width : {"640", "642"})
     for (const char* kind : {"yuy2", "uyvy", "i420", "yv12", "nv12"})
       names.push_back(std::string("yuv_") + kind + "_" + width);

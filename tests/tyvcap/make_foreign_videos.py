@@ -35,6 +35,11 @@ never written, the file cut inside its fourth frame. DIR/mjpeg_parts_cut.bgr
 holds the 8 whole frames (5 + 3) as ffmpeg decodes them from mjpeg_25;
 ffmpeg itself reads only the 5 the super index lists.
 
+"raw24_longer": raw24_25 with every frame chunk 4 bytes longer than its
+picture, as a driver's rounded buffer writes it; "raw24_unlisted" and
+"raw24_misplaced": raw24_25 whose old index lacks frame 10's entry, or
+places it 2 bytes after its chunk. ffmpeg reads every frame of each.
+
 DIR/hostile.txt: a line per video no frame can come from, "name result":
 the decoder's result in hex, or "any". Among them files the platform's
 parser waits on for good.
@@ -141,6 +146,7 @@ def main():
                 lines.append(f"{other} {WIDTH} {HEIGHT} {count} {0 if exact else 2}")
     lines += write_yuv(out)
     lines += write_reordered(out)
+    lines += write_index_faults(out)
     write_parts(out)
     with open(os.path.join(out, "videos.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -169,6 +175,44 @@ def write_reordered(out):
     with open(path, "wb") as f:
         f.write(data)
     lines.append(keep_decode(out, "mjpeg_start5", path, 2))
+    return lines
+
+
+def write_index_faults(out):
+    with open(os.path.join(out, "raw24_25.avi"), "rb") as f:
+        data = f.read()
+    movi = next(at for at, cid, _ in chunks(data, 12, len(data)) if cid == b"LISTmovi")
+    idx1 = movi + 8 + struct.unpack_from("<I", data, movi + 4)[0]
+    assert data[idx1:idx1 + 4] == b"idx1"
+    entries = struct.unpack_from("<I", data, idx1 + 4)[0] // 16
+    assert entries == FRAMES, entries
+    # Every chunk 4 bytes longer, the sizes and the index made to agree.
+    longer = bytearray(data[:movi + 12])
+    heads = []
+    for at, cid, size in chunks(data, movi + 12, idx1):
+        heads.append(len(longer) - (movi + 8))
+        longer += cid + struct.pack("<I", size + 4) + data[at + 8:at + 8 + size] + b"\xee" * 4
+    struct.pack_into("<I", longer, movi + 4, len(longer) - movi - 8)
+    index = len(longer)
+    longer += data[idx1:]
+    for i, head in enumerate(heads):
+        entry = index + 8 + 16 * i
+        size = struct.unpack_from("<I", longer, entry + 12)[0]
+        struct.pack_into("<II", longer, entry + 8, head, size + 4)
+    struct.pack_into("<I", longer, 4, len(longer) - 8)
+    # Frame 10's entry left out, or 2 bytes after its chunk.
+    tenth = idx1 + 8 + 16 * 10
+    unlisted = bytearray(data[:tenth] + data[tenth + 16:])
+    struct.pack_into("<I", unlisted, idx1 + 4, 16 * (entries - 1))
+    struct.pack_into("<I", unlisted, 4, len(unlisted) - 8)
+    misplaced = bytearray(data)
+    struct.pack_into("<I", misplaced, tenth + 8, struct.unpack_from("<I", data, tenth + 8)[0] + 2)
+    lines = []
+    for name, video in (("raw24_longer", longer), ("raw24_unlisted", unlisted), ("raw24_misplaced", misplaced)):
+        path = os.path.join(out, name + ".avi")
+        with open(path, "wb") as f:
+            f.write(video)
+        lines.append(keep_decode(out, name, path, 0))
     return lines
 
 
