@@ -344,6 +344,36 @@ TEST_F(AviFrames, ProbeCountsFramesQuietlyAndClosesAgain) {
   }
 }
 
+// Samples of other sides than the open video's get no frame of it, neither
+// from the file (uncompressed frames) nor from the decoder (JPEG frames),
+// which writes its whole picture wherever it is asked to.
+TEST_F(AviFrames, AHeaderOfOtherSidesGetsNoFrame) {
+  for (const char* video : {"raw24_25", "mjpeg_25"}) {
+    SCOPED_TRACE(video);
+    const std::string name = std::string("..\\tyvcap\\foreign_videos\\") + video + ".avi";
+    MessageBoxScript boxes;
+    int32_t count = 0;
+    ImageHeader h;
+    ASSERT_EQ(1, OpenAviFile(name.c_str(), &count, &h, 1));
+    const struct {
+      int32_t width, height;
+    } sides[] = {{h.width, h.height - 1}, {h.width, h.height + 1}, {h.width + 1, h.height}, {h.width - 4, h.height}};
+    for (const auto& s : sides) {
+      SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
+      ImageHeader other = h;
+      other.width = s.width;
+      other.height = s.height;
+      std::vector<int16_t> samples(size_t(s.width) * size_t(s.height + 32) * 3, -1);
+      EXPECT_EQ(0, ReadAviFrame(samples.data(), &other, 3));
+      EXPECT_EQ(std::vector<int16_t>(samples.size(), -1), samples) << "nothing written";
+    }
+    std::vector<int16_t> samples(size_t(h.width) * size_t(h.height + 32) * 3);
+    EXPECT_EQ(1, ReadAviFrame(samples.data(), &h, 3));
+    EXPECT_EQ(0u, boxes.Count());
+    CloseAviFile();
+  }
+}
+
 // A worker that counts a compressed video's frames (its trial process, the
 // decoder's graph and the graph's own thread) ends with COM as it began:
 // set up once more afterwards, it is set up anew (S_OK), not once again on
