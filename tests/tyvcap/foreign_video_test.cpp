@@ -124,6 +124,46 @@ TEST_P(ForeignVideos, EveryFrameInAnyOrderIsFfmpegsOwn) {
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, ForeignVideos, testing::ValuesIn(VideoNames()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
+// MPEG-4 video with B-frames: an intra frame reached by a seek comes from
+// its own picture, decoded from its own chunk, whatever stands before it;
+// also where a frame of the group before it was dropped (its chunk empty),
+// past which no frame can be counted on from an earlier intra picture.
+// Each intra frame, sought from the video's last frame or from the one
+// sought before it, within 3 levels of ffmpeg's decode of the whole video.
+TEST(ForeignIntraFrames, ReachedByASeekComeFromTheirOwnPicture) {
+  std::ifstream list(std::string(kFolder) + "mpeg4bf.intra");
+  std::vector<int> intra;
+  for (int f; list >> f;) intra.push_back(f);
+  ASSERT_GE(intra.size(), 3u) << "the fixture listed no intra frames";
+  std::reverse(intra.begin(), intra.end());
+  const struct {
+    const char* name;
+    const char* decoded;   // ffmpeg's decode of the same pictures
+  } videos[] = {{"mpeg4bf", "mpeg4bf"}, {"mpeg4bf_xvid", "mpeg4bf_xvid"}, {"mpeg4bf_dropped", "mpeg4bf"}};
+  for (const auto& v : videos) {
+    SCOPED_TRACE(v.name);
+    const Foreign listed = Listed(v.decoded);
+    ASSERT_GT(listed.frames, 0);
+    const std::vector<BYTE> expected = ReadWhole(std::string(kFolder) + v.decoded + ".bgr");
+    const size_t picture = size_t(listed.width) * listed.height * 3;
+    ASSERT_EQ(picture * size_t(listed.frames), expected.size());
+    int frames = -1, width = -1, height = -1, bits = -1;
+    ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(Wide(std::string(kFolder) + v.name + ".avi").c_str(), &frames, &width,
+                                            &height, &bits));
+    ASSERT_EQ(listed.frames, frames);
+    std::vector<BYTE> buffer(picture + 1064);
+    std::vector<int> order = {frames - 1};
+    order.insert(order.end(), intra.begin(), intra.end());
+    for (const int f : order) {
+      SCOPED_TRACE(testing::Message() << "frame " << f);
+      ASSERT_EQ(S_OK, TYVCAP_GetAVIFrame2(buffer.data(), f));
+      const int off = LargestDifference(buffer.data(), &expected[picture * size_t(f)], width, height);
+      EXPECT_LE(off, 3) << "a byte differs from ffmpeg's decode by " << off;
+    }
+    TYVCAP_ExitAVIDecoder2();
+  }
+}
+
 // Videos no frame can come from, as the fixture lists them: "name result",
 // the decoder's result in hex or "any".
 std::vector<std::pair<std::string, std::string>> HostileVideos() {

@@ -14,6 +14,9 @@ ffmpeg decodes it, rows from the top, bytes blue, green, red.
 "mpeg4bf*": MPEG-4 video with B-frames (stored in decode order), with and
 without the XVID code, each frame within 3 levels of ffmpeg's; a moving grey
 picture, so that a frame taken one or two late is far off.
+DIR/mpeg4bf.intra lists the frames (in presentation order) that are intra
+pictures; "mpeg4bf_dropped" is mpeg4bf with the chunk of the last P picture
+before its second intra picture left empty, as for a dropped frame.
 "mjpeg_start5": JPEG frames whose stream header says they start at frame 5
 of the file's time line (ffmpeg counts its frames from the first all the same).
 
@@ -165,6 +168,21 @@ def write_reordered(out):
         run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", str(FRAMES), "-c:v", "mpeg4",
              "-bf", "2"] + tag + [path])
         lines.append(keep_decode(out, name, path, 3))
+    # Where the intra pictures are shown, and a frame of the group before the
+    # second dropped: its chunk, the last P picture before it, left empty.
+    types = run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pict_type", "-of",
+                 "csv=p=0", os.path.join(out, "mpeg4bf.avi")]).decode().split()
+    with open(os.path.join(out, "mpeg4bf.intra"), "w") as f:
+        f.write(" ".join(str(i) for i, t in enumerate(types) if t == "I") + "\n")
+    with open(os.path.join(out, "mpeg4bf.avi"), "rb") as f:
+        data = f.read()
+    movi, idx1 = frame_list(data)
+    vops = [picture[picture.find(b"\0\0\1\xb6") + 4] >> 6 for _, _, picture in
+            ((at, size, data[at + 8:at + 8 + size]) for at, _, size in chunks(data, movi + 12, idx1))]
+    second = vops.index(0, 1)
+    dropped = max(i for i in range(second) if vops[i] == 1)
+    with open(os.path.join(out, "mpeg4bf_dropped.avi"), "wb") as f:
+        f.write(with_chunks(data, lambda i, picture: b"" if i == dropped else picture))
     with open(os.path.join(out, "mjpeg_25.avi"), "rb") as f:
         data = bytearray(f.read())
     for at, cid, size in chunks(bytes(data), 12, len(data)):
@@ -178,28 +196,41 @@ def write_reordered(out):
     return lines
 
 
-def write_index_faults(out):
-    with open(os.path.join(out, "raw24_25.avi"), "rb") as f:
-        data = f.read()
+def frame_list(data):
+    """Where the frame list and the old index of a file of ffmpeg's stand."""
     movi = next(at for at, cid, _ in chunks(data, 12, len(data)) if cid == b"LISTmovi")
     idx1 = movi + 8 + struct.unpack_from("<I", data, movi + 4)[0]
     assert data[idx1:idx1 + 4] == b"idx1"
+    return movi, idx1
+
+
+def with_chunks(data, change):
+    """The video of one stream with each frame chunk's bytes as change(i,
+    bytes) gives them, the sizes and the old index made to agree."""
+    movi, idx1 = frame_list(data)
+    out = bytearray(data[:movi + 12])
+    listed = []
+    for i, (at, cid, size) in enumerate(chunks(data, movi + 12, idx1)):
+        picture = change(i, data[at + 8:at + 8 + size])
+        listed.append((len(out) - (movi + 8), len(picture)))
+        out += cid + struct.pack("<I", len(picture)) + picture + b"\0" * (len(picture) & 1)
+    struct.pack_into("<I", out, movi + 4, len(out) - movi - 8)
+    index = len(out)
+    out += data[idx1:]
+    assert struct.unpack_from("<I", out, index + 4)[0] == 16 * len(listed)
+    for i, (head, size) in enumerate(listed):
+        struct.pack_into("<II", out, index + 8 + 16 * i + 8, head, size)
+    struct.pack_into("<I", out, 4, len(out) - 8)
+    return out
+
+
+def write_index_faults(out):
+    with open(os.path.join(out, "raw24_25.avi"), "rb") as f:
+        data = f.read()
+    _, idx1 = frame_list(data)
     entries = struct.unpack_from("<I", data, idx1 + 4)[0] // 16
     assert entries == FRAMES, entries
-    # Every chunk 4 bytes longer, the sizes and the index made to agree.
-    longer = bytearray(data[:movi + 12])
-    heads = []
-    for at, cid, size in chunks(data, movi + 12, idx1):
-        heads.append(len(longer) - (movi + 8))
-        longer += cid + struct.pack("<I", size + 4) + data[at + 8:at + 8 + size] + b"\xee" * 4
-    struct.pack_into("<I", longer, movi + 4, len(longer) - movi - 8)
-    index = len(longer)
-    longer += data[idx1:]
-    for i, head in enumerate(heads):
-        entry = index + 8 + 16 * i
-        size = struct.unpack_from("<I", longer, entry + 12)[0]
-        struct.pack_into("<II", longer, entry + 8, head, size + 4)
-    struct.pack_into("<I", longer, 4, len(longer) - 8)
+    longer = with_chunks(data, lambda i, picture: picture + b"\xee" * 4)
     # Frame 10's entry left out, or 2 bytes after its chunk.
     tenth = idx1 + 8 + 16 * 10
     unlisted = bytearray(data[:tenth] + data[tenth + 16:])
