@@ -39,7 +39,8 @@ std::vector<std::string> VideoNames() {
     for (const char* kind : {"raw24", "raw24up", "gray", "pal8", "mjpeg"})
       names.push_back(std::string(kind) + "_" + rate);
   for (const char* kind : {"raw24", "gray", "pal8", "mjpeg"}) names.push_back(std::string(kind) + "_cut");
-  for (const char* name : {"mpeg4bf", "mpeg4bf_xvid", "mjpeg_start5", "raw24_longer", "raw24_unlisted", "raw24_misplaced"})
+  for (const char* name :
+       {"mpeg4bf", "mpeg4bf_xvid", "mjpeg_start5", "raw24_longer", "raw24_unlisted", "raw24_misplaced"})
     names.push_back(name);
   for (const char* width : {"640", "642"})
     for (const char* kind : {"yuy2", "uyvy", "i420", "yv12", "nv12"})
