@@ -837,21 +837,26 @@ TEST(AviCutAsFfmpegReadsIt, ATwoPartFileCutInItsSecondPartKeepsEveryWholeFrame) 
     const char* name;
     TwoPartLayout layout;
     int cutIn;        // the write failed inside this frame's chunk
-    int cutAt;        // bytes of it that reached the disk
+    int cutAt;        // bytes of it that reached the disk (below 0: the write failed so far before it)
     uint32_t whole;   // the frames that stay
   } cases[] = {{"mended_in_second.avi", {2}, 8, 100, 8},
                {"mended_in_unfinished_second.avi", {1, true}, 8, 100, 8},
                {"mended_in_second_first_size_0.avi", {1, false, false, true, 0}, 9, 4, 9},
                {"mended_in_first_of_second.avi", {2}, 5, 4, 5},
-               // The first part's size never written: it ends where the second begins, its old index in it.
+               // The first part's size never written: it ends where the second begins, or where the disk
+               // filled after its old index, which stays. The second part's head is 24 bytes before its first
+               // frame's chunk.
                {"mended_in_first_of_second_first_size_0.avi", {1, false, false, true, 0}, 5, 100, 5},
                {"mended_in_first_head_of_second_first_size_0.avi", {1, false, false, true, 0}, 5, 4, 5},
+               {"mended_in_head_of_second_first_size_0.avi", {1, false, false, true, 0}, 5, -20, 5},
+               {"mended_before_second_first_size_0.avi", {1, false, false, true, 0}, 5, -24, 5},
                {"mended_in_first.avi", {2}, 3, 50, 3}};
   std::vector<std::string> paths;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<size_t> ends;
     Bytes file = TwoParts(first, second, c.layout, &ends);
+    const size_t secondPart = Find(file, "AVIX") - 8;
     const size_t written = ends[size_t(c.cutIn)] - 8 - kFrame + size_t(c.cutAt);
     file.resize(written);
     const tyvcap::AviCut cut = tyvcap::CutAviAfterWriteFault(
@@ -867,7 +872,6 @@ TEST(AviCutAsFfmpegReadsIt, ATwoPartFileCutInItsSecondPartKeepsEveryWholeFrame) 
     EXPECT_EQ(c.whole, cut.frames);
     // The file ends after the last whole frame, or after the first part
     // where nothing of the second stayed whole.
-    const size_t secondPart = Find(file, "AVIX") - 8;
     EXPECT_EQ(c.cutIn == first ? secondPart : ends[c.whole - 1], cut.end);
     file.resize(size_t(cut.end));
     paths.push_back(Scratch(c.name));
