@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -87,7 +88,7 @@ TEST(AviFrameFile, AHeaderOfOtherSidesGetsNoFrame) {
     SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
     std::vector<int16_t> samples(size_t(s.width) * size_t(s.height) * 3 + 16, -1);
     EXPECT_FALSE(frames.Read(0, samples.data(), Header(s.width, s.height)));
-    EXPECT_EQ(std::vector<int16_t>(samples.size(), -1), samples) << "nothing written";
+    EXPECT_EQ(samples.size(), size_t(std::count(samples.begin(), samples.end(), int16_t(-1)))) << "nothing written";
   }
   std::vector<int16_t> samples(24);
   EXPECT_TRUE(frames.Read(0, samples.data(), Header(4, 2)));

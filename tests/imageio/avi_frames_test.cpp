@@ -365,7 +365,7 @@ TEST_F(AviFrames, AHeaderOfOtherSidesGetsNoFrame) {
       other.height = s.height;
       std::vector<int16_t> samples(size_t(s.width) * size_t(s.height + 32) * 3, -1);
       EXPECT_EQ(0, ReadAviFrame(samples.data(), &other, 3));
-      EXPECT_EQ(std::vector<int16_t>(samples.size(), -1), samples) << "nothing written";
+      EXPECT_EQ(samples.size(), size_t(std::count(samples.begin(), samples.end(), int16_t(-1)))) << "nothing written";
     }
     std::vector<int16_t> samples(size_t(h.width) * size_t(h.height + 32) * 3);
     EXPECT_EQ(1, ReadAviFrame(samples.data(), &h, 3));
