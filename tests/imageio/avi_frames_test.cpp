@@ -346,8 +346,11 @@ TEST_F(AviFrames, ProbeCountsFramesQuietlyAndClosesAgain) {
 
 // Samples of other sides than the open video's get no frame of it, neither
 // from the file (uncompressed frames) nor from the decoder (JPEG frames),
-// which writes its whole picture wherever it is asked to.
-TEST_F(AviFrames, AHeaderOfOtherSidesGetsNoFrame) {
+// which writes its whole picture wherever it is asked to. The videos are
+// ffmpeg's, found from the test's own folder.
+class FfmpegVideoSides : public AviFrames {};
+
+TEST_F(FfmpegVideoSides, AHeaderOfOtherSidesGetsNoFrame) {
   for (const char* video : {"raw24_25", "mjpeg_25"}) {
     SCOPED_TRACE(video);
     const std::string name = std::string("..\\tyvcap\\foreign_videos\\") + video + ".avi";
