@@ -41,6 +41,9 @@ constexpr size_t kStagingSpare = 1064;   // beyond the frame, for the decoder
 
 // The decoder's frame as it hands it out; the decoder serves one thread.
 std::vector<uint8_t> gStaging;
+// The open video's sides: the decoder writes its whole picture, so samples
+// of other sides get no frame of it.
+int32_t gOpenWidth = 0, gOpenHeight = 0;
 
 // The open video's uncompressed frames, read past the decoder from any
 // thread; its handle is opened for overlapped reads, so that every read
@@ -176,6 +179,7 @@ HRESULT CheckAviFile(const char* fileName) {
 HRESULT StartDecoder(const char* fileName, int* frames, int* width, int* height, int* bits) {
   TYVCAP_SetTimemarker(0);
   CloseFrameFile();
+  gOpenWidth = gOpenHeight = 0;
   if (const HRESULT hr = CheckAviFile(fileName)) return hr;
   std::vector<wchar_t> wide(std::strlen(fileName) + 1);
   TYVCAP_StrToWchar(wide.data(), fileName);
@@ -213,6 +217,8 @@ int OpenAviFile(const char* fileName, int32_t* frameCount, ImageHeader* header, 
     return 0;
   }
   SetReaderHeader(header, width, height, colour, colour ? 24 : 8);
+  gOpenWidth = width;
+  gOpenHeight = height;
   header->pixelAspect = double(width) * 4 / (double(height) * 3);
   header->xScale = 8.0 * header->pixelAspect;
   header->yScale = 8.0;
@@ -224,7 +230,9 @@ int OpenAviFile(const char* fileName, int32_t* frameCount, ImageHeader* header, 
 }
 
 int ReadAviFrame(int16_t* samples, const ImageHeader* header, int32_t frameIndex) {
-  if (!samples || !header || !PictureFits(header->width, header->height, true)) return 0;
+  if (!samples || !header || header->width != gOpenWidth || header->height != gOpenHeight ||
+      !PictureFits(header->width, header->height, true))
+    return 0;
   if (gFrameFile.IsOpen()) return gFrameFile.Read(frameIndex, samples, *header) ? 1 : 0;
   const size_t width = size_t(header->width), height = size_t(header->height);
   const size_t rowBytes = width * 3;
@@ -247,6 +255,7 @@ int CloseAviFile() {
   TYVCAP_ExitAVIDecoder2();
   CloseFrameFile();
   std::vector<uint8_t>().swap(gStaging);
+  gOpenWidth = gOpenHeight = 0;
   return 1;
 }
 

@@ -33,8 +33,9 @@ int ProbeAviFileOnWorker(const char* fileName, int32_t* frameCount);
 // holds those are ("AVI-Datei unvollständig: %d von %u Bildern lesbar !").
 int OpenAviFile(const char* fileName, int32_t* frameCount, ImageHeader* header, int showErrors);
 // Frame frameIndex (from 0) of the open video into samples of the header's
-// size and colour type (grey takes the blue byte). 1/0. Where
-// AviFramesReadOnAnyThread says so, several threads may call it at once.
+// size, the video's (0 for other sides), and colour type (grey takes the
+// blue byte). 1/0. Where AviFramesReadOnAnyThread says so, several threads
+// may call it at once.
 int ReadAviFrame(int16_t* samples, const ImageHeader* header, int32_t frameIndex);
 // 1 when the open video's frames are uncompressed pictures that
 // ReadAviFrame reads straight from the file by their offsets, through one

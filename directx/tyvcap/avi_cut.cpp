@@ -111,6 +111,14 @@ bool CutSuperIndex(const Chunk& indx, uint64_t end, const ReadAt& read, const Wr
   return Patch32(read, write, indx.data + 4, kept);
 }
 
+// Where the top level of a part ends from `at` on: after the whole chunks
+// that stand there, up to the next part's head, bytes that are no chunk or
+// `end`.
+uint64_t TopLevelEnd(const ReadAt& read, uint64_t at, uint64_t end) {
+  for (Chunk c; ChunkAt(read, at, end, &c) && avi::IsChunkId(c.id) && !Is(c.id, "RIFF");) at = std::min(c.next(), end);
+  return at;
+}
+
 // The chunks of a stream's data ("NNdb", "NNdc", "NNwb"), which its index lists.
 int DataStreamOf(const uint8_t* id) { return id[2] == 'p' && id[3] == 'c' ? -1 : avi::StreamOf(id); }
 
@@ -164,8 +172,9 @@ AviCut CutAviAfterWriteFault(uint64_t written, const ReadAt& read, const WriteAt
     end = at;
     if (!listWhole) break;
     // After a whole frame list the part goes on to its end, where it says
-    // where that is.
-    if (i + 1 < layout.parts.size() || !p.open) end = p.end;
+    // where that is; not saying it, over the whole chunks after its frame
+    // list (its old index) up to the next part's head.
+    end = p.open ? TopLevelEnd(below, std::min(p.moviEnd + (p.moviEnd - p.movi) % 2, p.end), p.end) : p.end;
   }
   const avi::Part& lastPart = layout.parts[last];
   cut.end = end;

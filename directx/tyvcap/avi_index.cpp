@@ -215,10 +215,14 @@ bool ForgetChunksOutside(uint64_t fileSize, const std::vector<uint64_t>& offsets
 // that are no chunk stand between them, the index is taken at its word, as
 // it is once the walks have passed four chunks an entry (an index that
 // sends them back over the same chunks again and again costs no more); a
-// walk goes on from where the one before it stopped. Entries outside the
-// file stay, to lack their frames.
-void DropEntriesThatAreNoFrames(const ReadAt& read, uint64_t fileSize, uint64_t walkFrom, std::vector<Span> others,
-                                std::vector<uint32_t>* sizes, std::vector<uint64_t>* offsets) {
+// walk goes on from where the one before it stopped. A whole frame chunk of
+// the stream that a walk passes before an entry kept is a frame the index
+// missed or misplaced: it goes in before that entry, where a reader going
+// through the frame lists meets it, in place of the entries since the last
+// one kept that place their chunks outside the file. Other entries outside
+// the file stay, to lack their frames.
+void MatchEntriesToFrameLists(const ReadAt& read, uint64_t fileSize, uint64_t walkFrom, int stream,
+                              std::vector<Span> others, std::vector<uint32_t>* sizes, std::vector<uint64_t>* offsets) {
   std::sort(others.begin(), others.end());
   // Whether [from, to) meets a chunk of the others.
   const auto inOther = [&others](uint64_t from, uint64_t to) {
@@ -226,33 +230,75 @@ void DropEntriesThatAreNoFrames(const ReadAt& read, uint64_t fileSize, uint64_t 
     return after != others.begin() && std::prev(after)->to > from;
   };
   uint64_t steps = 4 * uint64_t{sizes->size()} + 1024;
+  // The frames the index missed add no more than the file can hold.
+  const size_t room = FramesWithin(fileSize) - std::min(FramesWithin(fileSize), sizes->size());
+  struct Missed {
+    uint64_t data = 0;
+    uint32_t size = 0;
+    size_t before = 0;   // the entry kept it goes before
+  };
+  std::vector<Missed> missed;
+  std::vector<Missed> met;      // the frame chunks the walks met from `next` to `reached`
   uint64_t end = walkFrom;      // where the last chunk kept ends
   uint64_t next = walkFrom;     // and the next one begins, after a pad byte
   uint64_t reached = walkFrom;  // the chunk head the last walk from `next` stopped at
   // Whether the head at `head` lies inside a chunk after the last one kept.
   const auto insideChunk = [&](uint64_t head) {
-    const uint64_t from = reached > next && reached <= head ? reached : next;
+    const bool goOn = reached > next && reached <= head;
+    const uint64_t from = goOn ? reached : next;
     bool cut = false;
     if (!from || from >= head || steps == 0) return false;
+    // A walk from `next` meets its chunks again.
+    if (!goOn) met.clear();
+    const size_t had = met.size();
     reached = avi::WalkChunks(read, from, head, true,
-                              [&steps](const uint8_t*, uint64_t, uint64_t) { return --steps > 0; }, &cut);
+                              [&](const uint8_t* id, uint64_t size, uint64_t data) {
+                                if (IsFrameChunk(id, stream) && missed.size() + met.size() < room &&
+                                    !inOther(data - 8, data + size))
+                                  met.push_back({data, static_cast<uint32_t>(size), 0});
+                                return --steps > 0;
+                              },
+                              &cut);
+    // Where the walks gave up, what stands between is not known.
+    if (steps == 0) met.resize(had);
     return cut && steps > 0;
   };
   size_t kept = 0;
+  size_t afterInFile = 0;   // the entries kept up to the last one inside the file
   for (size_t i = 0; i < sizes->size(); ++i) {
     const uint64_t at = (*offsets)[i], size = (*sizes)[i];
     const bool inFile = at >= 8 && at <= fileSize && size <= fileSize - at;
     if (inFile && (at - 8 < end || inOther(at - 8, at + size) || insideChunk(at - 8))) continue;
     if (inFile) {
+      // The frames met before it stand for the entries placed outside the file since the last one kept.
+      const auto before = [at](const Missed& m) { return m.data + m.size <= at - 8; };
+      if (std::any_of(met.begin(), met.end(), before)) kept = afterInFile;
+      for (const Missed& m : met)
+        if (before(m)) missed.push_back({m.data, m.size, kept});
+      met.clear();
       end = at + size;
       reached = next = end + (size & 1);
+      afterInFile = kept + 1;
     }
     (*sizes)[kept] = (*sizes)[i];
     (*offsets)[kept] = at;
     ++kept;
   }
-  sizes->resize(kept);
-  offsets->resize(kept);
+  // The missed frames in among the entries kept, from the back.
+  sizes->resize(kept + missed.size());
+  offsets->resize(kept + missed.size());
+  for (size_t to = kept + missed.size(), m = missed.size(), k = kept; m > 0;) {
+    --to;
+    if (missed[m - 1].before >= k) {
+      --m;
+      (*sizes)[to] = missed[m].size;
+      (*offsets)[to] = missed[m].data;
+    } else {
+      --k;
+      (*sizes)[to] = (*sizes)[k];
+      (*offsets)[to] = (*offsets)[k];
+    }
+  }
 }
 
 // The stream's frame chunks as they stand in the frame lists of the file's
@@ -349,8 +395,8 @@ AviFrameChunks ReadAviFrameChunks(uint64_t fileSize, const ReadAt& read) {
   // writer that never completed its index, or parts it never listed.
   uint64_t listedEnd = 0;
   if (index == IndexRead::kRead) {
-    DropEntriesThatAreNoFrames(read, fileSize, first.movi ? first.movi + 12 : 0, std::move(others), &out.sizes,
-                               &out.offsets);
+    MatchEntriesToFrameLists(read, fileSize, first.movi ? first.movi + 12 : 0, video.number, std::move(others),
+                             &out.sizes, &out.offsets);
     // A chunk listed outside the file lacks its frame, and after it the file holds none.
     for (size_t i = 0; i < out.sizes.size(); ++i) {
       const uint64_t at = out.offsets[i], size = out.sizes[i];

@@ -60,10 +60,11 @@ struct AviFrameChunks {
   bool listed = false;
 
   // Whether the file holds no picture for the frame: its chunk is empty,
-  // or of another size than an uncompressed picture. Frames the index does
-  // not list are not judged.
+  // or shorter than an uncompressed picture (a longer one holds it at its
+  // start, as a driver that rounds its buffers up writes it). Frames the
+  // index does not list are not judged.
   bool Lacks(size_t frame) const {
-    return frame < sizes.size() && (sizes[frame] == 0 || (pictureBytes && sizes[frame] != pictureBytes));
+    return frame < sizes.size() && (sizes[frame] == 0 || sizes[frame] < pictureBytes);
   }
 };
 
@@ -72,9 +73,11 @@ struct AviFrameChunks {
 // the "movi" list or from the file's start, as the first chunk shows). Every
 // frame needs a chunk head and an index entry of 8 bytes each, so an index
 // of more than fileSize / 16 frames is refused before anything is kept. An
-// entry whose chunk begins before the one listed before it ends, or lies in
-// the header or an index, is no frame. The parts after the first are read
-// only for a video stream that can be shown.
+// entry whose chunk begins before the one listed before it ends, or lies
+// inside another chunk, in the header or an index, is no frame; a whole
+// frame chunk between two entries that the index misses or misplaces is
+// one, in its place. The parts after the first are read only for a video
+// stream that can be shown.
 // After the last chunk the index places (or from the start, without an index
 // that can be placed) the frame lists of every part of the file are walked:
 // every whole chunk of the stream is a frame, up to the first chunk cut

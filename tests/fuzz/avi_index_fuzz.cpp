@@ -1,7 +1,8 @@
 // AVI index reader: whatever a file claims, the reader keeps no more frames
-// than the file's chunk heads can hold, places no chunk outside the file and lets
-// only a showable stream format through; the pictures it unpacks itself
-// stay within their chunks and their frame.
+// than the file's chunk heads can hold, places no chunk outside the file or
+// inside another, keeps them in the file's order and lets only a showable
+// stream format through; the pictures it unpacks itself stay within their
+// chunks and their frame.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,8 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(c.offsets.empty() || c.offsets.size() == c.sizes.size());
   if (c.refused) Check(c.sizes.empty());
   if (!c.sizes.empty()) Check(tyvcap::AviFormatShowable(c.format, size));
-  for (size_t i = 0; i < c.offsets.size(); ++i)
-    if (c.sizes[i] != 0) Check(c.offsets[i] >= 8 && c.offsets[i] <= size && c.sizes[i] <= size - c.offsets[i]);
+  // Frames stand in the file's order, none inside another, whatever the
+  // index lists and misses.
+  uint64_t end = 0;
+  for (size_t i = 0; i < c.offsets.size(); ++i) {
+    if (c.sizes[i] == 0) continue;
+    Check(c.offsets[i] >= 8 && c.offsets[i] <= size && c.sizes[i] <= size - c.offsets[i]);
+    Check(c.offsets[i] - 8 >= end);
+    end = c.offsets[i] + c.sizes[i];
+  }
   if (tyvcap::AviFramesUnpackable(c)) {
     const uint64_t rows = uint64_t(c.format.height < 0 ? -int64_t{c.format.height} : c.format.height);
     Check(uint64_t(c.pictureBytes) == tyvcap::AviRowBytes(c.format) * rows);

@@ -345,6 +345,39 @@ TEST_F(AviFrames, ProbeCountsFramesQuietlyAndClosesAgain) {
   }
 }
 
+// Samples of other sides than the open video's get no frame of it, neither
+// from the file (uncompressed frames) nor from the decoder (JPEG frames),
+// which writes its whole picture wherever it is asked to. The videos are
+// ffmpeg's, found from the test's own folder.
+class FfmpegVideoSides : public AviFrames {};
+
+TEST_F(FfmpegVideoSides, AHeaderOfOtherSidesGetsNoFrame) {
+  for (const char* video : {"raw24_25", "mjpeg_25"}) {
+    SCOPED_TRACE(video);
+    const std::string name = std::string("..\\tyvcap\\foreign_videos\\") + video + ".avi";
+    MessageBoxScript boxes;
+    int32_t count = 0;
+    ImageHeader h;
+    ASSERT_EQ(1, OpenAviFile(name.c_str(), &count, &h, 1));
+    const struct {
+      int32_t width, height;
+    } sides[] = {{h.width, h.height - 1}, {h.width, h.height + 1}, {h.width + 1, h.height}, {h.width - 4, h.height}};
+    for (const auto& s : sides) {
+      SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
+      ImageHeader other = h;
+      other.width = s.width;
+      other.height = s.height;
+      std::vector<int16_t> samples(size_t(s.width) * size_t(s.height + 32) * 3, -1);
+      EXPECT_EQ(0, ReadAviFrame(samples.data(), &other, 3));
+      EXPECT_EQ(samples.size(), size_t(std::count(samples.begin(), samples.end(), int16_t(-1)))) << "nothing written";
+    }
+    std::vector<int16_t> samples(size_t(h.width) * size_t(h.height + 32) * 3);
+    EXPECT_EQ(1, ReadAviFrame(samples.data(), &h, 3));
+    EXPECT_EQ(0u, boxes.Count());
+    CloseAviFile();
+  }
+}
+
 // A worker that counts a compressed video's frames (its trial process, the
 // decoder's graph and the graph's own thread) ends with COM as it began:
 // set up once more afterwards, it is set up anew (S_OK), not once again on
@@ -478,10 +511,11 @@ TEST(AviTrialEnds, EachIsNamedAndOnlyTheFilesOwnAreKept) {
 
 // Videos as ffmpeg writes them (tests/tyvcap/make_foreign_videos.py): rows
 // from the top and from the bottom, grey, with a colour table, 32 bits a
-// pixel, cut inside a frame. Uncompressed frames of up to 24 bits come from
-// the file itself and are read by four threads at once in shuffled order,
-// as a stacking run's workers read them; the others on one thread. Each
-// frame is ffmpeg's decode, every byte x 128.
+// pixel, cut inside a frame, frame chunks longer than their pictures, an
+// index that misses or misplaces a frame. Uncompressed frames of up to 24
+// bits come from the file itself and are read by four threads at once in
+// shuffled order, as a stacking run's workers read them; the others on one
+// thread. Each frame is ffmpeg's decode, every byte x 128.
 class FfmpegVideoFrames : public PictureStateTest, public testing::WithParamInterface<const char*> {
  protected:
   void TearDown() override {
@@ -534,7 +568,7 @@ TEST_P(FfmpegVideoFrames, EveryFrameOnAnyThreadIsFfmpegsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, FfmpegVideoFrames,
                          testing::Values("raw24_25", "raw24up_25", "gray_30", "pal8_2997", "raw32_25", "raw24_cut",
-                                         "pal8_cut"),
+                                         "pal8_cut", "raw24_longer", "raw24_unlisted", "raw24_misplaced"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST(AviIndex, ChunkSizesPlacesAndTheFramesThatLackAPicture) {
     EXPECT_FALSE(got.Lacks(0));
     EXPECT_TRUE(got.Lacks(1)) << "an empty chunk";
     EXPECT_EQ(c.pictureBytes != 0, got.Lacks(3)) << "a short chunk lacks a picture unless compressed";
-    EXPECT_EQ(c.pictureBytes != 0, got.Lacks(5)) << "so does a longer one";
+    EXPECT_FALSE(got.Lacks(5)) << "a longer one holds its picture at its start";
     EXPECT_FALSE(got.Lacks(6)) << "beyond the index nothing is judged";
   }
 }
@@ -318,14 +318,19 @@ TEST(AviIndex, JpegFramesThatDoNotStartAsJpegAreRefused) {
   }
 }
 
-// The index places a chunk outside the file: that frame is not in the file
-// (its size counts 0, it lacks a picture), the others stay as they are.
+// The index places a chunk outside the file: that entry is no frame of the
+// file. Where the frame list holds a whole frame chunk between the entries
+// around it, that chunk is the frame the index misplaced, as a reader going
+// through the frame list meets it; after the last chunk in the file the
+// frame is not in it (its size counts 0, it lacks a picture). The others
+// stay as they are.
 TEST(AviIndex, ChunksPlacedOutsideTheFileHoldNoFrame) {
   const std::vector<uint32_t> chunks = {24, 24, 24};
-  const Bytes idx1 = MakeAvi(chunks, {});
+  std::vector<uint64_t> idx1At, openDmlAt;
+  const Bytes idx1 = MakeAvi(chunks, {}, &idx1At);
   Layout dml;
   dml.openDml = true;
-  const Bytes openDml = MakeAvi(chunks, dml);
+  const Bytes openDml = MakeAvi(chunks, dml, &openDmlAt);
   const size_t entries = Find(idx1, "idx1") + 8;   // id, flags, offset, size
   const size_t ix = Find(openDml, "ix00") + 8;      // base at 12, entries (offset, size) from 24
   const struct {
@@ -334,16 +339,15 @@ TEST(AviIndex, ChunksPlacedOutsideTheFileHoldNoFrame) {
     size_t at;
     uint32_t value;
     std::vector<uint32_t> sizes;
-    bool placed;
-  } cases[] = {{"idx1: an offset far beyond the end", &idx1, entries + 16 + 8, 0x7FFFFF00, {24, 0, 24}, true},
-               {"idx1: an offset just beyond the end", &idx1, entries + 32 + 8, uint32_t(idx1.size()), {24, 24, 0}, true},
-               {"idx1: a size running past the end", &idx1, entries + 16 + 12, 0x7FFFFFFF, {24, 0, 24}, true},
+  } cases[] = {{"idx1: an offset far beyond the end", &idx1, entries + 16 + 8, 0x7FFFFF00, {24, 24, 24}},
+               {"idx1: an offset just beyond the end", &idx1, entries + 32 + 8, uint32_t(idx1.size()), {24, 24, 0}},
+               {"idx1: a size running past the end", &idx1, entries + 16 + 12, 0x7FFFFFFF, {24, 24, 24}},
                {"idx1: the first chunk beyond the end, no base places it", &idx1, entries + 8, 0xFFFFFFF0,
-                {24, 24, 24}, true},
-               {"OpenDML: an offset beyond the end", &openDml, ix + 24 + 8, 0xFFFFFFF0, {24, 0, 24}, true},
-               {"OpenDML: a size running past the end", &openDml, ix + 24 + 20, 0x7FFFFFFF, {24, 24, 0}, true},
-               {"OpenDML: a base beyond the end", &openDml, ix + 12 + 4, 0x10, {0, 0, 0}, true},
-               {"OpenDML: an offset before the file", &openDml, ix + 24, 0, {0, 24, 24}, true}};
+                {24, 24, 24}},
+               {"OpenDML: an offset beyond the end", &openDml, ix + 24 + 8, 0xFFFFFFF0, {24, 24, 24}},
+               {"OpenDML: a size running past the end", &openDml, ix + 24 + 20, 0x7FFFFFFF, {24, 24, 0}},
+               {"OpenDML: a base beyond the end", &openDml, ix + 12 + 4, 0x10, {0, 0, 0}},
+               {"OpenDML: an offset before the file", &openDml, ix + 24, 0, {24, 24, 24}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes file = *c.file;
@@ -351,8 +355,14 @@ TEST(AviIndex, ChunksPlacedOutsideTheFileHoldNoFrame) {
     const AviFrameChunks got = ReadWithinBounds(file);
     EXPECT_FALSE(got.refused);
     EXPECT_EQ(c.sizes, got.sizes);
-    EXPECT_EQ(c.placed, !got.offsets.empty());
-    for (size_t f = 0; f < chunks.size(); ++f) EXPECT_EQ(c.sizes[f] == 0, got.Lacks(f)) << "frame " << f;
+    ASSERT_EQ(got.sizes.size(), got.offsets.size());
+    const std::vector<uint64_t>& dataAt = c.file == &idx1 ? idx1At : openDmlAt;
+    for (size_t f = 0; f < chunks.size(); ++f) {
+      EXPECT_EQ(c.sizes[f] == 0, got.Lacks(f)) << "frame " << f;
+      if (c.sizes[f]) {
+        EXPECT_EQ(dataAt[f], got.offsets[f]) << "frame " << f;
+      }
+    }
   }
   EXPECT_EQ(24u, Get32(idx1, entries + 12)) << "the entries are where the cases look";
 }
@@ -494,6 +504,62 @@ TEST(AviFrameList, EntriesInsideOtherChunksCostNoMoreThanTheFile) {
   const AviFrameChunks got = ReadWithinBounds(file);
   EXPECT_EQ((std::vector<uint32_t>{24, 24}), got.sizes);
   EXPECT_EQ((std::vector<uint64_t>{dataAt[0], dataAt[1] + junk.bytes.size()}), got.offsets);
+}
+
+// An old index entry: the video frame whose entry it is, and how far after
+// that frame's chunk head it places it.
+struct Listed {
+  int frame;
+  uint32_t after = 0;
+};
+
+// The file with its old index listing the video's entries as `entries`
+// says, and no others.
+Bytes Reindexed(const Bytes& file, const std::vector<Listed>& entries) {
+  const size_t idx1 = Find(file, "idx1");
+  std::vector<size_t> video;   // where each video frame's entry stands
+  for (size_t e = idx1 + 8; e + 16 <= file.size(); e += 16)
+    if (file[e + 2] == 'd' && file[e + 3] == 'b') video.push_back(e);
+  Bytes out(file.begin(), file.begin() + long(idx1 + 8));
+  for (const Listed& l : entries) {
+    const size_t e = video.at(size_t(l.frame));
+    out.insert(out.end(), file.begin() + long(e), file.begin() + long(e + 16));
+    Put32(&out, out.size() - 8, Get32(file, e + 8) + l.after);
+  }
+  Put32(&out, idx1 + 4, uint32_t(out.size() - idx1 - 8));
+  Put32(&out, 4, uint32_t(out.size() - 8));
+  return out;
+}
+
+// Frame chunks the index misses, lists out of order, or places inside
+// another chunk: each whole frame chunk of the video between the entries
+// kept is a frame in its place, those of other streams and other chunks
+// are none, and no chunk counts twice.
+TEST(AviFrameList, FramesTheIndexMissesStandInTheirPlace) {
+  const std::vector<uint32_t> chunks = {24, 24, 24, 24, 24};
+  Layout mixed;
+  mixed.audioFirst = true;   // audio before every frame; the video is stream 01
+  mixed.otherChunks = true;  // JUNK, a "rec " list and an "ix00" after frame 1
+  const struct {
+    const char* what;
+    Layout layout;
+    std::vector<Listed> entries;
+  } cases[] = {{"frame 2 missing", {}, {{0}, {1}, {3}, {4}}},
+               {"frames 0 and 1 missing", {}, {{2}, {3}, {4}}},
+               {"out of order", {}, {{0}, {3}, {1}, {2}, {4}}},
+               {"frame 1 placed inside frame 2's chunk", {}, {{0}, {2, 4}, {2}, {3}, {4}}},
+               {"frame 1 placed inside frame 3's chunk, then frame 1", {}, {{0}, {3, 4}, {1}, {2}, {3}, {4}}},
+               {"frame 1 missing, frame 2 listed after an entry inside frame 3", {}, {{0}, {3, 4}, {2}, {3}, {4}}},
+               {"audio and other chunks between, frames 1 and 2 missing", mixed, {{0}, {3}, {4}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint64_t> dataAt;
+    const Bytes file = Reindexed(MakeAvi(chunks, c.layout, &dataAt), c.entries);
+    const AviFrameChunks got = ReadWithinBounds(file);
+    EXPECT_FALSE(got.cut);
+    EXPECT_EQ(chunks, got.sizes);
+    EXPECT_EQ(dataAt, got.offsets);
+  }
 }
 
 // The platform's parser chokes on any video stream no frame can hold, not

@@ -687,6 +687,142 @@ TEST(AviAsFfmpegReadsIt, IndexEntriesThatAreNoFramesGiveNone) {
   }
 }
 
+// The frame chunks of an uncompressed video ffmpeg wrote (no other chunk in
+// its frame list, its old index in the same order) each `extra` bytes longer
+// than its picture, as a driver that rounds its buffers up writes them: the
+// bytes after the picture 0xEE, the sizes of the chunks, the frame list,
+// the file and the index made to agree.
+Bytes LongerChunks(const Bytes& made, uint32_t extra) {
+  const size_t moviType = Find(made, "movi"), idx1 = Find(made, "idx1");
+  Bytes out(made.begin(), made.begin() + long(moviType + 4));
+  std::vector<uint32_t> heads;   // from the frame list's type, as the index counts
+  for (size_t at = moviType + 4; at < idx1;) {
+    const uint32_t size = Get32(made, at + 4);
+    heads.push_back(uint32_t(out.size() - moviType));
+    Bytes chunk = Tag(reinterpret_cast<const char*>(&made[at]), size + extra);
+    chunk.insert(chunk.end(), made.begin() + long(at + 8), made.begin() + long(at + 8 + size));
+    chunk.resize(chunk.size() + extra, 0xEE);
+    if ((size + extra) & 1) chunk.push_back(0);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    at += 8 + size + (size & 1);
+  }
+  Set32(&out, moviType - 4, uint32_t(out.size() - moviType));
+  const size_t index = out.size();
+  out.insert(out.end(), made.begin() + long(idx1), made.end());
+  EXPECT_EQ(heads.size() * 16, Get32(out, index + 4)) << "an entry a chunk";
+  for (size_t i = 0; i < heads.size(); ++i) {
+    Set32(&out, index + 8 + 16 * i + 8, heads[i]);
+    Set32(&out, index + 8 + 16 * i + 12, Get32(out, index + 8 + 16 * i + 12) + extra);
+  }
+  Set32(&out, 4, uint32_t(out.size() - 8));
+  return out;
+}
+
+// A frame chunk longer than its picture (4 bytes, as a driver's rounded
+// buffer, or 1, with a pad byte after it) holds the picture at its start:
+// ffmpeg reads every frame so, rows from the top or the bottom, 24 bits or
+// grey, and so must the reader.
+TEST(AviAsFfmpegReadsIt, ChunksLongerThanThePictureGiveItFromTheirStart) {
+  const struct {
+    const char* name;
+    const char* pixels;   // ffmpeg's pixel format
+    uint32_t extra;
+    bool bottomUp;        // rows stored from the bottom (ffmpeg writes 24 bits from the top)
+  } cases[] = {{"longer_by_4.avi", "bgr24", 4, false},
+               {"longer_by_1.avi", "bgr24", 1, false},
+               {"longer_by_4_bottom_up.avi", "bgr24", 4, true},
+               {"longer_grey.avi", "gray", 4, false}};
+  std::string make;
+  std::vector<std::string> paths;
+  for (const auto& c : cases) {
+    paths.push_back(Scratch(c.name));
+    make += "ffmpeg -v error -y -f lavfi -i testsrc=size=7x5:rate=25 -frames:v 20 -c:v rawvideo -pix_fmt " +
+            std::string(c.pixels) + " '" + paths.back() + "' & ";
+  }
+  Shell(make + "wait");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Bytes made = ReadBytes(paths[i]);
+    ASSERT_FALSE(made.empty()) << cases[i].name;
+    if (cases[i].bottomUp) {
+      // The same pictures with their rows stored the other way up.
+      const size_t strf = Find(made, "strf") + 8;
+      ASSERT_EQ(uint32_t(-5), Get32(made, strf + 8)) << "ffmpeg's rows from the top";
+      Set32(&made, strf + 8, 5);
+      const size_t row = (7 * 3 + 3) / 4 * 4;
+      for (size_t at = Find(made, "movi") + 4; at < Find(made, "idx1"); at += 8 + Get32(made, at + 4))
+        for (size_t r = 0; r < 5 / 2; ++r)
+          std::swap_ranges(made.begin() + long(at + 8 + r * row), made.begin() + long(at + 8 + (r + 1) * row),
+                           made.begin() + long(at + 8 + (4 - r) * row));
+    }
+    WriteBytes(paths[i], LongerChunks(made, cases[i].extra));
+  }
+  ProbeAndDecode(paths);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    ASSERT_EQ(20, ProbeOf(paths[i]).frames) << "ffprobe's count";
+    const tyvcap::AviFrameChunks got = ReadChunks(paths[i]);
+    EXPECT_FALSE(got.cut);
+    ASSERT_EQ(20u, got.sizes.size());
+    EXPECT_GT(got.sizes[0], got.pictureBytes);
+    ExpectFramesAsFfmpeg(paths[i], got);
+  }
+}
+
+// An old index that misses a frame's entry, or places it off its chunk (2
+// bytes after or before it, beyond the file's end), in the middle, at the
+// start or at the end: the chunk between the entries around it is that
+// frame, in its place, as ffmpeg reads every frame of the file.
+TEST(AviAsFfmpegReadsIt, AFrameTheIndexMissesOrMisplacesIsInItsPlace) {
+  const std::string whole = Scratch("indexed.avi");
+  Shell("ffmpeg -v error -y -f lavfi -i testsrc=size=5x3:rate=25 -frames:v 20 -c:v rawvideo -pix_fmt bgr24 '" + whole +
+        "'");
+  const Bytes made = ReadBytes(whole);
+  ASSERT_FALSE(made.empty());
+  const size_t idx1 = Find(made, "idx1");
+  ASSERT_EQ(20u * 16, Get32(made, idx1 + 4));
+  const auto entry = [idx1](int frame) { return idx1 + 8 + 16 * size_t(frame); };
+  // The file without the entries of the frames named.
+  const auto without = [&](std::vector<int> frames) {
+    Bytes file = made;
+    std::sort(frames.rbegin(), frames.rend());
+    for (const int f : frames) file.erase(file.begin() + long(entry(f)), file.begin() + long(entry(f) + 16));
+    Set32(&file, idx1 + 4, uint32_t(16 * (20 - frames.size())));
+    Set32(&file, 4, uint32_t(file.size() - 8));
+    return file;
+  };
+  // The file with the frame's entry placed elsewhere.
+  const auto placed = [&](int frame, uint32_t offset) {
+    Bytes file = made;
+    Set32(&file, entry(frame) + 8, offset);
+    return file;
+  };
+  const uint32_t tenth = Get32(made, entry(10) + 8);
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {{"missing_10.avi", without({10})},
+               {"missing_9_10.avi", without({9, 10})},
+               {"missing_0.avi", without({0})},
+               {"missing_19.avi", without({19})},
+               {"after_by_2.avi", placed(10, tenth + 2)},
+               {"before_by_2.avi", placed(10, tenth - 2)},
+               {"beyond_the_end.avi", placed(10, 0x7FFFFF00)}};
+  std::vector<std::string> paths;
+  for (const auto& c : cases) {
+    paths.push_back(Scratch(c.name));
+    WriteBytes(paths.back(), c.file);
+  }
+  ProbeAndDecode(paths);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    ASSERT_EQ(20, ProbeOf(paths[i]).frames) << "ffprobe's count";
+    const tyvcap::AviFrameChunks got = ReadChunks(paths[i]);
+    EXPECT_FALSE(got.cut);
+    EXPECT_EQ(20u, got.sizes.size());
+    ExpectFramesAsFfmpeg(paths[i], got);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -701,18 +837,26 @@ TEST(AviCutAsFfmpegReadsIt, ATwoPartFileCutInItsSecondPartKeepsEveryWholeFrame) 
     const char* name;
     TwoPartLayout layout;
     int cutIn;        // the write failed inside this frame's chunk
-    int cutAt;        // bytes of it that reached the disk
+    int cutAt;        // bytes of it that reached the disk (below 0: the write failed so far before it)
     uint32_t whole;   // the frames that stay
   } cases[] = {{"mended_in_second.avi", {2}, 8, 100, 8},
                {"mended_in_unfinished_second.avi", {1, true}, 8, 100, 8},
                {"mended_in_second_first_size_0.avi", {1, false, false, true, 0}, 9, 4, 9},
                {"mended_in_first_of_second.avi", {2}, 5, 4, 5},
+               // The first part's size never written: it ends where the second begins, or where the disk
+               // filled after its old index, which stays. The second part's head is 24 bytes before its first
+               // frame's chunk.
+               {"mended_in_first_of_second_first_size_0.avi", {1, false, false, true, 0}, 5, 100, 5},
+               {"mended_in_first_head_of_second_first_size_0.avi", {1, false, false, true, 0}, 5, 4, 5},
+               {"mended_in_head_of_second_first_size_0.avi", {1, false, false, true, 0}, 5, -20, 5},
+               {"mended_before_second_first_size_0.avi", {1, false, false, true, 0}, 5, -24, 5},
                {"mended_in_first.avi", {2}, 3, 50, 3}};
   std::vector<std::string> paths;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<size_t> ends;
     Bytes file = TwoParts(first, second, c.layout, &ends);
+    const size_t secondPart = Find(file, "AVIX") - 8;
     const size_t written = ends[size_t(c.cutIn)] - 8 - kFrame + size_t(c.cutAt);
     file.resize(written);
     const tyvcap::AviCut cut = tyvcap::CutAviAfterWriteFault(
@@ -728,7 +872,6 @@ TEST(AviCutAsFfmpegReadsIt, ATwoPartFileCutInItsSecondPartKeepsEveryWholeFrame) 
     EXPECT_EQ(c.whole, cut.frames);
     // The file ends after the last whole frame, or after the first part
     // where nothing of the second stayed whole.
-    const size_t secondPart = Find(file, "AVIX") - 8;
     EXPECT_EQ(c.cutIn == first ? secondPart : ends[c.whole - 1], cut.end);
     file.resize(size_t(cut.end));
     paths.push_back(Scratch(c.name));
@@ -747,6 +890,79 @@ TEST(AviCutAsFfmpegReadsIt, ATwoPartFileCutInItsSecondPartKeepsEveryWholeFrame) 
     EXPECT_EQ(std::to_string(cases[i].whole) + "\n",
               Shell("ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames -of csv=p=0 '" + paths[i] + "'"))
         << "the header's count";
+    ExpectFramesAsFfmpeg(paths[i], got);
+  }
+}
+
+
+// A further "RIFF" "AVIX" part after the file's last, of `count` frames
+// numbered on from `frame` as TwoParts numbers them; where each frame's
+// chunk ends into *ends.
+void AppendPart(Bytes* file, int frame, int count, std::vector<size_t>* ends) {
+  Riff w;
+  w.b = std::move(*file);
+  const size_t avix = w.Open("RIFF", "AVIX");
+  const size_t movi = w.Open("LIST", "movi");
+  for (int i = 0; i < count; ++i, ++frame) {
+    const size_t chunk = w.Open("00db");
+    for (uint32_t k = 0; k < kFrame; ++k) w.b.push_back(uint8_t(frame * 37 + k * 3));
+    w.Close(chunk);
+    ends->push_back(w.b.size());
+  }
+  w.Close(movi);
+  w.Close(avix);
+  *file = std::move(w.b);
+}
+
+// A recording of three parts whose disk filled in the third, the sizes of
+// the parts before it never written (0) or written: once mended, each part
+// says where it ends, where the next part's head begins or the file now
+// ends, and ffprobe reads every whole frame of the mended file.
+TEST(AviCutAsFfmpegReadsIt, EveryPartOfAThreePartFileSaysWhereItEnds) {
+  const struct {
+    const char* name;
+    bool firstOpen, secondOpen;
+  } cases[] = {{"mended_three_parts.avi", false, false},
+               {"mended_three_parts_first_size_0.avi", true, false},
+               {"mended_three_parts_second_size_0.avi", false, true},
+               {"mended_three_parts_both_size_0.avi", true, true}};
+  std::vector<std::string> paths;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<size_t> ends;
+    TwoPartLayout l;
+    l.listed = 1;
+    l.firstOpen = c.firstOpen;
+    Bytes file = TwoParts(5, 6, l, &ends);
+    const size_t second = Find(file, "AVIX") - 8, third = file.size();
+    if (c.secondOpen) Set32(&file, second + 4, 0);
+    AppendPart(&file, 11, 4, &ends);
+    // The write failed 100 bytes into frame 13, the third part's third.
+    const size_t written = ends[13] - 8 - kFrame + 100;
+    file.resize(written);
+    const tyvcap::AviCut cut = tyvcap::CutAviAfterWriteFault(
+        written, rifftest::ReaderOf(file), [&file, written](uint64_t at, const void* data, size_t n) {
+          if (at + n > written) return false;
+          std::memcpy(&file[at], data, n);
+          return true;
+        });
+    ASSERT_TRUE(cut.valid);
+    EXPECT_EQ(13u, cut.frames);
+    ASSERT_EQ(ends[12], cut.end);
+    file.resize(size_t(cut.end));
+    EXPECT_EQ(second - 8, Get32(file, 4)) << "the first part's size";
+    EXPECT_EQ(third - second - 8, Get32(file, second + 4)) << "the second part's size";
+    EXPECT_EQ(file.size() - third - 8, Get32(file, third + 4)) << "the third part's size";
+    paths.push_back(Scratch(c.name));
+    WriteBytes(paths.back(), file);
+  }
+  ProbeAndDecode(paths);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const tyvcap::AviFrameChunks got = ReadChunks(paths[i]);
+    EXPECT_FALSE(got.cut);
+    ASSERT_EQ(13u, got.sizes.size());
+    EXPECT_EQ(13, ProbeOf(paths[i]).frames) << "ffprobe's count";
     ExpectFramesAsFfmpeg(paths[i], got);
   }
 }

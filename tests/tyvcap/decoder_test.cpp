@@ -228,8 +228,8 @@ TEST(DecoderGaps, AnEmptyOrShortChunkIsAMissingFrame) {
   EXPECT_EQ(0, TYVCAP_ExitAVIDecoder2());
 }
 
-// An index entry that places a frame outside the file: that frame is
-// missing at once (the platform's reader would wait for it in vain), the
+// An index entry that places the last frame outside the file: that frame
+// is missing at once (the platform's reader would wait for it in vain), the
 // others come as before.
 TEST(DecoderGaps, AFramePlacedOutsideTheFileIsMissingAtOnce) {
   const ScratchFolder folder;
@@ -244,19 +244,19 @@ TEST(DecoderGaps, AFramePlacedOutsideTheFileIsMissingAtOnce) {
     const char tag[] = "idx1";
     const long idx1 = static_cast<long>(std::search(bytes.begin(), bytes.end(), tag, tag + 4) - bytes.begin());
     ASSERT_LT(idx1, static_cast<long>(bytes.size()));
-    const DWORD beyond = 0x7FFFFF00;   // the offset of entry 2 (id, flags, offset, size)
-    ASSERT_EQ(0, fseek(f, idx1 + 8 + 2 * 16 + 8, SEEK_SET));
+    const DWORD beyond = 0x7FFFFF00;   // the offset of entry 3 (id, flags, offset, size)
+    ASSERT_EQ(0, fseek(f, idx1 + 8 + 3 * 16 + 8, SEEK_SET));
     ASSERT_EQ(1u, fwrite(&beyond, 4, 1, f));
     fclose(f);
   }
   int frames, w, h, bits;
   ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(file.c_str(), &frames, &w, &h, &bits));
   std::vector<BYTE> buffer(static_cast<size_t>(width) * height * 3 + 1064);
-  for (int index : {0, 2, 1, 3, 2}) {
+  for (int index : {0, 3, 1, 2, 3}) {
     SCOPED_TRACE(testing::Message() << "frame " << index);
     const DWORD start = GetTickCount();
     const HRESULT hr = TYVCAP_GetAVIFrame2(buffer.data(), index);
-    if (index == 2) {
+    if (index == 3) {
       EXPECT_EQ(static_cast<HRESULT>(0x8004022B), hr);
       EXPECT_LT(GetTickCount() - start, 1000u);
       continue;

@@ -1,8 +1,9 @@
 // Videos as other programs write them (ffmpeg: uncompressed rows either way
 // up, grey, with a colour table, YUV pictures, JPEG frames, MPEG-4 with
 // B-frames, a stream that starts later than the file's time line; 25, 30 and 29.97 frames a
-// second; cut inside a frame without an index), read frame by frame in
-// orders a stacking run uses, each frame against ffmpeg's own decode.
+// second; cut inside a frame without an index; frame chunks longer than
+// their pictures, an index that misses or misplaces a frame), read frame by
+// frame in orders a stacking run uses, each frame against ffmpeg's own decode.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -38,7 +39,9 @@ std::vector<std::string> VideoNames() {
     for (const char* kind : {"raw24", "raw24up", "gray", "pal8", "mjpeg"})
       names.push_back(std::string(kind) + "_" + rate);
   for (const char* kind : {"raw24", "gray", "pal8", "mjpeg"}) names.push_back(std::string(kind) + "_cut");
-  for (const char* name : {"mpeg4bf", "mpeg4bf_xvid", "mjpeg_start5"}) names.push_back(name);
+  for (const char* name :
+       {"mpeg4bf", "mpeg4bf_xvid", "mjpeg_start5", "raw24_longer", "raw24_unlisted", "raw24_misplaced"})
+    names.push_back(name);
   for (const char* width : {"640", "642"})
     for (const char* kind : {"yuy2", "uyvy", "i420", "yv12", "nv12"})
       names.push_back(std::string("yuv_") + kind + "_" + width);
@@ -121,6 +124,46 @@ TEST_P(ForeignVideos, EveryFrameInAnyOrderIsFfmpegsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, ForeignVideos, testing::ValuesIn(VideoNames()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// MPEG-4 video with B-frames: an intra frame reached by a seek comes from
+// its own picture, decoded from its own chunk, whatever stands before it;
+// also where a frame of the group before it was dropped (its chunk empty),
+// past which no frame can be counted on from an earlier intra picture.
+// Each intra frame, sought from the video's last frame or from the one
+// sought before it, within 3 levels of ffmpeg's decode of the whole video.
+TEST(ForeignIntraFrames, ReachedByASeekComeFromTheirOwnPicture) {
+  std::ifstream list(std::string(kFolder) + "mpeg4bf.intra");
+  std::vector<int> intra;
+  for (int f; list >> f;) intra.push_back(f);
+  ASSERT_GE(intra.size(), 3u) << "the fixture listed no intra frames";
+  std::reverse(intra.begin(), intra.end());
+  const struct {
+    const char* name;
+    const char* decoded;   // ffmpeg's decode of the same pictures
+  } videos[] = {{"mpeg4bf", "mpeg4bf"}, {"mpeg4bf_xvid", "mpeg4bf_xvid"}, {"mpeg4bf_dropped", "mpeg4bf"}};
+  for (const auto& v : videos) {
+    SCOPED_TRACE(v.name);
+    const Foreign listed = Listed(v.decoded);
+    ASSERT_GT(listed.frames, 0);
+    const std::vector<BYTE> expected = ReadWhole(std::string(kFolder) + v.decoded + ".bgr");
+    const size_t picture = size_t(listed.width) * listed.height * 3;
+    ASSERT_EQ(picture * size_t(listed.frames), expected.size());
+    int frames = -1, width = -1, height = -1, bits = -1;
+    ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(Wide(std::string(kFolder) + v.name + ".avi").c_str(), &frames, &width,
+                                            &height, &bits));
+    ASSERT_EQ(listed.frames, frames);
+    std::vector<BYTE> buffer(picture + 1064);
+    std::vector<int> order = {frames - 1};
+    order.insert(order.end(), intra.begin(), intra.end());
+    for (const int f : order) {
+      SCOPED_TRACE(testing::Message() << "frame " << f);
+      ASSERT_EQ(S_OK, TYVCAP_GetAVIFrame2(buffer.data(), f));
+      const int off = LargestDifference(buffer.data(), &expected[picture * size_t(f)], width, height);
+      EXPECT_LE(off, 3) << "a byte differs from ffmpeg's decode by " << off;
+    }
+    TYVCAP_ExitAVIDecoder2();
+  }
+}
 
 // Videos no frame can come from, as the fixture lists them: "name result",
 // the decoder's result in hex or "any".

@@ -14,6 +14,9 @@ ffmpeg decodes it, rows from the top, bytes blue, green, red.
 "mpeg4bf*": MPEG-4 video with B-frames (stored in decode order), with and
 without the XVID code, each frame within 3 levels of ffmpeg's; a moving grey
 picture, so that a frame taken one or two late is far off.
+DIR/mpeg4bf.intra lists the frames (in presentation order) that are intra
+pictures; "mpeg4bf_dropped" is mpeg4bf with the chunk of the last P picture
+before its second intra picture left empty, as for a dropped frame.
 "mjpeg_start5": JPEG frames whose stream header says they start at frame 5
 of the file's time line (ffmpeg counts its frames from the first all the same).
 
@@ -34,6 +37,11 @@ its frames listed by the super index, the second part's sizes and index
 never written, the file cut inside its fourth frame. DIR/mjpeg_parts_cut.bgr
 holds the 8 whole frames (5 + 3) as ffmpeg decodes them from mjpeg_25;
 ffmpeg itself reads only the 5 the super index lists.
+
+"raw24_longer": raw24_25 with every frame chunk 4 bytes longer than its
+picture, as a driver's rounded buffer writes it; "raw24_unlisted" and
+"raw24_misplaced": raw24_25 whose old index lacks frame 10's entry, or
+places it 2 bytes after its chunk. ffmpeg reads every frame of each.
 
 DIR/hostile.txt: a line per video no frame can come from, "name result":
 the decoder's result in hex, or "any". Among them files the platform's
@@ -141,6 +149,7 @@ def main():
                 lines.append(f"{other} {WIDTH} {HEIGHT} {count} {0 if exact else 2}")
     lines += write_yuv(out)
     lines += write_reordered(out)
+    lines += write_index_faults(out)
     write_parts(out)
     with open(os.path.join(out, "videos.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -159,6 +168,21 @@ def write_reordered(out):
         run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", str(FRAMES), "-c:v", "mpeg4",
              "-bf", "2"] + tag + [path])
         lines.append(keep_decode(out, name, path, 3))
+    # Where the intra pictures are shown, and a frame of the group before the
+    # second dropped: its chunk, the last P picture before it, left empty.
+    types = run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pict_type", "-of",
+                 "csv=p=0", os.path.join(out, "mpeg4bf.avi")]).decode().split()
+    with open(os.path.join(out, "mpeg4bf.intra"), "w") as f:
+        f.write(" ".join(str(i) for i, t in enumerate(types) if t == "I") + "\n")
+    with open(os.path.join(out, "mpeg4bf.avi"), "rb") as f:
+        data = f.read()
+    movi, idx1 = frame_list(data)
+    vops = [picture[picture.find(b"\0\0\1\xb6") + 4] >> 6 for _, _, picture in
+            ((at, size, data[at + 8:at + 8 + size]) for at, _, size in chunks(data, movi + 12, idx1))]
+    second = vops.index(0, 1)
+    dropped = max(i for i in range(second) if vops[i] == 1)
+    with open(os.path.join(out, "mpeg4bf_dropped.avi"), "wb") as f:
+        f.write(with_chunks(data, lambda i, picture: b"" if i == dropped else picture))
     with open(os.path.join(out, "mjpeg_25.avi"), "rb") as f:
         data = bytearray(f.read())
     for at, cid, size in chunks(bytes(data), 12, len(data)):
@@ -169,6 +193,57 @@ def write_reordered(out):
     with open(path, "wb") as f:
         f.write(data)
     lines.append(keep_decode(out, "mjpeg_start5", path, 2))
+    return lines
+
+
+def frame_list(data):
+    """Where the frame list and the old index of a file of ffmpeg's stand."""
+    movi = next(at for at, cid, _ in chunks(data, 12, len(data)) if cid == b"LISTmovi")
+    idx1 = movi + 8 + struct.unpack_from("<I", data, movi + 4)[0]
+    assert data[idx1:idx1 + 4] == b"idx1"
+    return movi, idx1
+
+
+def with_chunks(data, change):
+    """The video of one stream with each frame chunk's bytes as change(i,
+    bytes) gives them, the sizes and the old index made to agree."""
+    movi, idx1 = frame_list(data)
+    out = bytearray(data[:movi + 12])
+    listed = []
+    for i, (at, cid, size) in enumerate(chunks(data, movi + 12, idx1)):
+        picture = change(i, data[at + 8:at + 8 + size])
+        listed.append((len(out) - (movi + 8), len(picture)))
+        out += cid + struct.pack("<I", len(picture)) + picture + b"\0" * (len(picture) & 1)
+    struct.pack_into("<I", out, movi + 4, len(out) - movi - 8)
+    index = len(out)
+    out += data[idx1:]
+    assert struct.unpack_from("<I", out, index + 4)[0] == 16 * len(listed)
+    for i, (head, size) in enumerate(listed):
+        struct.pack_into("<II", out, index + 8 + 16 * i + 8, head, size)
+    struct.pack_into("<I", out, 4, len(out) - 8)
+    return out
+
+
+def write_index_faults(out):
+    with open(os.path.join(out, "raw24_25.avi"), "rb") as f:
+        data = f.read()
+    _, idx1 = frame_list(data)
+    entries = struct.unpack_from("<I", data, idx1 + 4)[0] // 16
+    assert entries == FRAMES, entries
+    longer = with_chunks(data, lambda i, picture: picture + b"\xee" * 4)
+    # Frame 10's entry left out, or 2 bytes after its chunk.
+    tenth = idx1 + 8 + 16 * 10
+    unlisted = bytearray(data[:tenth] + data[tenth + 16:])
+    struct.pack_into("<I", unlisted, idx1 + 4, 16 * (entries - 1))
+    struct.pack_into("<I", unlisted, 4, len(unlisted) - 8)
+    misplaced = bytearray(data)
+    struct.pack_into("<I", misplaced, tenth + 8, struct.unpack_from("<I", data, tenth + 8)[0] + 2)
+    lines = []
+    for name, video in (("raw24_longer", longer), ("raw24_unlisted", unlisted), ("raw24_misplaced", misplaced)):
+        path = os.path.join(out, name + ".avi")
+        with open(path, "wb") as f:
+            f.write(video)
+        lines.append(keep_decode(out, name, path, 0))
     return lines
 
 
