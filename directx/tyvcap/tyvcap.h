@@ -65,7 +65,8 @@ void TYVCAP_CALL TYVCAP_GetCaptureState(int* framesCaptured, int* framesDropped,
 // every moment, so that a crash leaves every whole frame readable; 0 once
 // one is not (its multiplexer writes in an order that cannot be kept
 // whole, or its format cannot be laid out): the recording goes on as the
-// multiplexer writes it.
+// multiplexer writes it. Exported by its number only: the library's named
+// interface stays as it is.
 int TYVCAP_CALL TYVCAP_IsRecordingCrashSafe(void);
 // Continues the running recording in another file.
 HRESULT TYVCAP_CALL TYVCAP_RenameCapVideo(const wchar_t* newFileName);

@@ -264,7 +264,7 @@ class Multiplexer {
   void Header() {
     Bytes h(p_.moviAt + 12, 0x11);
     std::memcpy(&h[0], "RIFF", 4);
-    Put32(&h, 4, completed ? uint32_t((part_ ? part_ : size_) - 8) : 0);
+    Put32(&h, 4, completed ? uint32_t(riffEnd_ - 8) : 0);
     std::memcpy(&h[8], "AVI LIST", 8);
     Put32(&h, 16, p_.moviAt - 20);
     std::memcpy(&h[20], "hdrl", 4);
@@ -287,7 +287,8 @@ class Multiplexer {
     std::memcpy(idx.head, idx1.data(), 8);
     chunks.push_back(idx);
     Put(idx1);
-    Put(Bytes(8, 0));
+    Put(Bytes(8, 0));   // after the RIFF chunk, as the platform's multiplexer writes them
+    riffEnd_ = part_ ? part_ : idx.at + idx1.size();
     if (p_.indexEvery && !p_.indexesInLine) {
       Seek(p_.indexHeadFirst ? room_ + 8 : room_);
       const Bytes ix = IndexChunk(RoomBytes());
@@ -338,7 +339,7 @@ class Multiplexer {
 
   const Plan p_;
   WriteFn write_;
-  uint64_t size_ = 0, pos_ = 0, room_ = 0, part_ = 0, moviEnd_ = 0, inLineBody_ = 0;
+  uint64_t size_ = 0, pos_ = 0, room_ = 0, part_ = 0, moviEnd_ = 0, inLineBody_ = 0, riffEnd_ = 0;
   std::vector<Patch> patches_;
   Bytes buffer_;
 };

@@ -141,6 +141,23 @@ TEST(RecordingLayout, FrameSizesWrittenLaterLeaveEveryByteInTheCompletedFile) {
   EXPECT_EQ("", muxmodel::RunPlan(p));
 }
 
+// The platform's multiplexer completes its file with its old index and
+// eight zero bytes after it, a write the layout holds the index's head back
+// from (what follows it is no chunk). Handed back, the file ends with that
+// index whole: its head and size as written, then the zeros.
+TEST(RecordingLayout, ACompletedFileEndsWithItsLastChunkWhole) {
+  const Plan p = Platform("last chunk", 40, 30, 23, 5);
+  Bytes file;
+  ASSERT_EQ("", muxmodel::RunPlan(p, tyvcap::RecordingLayout::kPatienceBytes, nullptr, &file));
+  const uint64_t idx1Bytes = 16 * (uint64_t(p.frames) + 1);
+  const uint64_t end = muxmodel::Get32(file, 4) + 8 + 8;   // the RIFF chunk, then the zeros
+  ASSERT_LE(end, file.size());
+  const uint64_t idx1 = end - 8 - idx1Bytes - 8;
+  EXPECT_EQ(0, std::memcmp(&file[idx1], "idx1", 4));
+  EXPECT_EQ(idx1Bytes, muxmodel::Get32(file, idx1 + 4));
+  EXPECT_EQ(Bytes(8, 0), Bytes(file.begin() + long(end - 8), file.begin() + long(end)));
+}
+
 // Given up on a multiplexer it cannot follow (its sizes come only when the
 // file completes, past the layout's patience), the file is the
 // multiplexer's at once: every byte of it in place, then and after.
