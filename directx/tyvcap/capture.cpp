@@ -242,7 +242,7 @@ HRESULT TakeDeviceFormat() {
     S.frameRate = 25;
   } else if (REFERENCE_TIME duration = 0; BitmapHeaderOf(*mt, nullptr, &duration)) {
     // A VIDEOINFOHEADER, or the VIDEOINFOHEADER2 many cameras state.
-    auto* bih = const_cast<BITMAPINFOHEADER*>(BitmapHeaderOf(*mt));
+    BITMAPINFOHEADER* bih = BitmapHeaderOf(*mt);
     S.format = VideoFormatInfo{bih->biWidth, bih->biHeight, bih->biBitCount};
     S.frameDuration = duration > 0 ? duration : kStandInFrameDuration;
     S.frameRate = 10000000.0 / static_cast<double>(S.frameDuration);
@@ -496,6 +496,12 @@ HRESULT BuildPreviewGraph() {
   if (FAILED(hr)) return hr;
 
   hr = S.builder->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, S.captureFilter, S.grabberFilter, nullptr);
+  if (FAILED(hr)) {
+    // The camera's own frames through the grabber: RGB24 in another
+    // format block (a VIDEOINFOHEADER2) still gives the getters pictures.
+    ConfigureGrabber(true);
+    hr = S.builder->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, S.captureFilter, S.grabberFilter, nullptr);
+  }
   S.grabberInGraph = SUCCEEDED(hr);
   bool shown = true;
   if (FAILED(hr)) {

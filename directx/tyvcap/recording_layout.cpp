@@ -133,9 +133,11 @@ bool RecordingLayout::Lay(uint64_t at, uint64_t next) {
   return write_(at, junk, sizeof junk);
 }
 
+// Our JUNK head at `at` over what the multiplexer wrote there, which is
+// held. A file that cannot be read there is handed back.
 bool RecordingLayout::HoldAndLay(uint64_t at, uint64_t next) {
   Held held;
-  if (!HeldAt(at, &held)) return false;
+  if (!HeldAt(at, &held)) return GiveUp();
   held_[at] = held;
   return Lay(at, next);
 }
@@ -334,10 +336,11 @@ bool RecordingLayout::Advance() {
     return true;
   }
   if (!HoldAndLay(junk_, room_ & ~uint64_t{1})) return false;
-  for (size_t i = chain_.size(); i-- > before + 1;) {
+  for (size_t i = chain_.size(); i-- > before + 1 && active_;) {
     const Kind kind = KindOf(i);
     if ((kind == kHole || kind == kCovered) && !HoldAndLay(AtOf(i), NextOf(i))) return false;
   }
+  if (!active_) return true;
   const Kind kind = KindOf(before);
   if (kind == kHole || kind == kCovered) return Lay(old, NextOf(before));
   const Held held = held_[old];
@@ -363,7 +366,7 @@ bool RecordingLayout::Retract(size_t link) {
   if (!WriteCounts()) return false;
   if (!held_.count(at)) {
     Held held;
-    if (!HeldAt(at, &held)) return false;
+    if (!HeldAt(at, &held)) return GiveUp();
     held_[at] = held;
   }
   if (!Lay(at, room_ & ~uint64_t{1})) return false;
@@ -419,6 +422,8 @@ bool RecordingLayout::Room(uint64_t roomEnd) {
   const bool grown = roomEnd != room_;
   room_ = roomEnd;
   if (!active_ || !grown) return true;
+  // A file made smaller than its whole chunks is the multiplexer's.
+  if (junk_ + 8 > (room_ & ~uint64_t{1})) return GiveUp();
   return Lay(junk_, room_ & ~uint64_t{1}) && WriteSizes() && Advance() && WriteCounts();
 }
 

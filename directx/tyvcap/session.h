@@ -179,6 +179,9 @@ void FreeMediaType(AM_MEDIA_TYPE* mt);
 // it states; null for any other type.
 const BITMAPINFOHEADER* BitmapHeaderOf(const AM_MEDIA_TYPE& mt, size_t* bytes = nullptr,
                                        REFERENCE_TIME* frameDuration = nullptr);
+inline BITMAPINFOHEADER* BitmapHeaderOf(AM_MEDIA_TYPE& mt) {
+  return const_cast<BITMAPINFOHEADER*>(BitmapHeaderOf(static_cast<const AM_MEDIA_TYPE&>(mt)));
+}
 // Geometry of an RGB24 video type; false for any other.
 bool Rgb24Geometry(const AM_MEDIA_TYPE& mt, int* width, int* height, int* stride);
 

@@ -219,12 +219,9 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
       // header describes it; then the bytes themselves.
       HRESULT hr = FillTo((position_ + lead_ + 1) & ~uint64_t{1});
       if (SUCCEEDED(hr) && !layout_.Room(allocated_)) hr = LastWriteError();
-      if (SUCCEEDED(hr) && at + bytes <= allocated_) {
-        const bool written = layout_.Write(at, from, bytes);
-        SaySafety();
-        if (written) return S_OK;
-        hr = LastWriteError();
-      }
+      if (SUCCEEDED(hr) && at + bytes <= allocated_ && !layout_.Write(at, from, bytes)) hr = LastWriteError();
+      SaySafety();
+      if (SUCCEEDED(hr) && at + bytes <= allocated_) return S_OK;
       if (SUCCEEDED(hr)) hr = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
       fault_ = hr;
       ReportRecordingEnd(hr);

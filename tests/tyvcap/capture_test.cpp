@@ -602,21 +602,34 @@ TEST_F(Camera, RecordingsOfEveryFormatKilledMidWayOpenWithEveryWholeFrame) {
   }
 }
 
-// A camera in any format records, its file safe from a crash all along,
-// and stops with success: the completed file opens with every frame. (A
-// camera that states no frame duration brought the program down as the
-// platform's multiplexer completed the file.)
+// A camera in any format is listed, records, its file safe from a crash all
+// along, and stops with success: the completed file opens with every
+// frame. (A camera that states no frame duration brought the program down
+// as the platform's multiplexer completed the file; one that states a
+// VIDEOINFOHEADER2, or delivers frames nothing of the platform converts to
+// RGB24, could not start.) Frames that are no RGB24 are recorded as they
+// come; the getters, which hand out RGB24, say at once they have none.
 TEST_F(Camera, EveryFormatRecordsSafeFromACrashAndCompletes) {
   struct Reset {
     ~Reset() { testcam::SetFormat(testcam::Format{}); }
   } reset;
+  std::vector<BYTE> frame(testcam::kNativeWidth * testcam::kNativeHeight * 3);
   for (const NamedFormat& f : OtherFormats()) {
     SCOPED_TRACE(f.name);
     testcam::SetFormat(f.format);
+    wchar_t** table = nullptr;
+    ASSERT_EQ(1, TYVCAP_AllocWcharArray(&table, 20, 84));
+    EXPECT_EQ(1, TYVCAP_EnumCaptureDevices(table));
+    TYVCAP_FreeWcharArray(table);
     ASSERT_EQ(S_OK, Start());
+    const int pictures = f.format.frames == testcam::Frames::kRgb24 ? 1 : 0;
+    const DWORD t0 = GetTickCount();
+    EXPECT_EQ(pictures, TYVCAP_GetFrame(frame.data()));
+    EXPECT_LT(GetTickCount() - t0, 3000u) << "the getter answers without waiting for its time-out";
     const std::wstring file = folder_ + std::wstring(f.name, f.name + std::strlen(f.name)) + L".avi";
     ASSERT_EQ(S_OK, TYVCAP_CaptureVideo(0, file.c_str()));
     EXPECT_GE(WaitForCallbacks(20), 20);
+    EXPECT_EQ(pictures, TYVCAP_GetFrame(frame.data()));
     EXPECT_EQ(1, TYVCAP_IsRecordingCrashSafe());
     EXPECT_EQ(S_OK, TYVCAP_StopCapture());
     TYVCAP_CloseCapture();

@@ -73,8 +73,11 @@ def main():
     folder = sys.argv[1]
     for name, check in RECORDINGS.items():
         path = os.path.join(folder, name + ".avi")
+        count = os.path.join(folder, name + ".txt")
+        if not os.path.exists(path) or not os.path.exists(count):
+            fail(f"{path} or its count is missing: the camera test that kills it did not get so far")
         listed = check_whole_riff(path)
-        with open(os.path.join(folder, name + ".txt")) as f:
+        with open(count) as f:
             ours = int(f.read())
         numbers = check(path, least=1) if check is check_avi else check(path)
         if len(numbers) != ours or listed != ours:
