@@ -744,7 +744,9 @@ void TYVCAP_CALL TYVCAP_GetCaptureState(int* framesCaptured, int* framesDropped,
   if (newFrame) *newFrame = fresh;
 }
 
-int TYVCAP_CALL TYVCAP_IsRecordingCrashSafe(void) { return InterlockedCompareExchange(&g_files.notCrashSafe, 0, 0) ? 0 : 1; }
+int TYVCAP_CALL TYVCAP_IsRecordingCrashSafe(void) {
+  return InterlockedCompareExchange(&g_files.notCrashSafe, 0, 0) ? 0 : 1;
+}
 
 void TYVCAP_CALL TYVCAP_SetStallPatience(DWORD ms) { g_files.patienceMs = ms ? ms : RecordingWatch::kPatienceMs; }
 

@@ -418,7 +418,7 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   }
   // A file the layout cannot keep whole is said once for the recording.
   void SaySafety() {
-    if (!layout_.safe() && !layout_.completed()) InterlockedExchange(&g_files.notCrashSafe, 1);
+    if (!layout_.safe()) InterlockedExchange(&g_files.notCrashSafe, 1);
   }
 
   SinkPin pin_;

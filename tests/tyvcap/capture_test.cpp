@@ -697,7 +697,8 @@ TEST_F(Camera, ASlowCameraRecordsOnAndIsStoppedWithSuccess) {
   // Polled as the capture dialog polls it.
   for (const DWORD t0 = GetTickCount(); callbacks < 4 && GetTickCount() - t0 < 20000; Sleep(40)) {
     TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
-    ASSERT_NE(TYVCAP_WRITE_FAULT, dropped) << "taken for stalled after " << callbacks << " frames, " << elapsed << " ms";
+    ASSERT_NE(TYVCAP_WRITE_FAULT, dropped)
+        << "taken for stalled after " << callbacks << " frames, " << elapsed << " ms";
   }
   ASSERT_GE(callbacks, 4);
   ASSERT_EQ(S_OK, TYVCAP_StopCapture());

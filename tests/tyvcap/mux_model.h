@@ -402,7 +402,8 @@ inline Fault CheckFrames(const Multiplexer& mux, const Disk& disk, uint32_t leas
   const uint32_t first = Get32(disk.file, h.totalFramesAt);
   if (length > got.sizes.size() || grand != length || first > length)
     return "the header counts " + std::to_string(length) + " frames of " + std::to_string(got.sizes.size());
-  if (length < leastCounted) return "the header counts " + std::to_string(length) + ", not " + std::to_string(leastCounted);
+  if (length < leastCounted)
+    return "the header counts " + std::to_string(length) + ", not " + std::to_string(leastCounted);
   return {};
 }
 
