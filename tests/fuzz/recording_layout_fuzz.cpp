@@ -19,15 +19,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   muxmodel::Plan p;
-  // Small frames, so that many runs fit a second; what a byte chooses
-  // when it is 0 is the cheaper way.
+  // Small frames and headers, buffers not too small, so that many runs fit
+  // a second (the looks after every write cost the file's length each);
+  // what a byte chooses when it is 0 is the cheaper way.
   p.frames = in.ConsumeIntegralInRange<uint32_t>(1, 40);
   p.width = in.ConsumeIntegralInRange<uint32_t>(1, 16);
   p.height = in.ConsumeIntegralInRange<uint32_t>(1, 4);
   p.compressed = in.ConsumeBool();
   const uint32_t headerEnd = uint32_t(tyvcap::ProvisionalAviHeader(muxmodel::FormatOf(p), 200000).bytes.size());
-  p.moviAt = headerEnd + 2 * in.ConsumeIntegralInRange<uint32_t>(0, 4000);
-  p.buffer = in.ConsumeBool() ? in.ConsumeIntegralInRange<uint32_t>(5, 400) : 65536;
+  p.moviAt = headerEnd + 2 * in.ConsumeIntegralInRange<uint32_t>(0, 2000);
+  p.buffer = in.ConsumeBool() ? in.ConsumeIntegralInRange<uint32_t>(16, 400) : 65536;
   p.seekEachFrame = in.ConsumeBool();
   p.indexEvery = in.ConsumeBool() ? in.ConsumeIntegralInRange<uint32_t>(1, 9) : 0;
   p.indexEntries = in.ConsumeIntegralInRange<uint32_t>(0, 12);
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.patchAfter = in.ConsumeIntegralInRange<uint32_t>(0, 4);
   p.patchAtEnd = in.ConsumeBool();
   p.headerFirst = in.ConsumeBool();
-  p.headerEvery = in.ConsumeIntegralInRange<uint32_t>(0, 9);
+  p.headerEvery = in.ConsumeBool() ? in.ConsumeIntegralInRange<uint32_t>(3, 9) : 0;
   p.partAfter = in.ConsumeIntegralInRange<uint32_t>(0, p.frames);
   p.droppedEvery = in.ConsumeIntegralInRange<uint32_t>(0, 7);
   const bool patient = in.ConsumeBool();
