@@ -134,6 +134,27 @@ HRESULT SetupVideoWindow() {
   return S.videoWindow->put_Visible(OATRUE);
 }
 
+// The camera's preview pin (`category`) to the platform's renderer. Where
+// nothing of the platform shows the camera's frames (nothing converts
+// them), to a null renderer: the camera runs and records, its live picture
+// stays dark (`shown` false). A camera that cannot connect even there is
+// in use elsewhere: the renderer's failure.
+HRESULT RenderPreviewPin(const GUID* category, bool* shown) {
+  *shown = true;
+  const HRESULT hr = S.builder->RenderStream(category, &MEDIATYPE_Video, S.captureFilter, nullptr, nullptr);
+  if (SUCCEEDED(hr)) return hr;
+  IBaseFilter* none = nullptr;
+  HRESULT dark = CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                  reinterpret_cast<void**>(&none));
+  if (SUCCEEDED(dark)) dark = S.graph->AddFilter(none, L"Null Filter");
+  if (SUCCEEDED(dark)) dark = S.builder->RenderStream(category, &MEDIATYPE_Video, S.captureFilter, nullptr, none);
+  if (FAILED(dark) && none) S.graph->RemoveFilter(none);
+  SafeRelease(none);
+  if (FAILED(dark)) return hr;
+  *shown = false;
+  return S_OK;
+}
+
 HRESULT RenderTestPreview() {
   if (!S.captureFilter) return kNoCaptureFilter;
   HRESULT hr = AddFresh(S.captureFilter, L"Video Capture");
@@ -141,12 +162,13 @@ HRESULT RenderTestPreview() {
     ReportError("Couldn't add capture filter to graph!  hr=0x%x", hr);
     return hr;
   }
-  hr = S.builder->RenderStream(nullptr, &MEDIATYPE_Video, S.captureFilter, nullptr, nullptr);
+  bool shown = true;
+  hr = RenderPreviewPin(nullptr, &shown);
   if (FAILED(hr)) {
     ReportError("Couldn't render preview stream.  The device may already be in use.\r\n\r\nhr=0x%x", hr);
     return hr;
   }
-  hr = SetupVideoWindow();
+  if (shown) hr = SetupVideoWindow();
   if (FAILED(hr)) {
     ReportError("Couldn't initialize video window!  hr=0x%x", hr);
     return hr;
@@ -170,7 +192,9 @@ HRESULT TestCaptureDevice(const wchar_t* name) {
 }
 
 // The grabber asks for RGB24 of the session's size; the platform converts.
-HRESULT ConfigureGrabber() {
+// Where nothing converts the camera's frames, a recording takes them as
+// they come (`cameraFrames`).
+HRESULT ConfigureGrabber(bool cameraFrames = false) {
   VIDEOINFOHEADER vih = {};
   vih.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   vih.bmiHeader.biWidth = S.format.width;
@@ -179,10 +203,12 @@ HRESULT ConfigureGrabber() {
   vih.bmiHeader.biBitCount = static_cast<WORD>(S.format.bitCount);
   AM_MEDIA_TYPE mt = {};
   mt.majortype = MEDIATYPE_Video;
-  mt.subtype = MEDIASUBTYPE_RGB24;
-  mt.formattype = FORMAT_VideoInfo;
-  mt.cbFormat = sizeof vih;
-  mt.pbFormat = reinterpret_cast<BYTE*>(&vih);
+  if (!cameraFrames) {
+    mt.subtype = MEDIASUBTYPE_RGB24;
+    mt.formattype = FORMAT_VideoInfo;
+    mt.cbFormat = sizeof vih;
+    mt.pbFormat = reinterpret_cast<BYTE*>(&vih);
+  }
   HRESULT hr = S.grabber->SetMediaType(&mt);
   if (SUCCEEDED(hr)) hr = S.grabber->SetOneShot(FALSE);
   if (FAILED(hr)) ReportError("Couldn't configure sample grabber!  hr=0x%x", hr);
@@ -214,20 +240,21 @@ HRESULT TakeDeviceFormat() {
   if (mt->formattype == FORMAT_DvInfo) {
     S.format = VideoFormatInfo{720, 576, 24};
     S.frameRate = 25;
-  } else if (mt->formattype == FORMAT_VideoInfo && mt->pbFormat && mt->cbFormat >= sizeof(VIDEOINFOHEADER)) {
-    auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat);
-    S.format = VideoFormatInfo{vih->bmiHeader.biWidth, vih->bmiHeader.biHeight, vih->bmiHeader.biBitCount};
-    S.frameDuration = vih->AvgTimePerFrame ? vih->AvgTimePerFrame : 1000000;
+  } else if (REFERENCE_TIME duration = 0; BitmapHeaderOf(*mt, nullptr, &duration)) {
+    // A VIDEOINFOHEADER, or the VIDEOINFOHEADER2 many cameras state.
+    BITMAPINFOHEADER* bih = BitmapHeaderOf(*mt);
+    S.format = VideoFormatInfo{bih->biWidth, bih->biHeight, bih->biBitCount};
+    S.frameDuration = duration > 0 ? duration : kStandInFrameDuration;
     S.frameRate = 10000000.0 / static_cast<double>(S.frameDuration);
-    const LONG nativeWidth = vih->bmiHeader.biWidth, nativeHeight = vih->bmiHeader.biHeight;
+    const LONG nativeWidth = bih->biWidth, nativeHeight = bih->biHeight;
     long x = 1, y = 1;
     ReadIniInt(S.iniPath, S.iniSection, "XSize", &x, 1);
     ReadIniInt(S.iniPath, S.iniSection, "YSize", &y, 1);
-    S.format.width = vih->bmiHeader.biWidth = static_cast<LONG>(x);
-    S.format.height = vih->bmiHeader.biHeight = static_cast<LONG>(y);
+    S.format.width = bih->biWidth = static_cast<LONG>(x);
+    S.format.height = bih->biHeight = static_cast<LONG>(y);
     if (FAILED(S.streamConfig->SetFormat(mt))) {
-      S.format.width = vih->bmiHeader.biWidth = nativeWidth;
-      S.format.height = vih->bmiHeader.biHeight = nativeHeight;
+      S.format.width = bih->biWidth = nativeWidth;
+      S.format.height = bih->biHeight = nativeHeight;
       S.streamConfig->SetFormat(mt);
     }
   } else {
@@ -335,28 +362,43 @@ HRESULT SetFileEndRunning(bool run) {
   return hr;
 }
 
-// The format reaching the multiplexer, for the file writer's own header;
-// the bytes of a frame of it (0 unknown).
-uint64_t TellSinkTheFormat() {
+// The format reaching the multiplexer, for the file writer's own header.
+void TellSinkTheFormat() {
   IPin* in = nullptr;
   if (!S.mux || !S.fileSink ||
       FAILED(S.builder->FindPin(S.mux, PINDIR_INPUT, nullptr, nullptr, FALSE, 0, &in)))
-    return 0;
-  uint64_t frameBytes = 0;
+    return;
   AM_MEDIA_TYPE mt = {};
   if (SUCCEEDED(in->ConnectionMediaType(&mt))) {
-    if (mt.formattype == FORMAT_VideoInfo && mt.pbFormat && mt.cbFormat >= sizeof(VIDEOINFOHEADER)) {
-      const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat);
-      const auto* format = reinterpret_cast<const uint8_t*>(&vih->bmiHeader);
-      const size_t bytes = mt.cbFormat - offsetof(VIDEOINFOHEADER, bmiHeader);
-      SetStreamSinkFormat(S.fileSink, format, bytes, vih->AvgTimePerFrame);
-      frameBytes = BitmapFrameBytes(format, bytes);
-    }
+    size_t bytes = 0;
+    REFERENCE_TIME duration = 0;
+    // No bitmap header: no header of ours, and the file says it is not safe from a crash.
+    const auto* format = reinterpret_cast<const uint8_t*>(BitmapHeaderOf(mt, &bytes, &duration));
+    SetStreamSinkFormat(S.fileSink, format, format ? bytes : 0, duration);
     if (mt.cbFormat) CoTaskMemFree(mt.pbFormat);
     if (mt.pUnk) mt.pUnk->Release();
   }
   in->Release();
-  return frameBytes;
+}
+
+// The capture pin to the grabber, before the relay and the multiplexer
+// join the graph: the platform's builder, looking for a way to RGB24, would
+// try them as converters, and leave the multiplexer with new inputs at
+// every try. Where nothing converts the camera's frames to RGB24, they go
+// into the file as the camera delivers them, without stamps or frames for
+// the getters.
+HRESULT ConnectCaptureToGrabber() {
+  IPin* capture = nullptr;
+  HRESULT hr = S.builder->FindPin(S.captureFilter, PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, TRUE, 0,
+                                  &capture);
+  if (FAILED(hr)) return hr;
+  hr = ConnectPinToFilter(S.graph, capture, S.grabberFilter);
+  if (FAILED(hr)) {
+    ConfigureGrabber(true);
+    hr = ConnectPinToFilter(S.graph, capture, S.grabberFilter);
+  }
+  capture->Release();
+  return hr;
 }
 
 // Every filter stopped, also those a failed start left paused, so the graph
@@ -454,18 +496,25 @@ HRESULT BuildPreviewGraph() {
   if (FAILED(hr)) return hr;
 
   hr = S.builder->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, S.captureFilter, S.grabberFilter, nullptr);
+  if (FAILED(hr)) {
+    // The camera's own frames through the grabber: RGB24 in another
+    // format block (a VIDEOINFOHEADER2) still gives the getters pictures.
+    ConfigureGrabber(true);
+    hr = S.builder->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, S.captureFilter, S.grabberFilter, nullptr);
+  }
   S.grabberInGraph = SUCCEEDED(hr);
+  bool shown = true;
   if (FAILED(hr)) {
     // A live picture without frames for the getters is still worth having.
     HRESULT removed = S.graph->RemoveFilter(S.grabberFilter);
     if (FAILED(removed)) ReportError("Couldn't remove filter. hr=0x%x", removed);
-    hr = S.builder->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, S.captureFilter, nullptr, nullptr);
+    hr = RenderPreviewPin(&PIN_CATEGORY_PREVIEW, &shown);
     if (FAILED(hr))
       return Fail("Couldn't render preview stream.  The device may already be in use.\r\n\r\nhr=0x%x", hr);
   } else {
     TakeGrabberGeometry(S.grabber);
   }
-  hr = SetupVideoWindow();
+  if (shown) hr = SetupVideoWindow();
   if (FAILED(hr)) {
     ReportError("Couldn't initialize video window!  hr=0x%x", hr);
     return hr;
@@ -561,9 +610,8 @@ HRESULT TYVCAP_CALL TYVCAP_SetupVideoformat(HWND owner, const wchar_t* caption) 
   if (FAILED(hr) || !mt) {
     ReportError("Eigenschaften nicht zu ermitteln !  hr=0x%x", hr);
   } else {
-    if (mt->majortype == MEDIATYPE_Video && mt->formattype == FORMAT_VideoInfo && mt->pbFormat &&
-        mt->cbFormat >= sizeof(VIDEOINFOHEADER)) {
-      const BITMAPINFOHEADER& bih = reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat)->bmiHeader;
+    if (const BITMAPINFOHEADER* header = mt->majortype == MEDIATYPE_Video ? BitmapHeaderOf(*mt) : nullptr) {
+      const BITMAPINFOHEADER& bih = *header;
       S.format.width = bih.biWidth;
       S.format.height = bih.biHeight;
       WriteIniInt(S.iniPath, S.iniSection, "XSize", bih.biWidth);
@@ -611,32 +659,40 @@ HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int, const wchar_t* aviFileName) {
   g_files.callbacksAtFault = 0;
   g_files.framesInClosedFiles = 0;
   g_files.bytesWritten = 0;
-  HRESULT hr = OpenRecordingFile(aviFileName);
-  if (FAILED(hr)) return Fail("Couldn't open capture file. hr=0x%x", hr);
+  g_files.bytesHanded = g_files.largestHanded = g_files.framesHanded = 0;
+  g_files.handing = 0;
+  g_files.notCrashSafe = 0;
   if (!S.droppedFrames)
     S.builder->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, S.captureFilter, IID_IAMDroppedFrames,
                              reinterpret_cast<void**>(&S.droppedFrames));
-  hr = AddCaptureAndGrabber();
+  HRESULT hr = AddCaptureAndGrabber();
   if (FAILED(hr)) return hr;
-  S.builder->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, S.captureFilter, nullptr, nullptr);
-  hr = SetupVideoWindow();
+  // The live picture and the grabber's connection before the multiplexer
+  // joins: a camera whose frames no renderer shows would have its preview
+  // pin rendered into the multiplexer, which takes any video.
+  bool shown = true;
+  RenderPreviewPin(&PIN_CATEGORY_PREVIEW, &shown);
+  hr = shown ? SetupVideoWindow() : S_OK;
   if (FAILED(hr)) ReportError("Couldn't initialize video window!  hr=0x%x", hr);
-  hr = CreateFrameRelay(&S.relay);
+  const HRESULT grabbed = ConnectCaptureToGrabber();
+  hr = OpenRecordingFile(aviFileName);
+  if (FAILED(hr)) return Fail("Couldn't open capture file. hr=0x%x", hr);
+  hr = grabbed;
+  if (SUCCEEDED(hr)) hr = CreateFrameRelay(&S.relay);
   if (SUCCEEDED(hr)) hr = S.graph->AddFilter(S.relay, L"Frame Relay");
-  if (SUCCEEDED(hr))
-    hr = S.builder->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, S.captureFilter, S.grabberFilter, S.relay);
+  if (SUCCEEDED(hr)) hr = ConnectFilters(S.graph, S.grabberFilter, S.relay);
   if (SUCCEEDED(hr)) hr = ConnectFilters(S.graph, S.relay, S.mux);
   if (FAILED(hr))
     return Fail("Couldn't render capture stream.  The device may already be in use.\r\n\r\nhr=0x%x", hr);
   S.grabberInGraph = true;
-  const uint64_t frameBytes = TellSinkTheFormat();
+  TellSinkTheFormat();
   TakeGrabberGeometry(S.grabber);
   EnterCriticalSection(&g_frames.lock);
   g_frames.counter.callbacks = 0;
   LeaveCriticalSection(&g_frames.lock);
   S.recording = true;
   S.startTime = timeGetTime();
-  g_files.watch.Start(S.startTime, S.frameDuration, frameBytes);
+  g_files.watch.Start(S.startTime, g_files.patienceMs);
   hr = S.control->Run();
   S.graphState = 2;
   if (FAILED(hr)) {
@@ -658,11 +714,20 @@ void TYVCAP_CALL TYVCAP_GetCaptureState(int* framesCaptured, int* framesDropped,
   } else {
     captured = static_cast<long>(elapsed * S.frameRate / 1000.0 + 0.5);
   }
-  // A file that stopped growing while the recording runs: no frame gets
-  // into it any more, and the recording says so rather than run on empty.
-  if (S.recording && !g_files.fault &&
-      g_files.watch.Stalled(timeGetTime(), static_cast<uint64_t>(InterlockedCompareExchange64(&g_files.bytesWritten, 0, 0))))
-    ReportRecordingEnd(TYVCAP_E_WRITE_STALLED);
+  // Frames the camera delivered that no longer reach the file: the
+  // recording says so rather than run on empty.
+  if (S.recording && !g_files.fault) {
+    auto read = [](volatile LONG64& v) { return static_cast<uint64_t>(InterlockedCompareExchange64(&v, 0, 0)); };
+    RecordingProgress progress;
+    progress.written = read(g_files.bytesWritten);
+    progress.handed = read(g_files.bytesHanded);
+    progress.largest = read(g_files.largestHanded);
+    progress.framesHanded = read(g_files.framesHanded);
+    progress.cameraFrames = S.droppedFrames ? static_cast<uint64_t>(dropped) + static_cast<uint64_t>(captured) : 0;
+    progress.handing = InterlockedCompareExchange(&g_files.handing, 0, 0) != 0;
+    progress.handingSinceMs = static_cast<uint32_t>(InterlockedCompareExchange(&g_files.handingSince, 0, 0));
+    if (g_files.watch.Stalled(timeGetTime(), progress)) ReportRecordingEnd(TYVCAP_E_WRITE_STALLED);
+  }
   EnterCriticalSection(&g_frames.lock);
   int callbacks = g_frames.counter.callbacks;
   const bool fresh = g_frames.counter.TakeNew();
@@ -678,6 +743,12 @@ void TYVCAP_CALL TYVCAP_GetCaptureState(int* framesCaptured, int* framesDropped,
   if (callbackFrames) *callbackFrames = callbacks;
   if (newFrame) *newFrame = fresh;
 }
+
+int TYVCAP_CALL TYVCAP_IsRecordingCrashSafe(void) {
+  return InterlockedCompareExchange(&g_files.notCrashSafe, 0, 0) ? 0 : 1;
+}
+
+void TYVCAP_CALL TYVCAP_SetStallPatience(DWORD ms) { g_files.patienceMs = ms ? ms : RecordingWatch::kPatienceMs; }
 
 HRESULT TYVCAP_CALL TYVCAP_RenameCapVideo(const wchar_t* newFileName) {
   if (!S.recording || !S.mux || !S.control) return VFW_E_WRONG_STATE;

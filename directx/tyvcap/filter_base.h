@@ -95,6 +95,7 @@ class PinOf : public ComPart<PinOf<Filter, More...>, IPin, More...> {
 
  protected:
   virtual void* OtherInterface(REFIID) { return nullptr; }
+  PIN_DIRECTION direction() const { return dir_; }
 
   Filter* filter_;
   IPin* peer_ = nullptr;

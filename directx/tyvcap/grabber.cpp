@@ -87,8 +87,11 @@ bool LockNewFrame() {
   const DWORD start = GetTickCount();
   for (;;) {
     EnterCriticalSection(&g_frames.lock);
-    if (g_frames.counter.TakeNew()) return true;
+    // Frames that are no RGB24 are no pictures to hand out.
+    const bool pictures = g_frames.sampleWidth > 0;
+    if (pictures && g_frames.counter.TakeNew()) return true;
     LeaveCriticalSection(&g_frames.lock);
+    if (!pictures) return false;
     if (GetTickCount() - start > kFrameWaitMs) return false;
     Sleep(5);
   }
@@ -122,9 +125,28 @@ void FreeMediaType(AM_MEDIA_TYPE* mt) {
   CoTaskMemFree(mt);
 }
 
+const BITMAPINFOHEADER* BitmapHeaderOf(const AM_MEDIA_TYPE& mt, size_t* bytes, REFERENCE_TIME* frameDuration) {
+  if (!mt.pbFormat) return nullptr;
+  size_t at = 0;
+  REFERENCE_TIME duration = 0;
+  if (mt.formattype == FORMAT_VideoInfo && mt.cbFormat >= sizeof(VIDEOINFOHEADER)) {
+    at = offsetof(VIDEOINFOHEADER, bmiHeader);
+    duration = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat)->AvgTimePerFrame;
+  } else if (mt.formattype == FORMAT_VideoInfo2 && mt.cbFormat >= sizeof(VIDEOINFOHEADER2)) {
+    at = offsetof(VIDEOINFOHEADER2, bmiHeader);
+    duration = reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat)->AvgTimePerFrame;
+  } else {
+    return nullptr;
+  }
+  if (bytes) *bytes = mt.cbFormat - at;
+  if (frameDuration) *frameDuration = duration;
+  return reinterpret_cast<const BITMAPINFOHEADER*>(mt.pbFormat + at);
+}
+
 bool Rgb24Geometry(const AM_MEDIA_TYPE& mt, int* width, int* height, int* stride) {
-  if (mt.formattype != FORMAT_VideoInfo || mt.cbFormat < sizeof(VIDEOINFOHEADER) || !mt.pbFormat) return false;
-  const BITMAPINFOHEADER& bih = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat)->bmiHeader;
+  const BITMAPINFOHEADER* header = mt.subtype == MEDIASUBTYPE_RGB24 ? BitmapHeaderOf(mt) : nullptr;
+  if (!header) return false;
+  const BITMAPINFOHEADER& bih = *header;
   if (bih.biBitCount != 24 || bih.biWidth <= 0 || bih.biWidth > 65536 || bih.biHeight == 0) return false;
   *width = bih.biWidth;
   *height = bih.biHeight;
@@ -135,14 +157,15 @@ bool Rgb24Geometry(const AM_MEDIA_TYPE& mt, int* width, int* height, int* stride
 void TakeGrabberGeometry(ISampleGrabber* grabber) {
   AM_MEDIA_TYPE mt = {};
   if (!grabber || FAILED(grabber->GetConnectedMediaType(&mt))) return;
-  int w, h, stride;
-  if (Rgb24Geometry(mt, &w, &h, &stride)) {
-    EnterCriticalSection(&g_frames.lock);
-    g_frames.sampleWidth = w;
-    g_frames.sampleHeight = h;
-    g_frames.sampleStride = stride;
-    LeaveCriticalSection(&g_frames.lock);
-  }
+  // Frames of any other kind (the camera's own, where nothing converts
+  // them) are counted, but neither stamped nor handed out.
+  int w = 0, h = 0, stride = 0;
+  Rgb24Geometry(mt, &w, &h, &stride);
+  EnterCriticalSection(&g_frames.lock);
+  g_frames.sampleWidth = w;
+  g_frames.sampleHeight = h;
+  g_frames.sampleStride = stride;
+  LeaveCriticalSection(&g_frames.lock);
   if (mt.cbFormat) CoTaskMemFree(mt.pbFormat);
   if (mt.pUnk) mt.pUnk->Release();
 }

@@ -14,6 +14,9 @@ namespace tyvcap {
 constexpr uint32_t kHeaderReserve = 128 * 1024;
 // What the multiplexer may hold before it writes.
 constexpr uint64_t kMuxBufferBytes = 64 * 1024;
+// The frame duration a format that states none is taken to have (100 ns
+// units): ten frames a second. The multiplexer divides by it.
+constexpr int64_t kStandInFrameDuration = 1000000;
 // Room kept ahead of the frames: the multiplexer's buffer and a few frames
 // besides, with their index entries.
 constexpr uint64_t kLeadBytes = kMuxBufferBytes + 1024;

@@ -6,6 +6,15 @@
 // the frames that come, and hands them to the new one when it runs. It also
 // keeps the frames a file cannot take any more: the multiplexer's positions
 // end at 2 GB, and a frame past them would spoil the file.
+//
+// The multiplexer takes its type in the form it knows: a VIDEOINFOHEADER
+// (a camera's VIDEOINFOHEADER2 is written as one), a frame duration it can
+// divide by (the platform's divides by the one the camera states, and a
+// camera that states none would bring the program down when the file
+// completes), and a frame size to make its buffers of. Each frame handed
+// over is counted for the recording's watch.
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cwchar>
 #include <deque>
@@ -47,6 +56,33 @@ void CopyType(AM_MEDIA_TYPE* to, const AM_MEDIA_TYPE& from) {
 void ClearType(AM_MEDIA_TYPE* mt) {
   if (mt->pbFormat) CoTaskMemFree(mt->pbFormat);
   *mt = AM_MEDIA_TYPE{};
+}
+
+// The type the multiplexer gets for frames of type `in` (a video type with a
+// bitmap header): a VIDEOINFOHEADER with whatever follows the bitmap header,
+// a frame duration and a frame size that are not 0.
+bool MuxType(const AM_MEDIA_TYPE& in, AM_MEDIA_TYPE* out) {
+  *out = AM_MEDIA_TYPE{};
+  size_t headerBytes = 0;
+  REFERENCE_TIME duration = 0;
+  const BITMAPINFOHEADER* bih = BitmapHeaderOf(in, &headerBytes, &duration);
+  if (!bih) return false;
+  const size_t bytes = offsetof(VIDEOINFOHEADER, bmiHeader) + headerBytes;
+  auto* vih = static_cast<VIDEOINFOHEADER*>(CoTaskMemAlloc(bytes));
+  if (!vih) return false;
+  // The fields before the bitmap header are the same in both kinds.
+  memcpy(vih, in.pbFormat, offsetof(VIDEOINFOHEADER, bmiHeader));
+  memcpy(&vih->bmiHeader, bih, headerBytes);
+  if (vih->AvgTimePerFrame <= 0) vih->AvgTimePerFrame = kStandInFrameDuration;
+  if (!vih->bmiHeader.biSizeImage)
+    vih->bmiHeader.biSizeImage = static_cast<DWORD>(std::min<uint64_t>(
+        BitmapFrameBytes(reinterpret_cast<const uint8_t*>(bih), headerBytes), 0x7FFFFFFF));
+  *out = in;
+  out->pUnk = nullptr;
+  out->formattype = FORMAT_VideoInfo;
+  out->cbFormat = static_cast<ULONG>(bytes);
+  out->pbFormat = reinterpret_cast<BYTE*>(vih);
+  return true;
 }
 
 // A frame kept while the multiplexer is swapped.
@@ -143,6 +179,7 @@ class Relay : public FilterBase {
     in_.Disconnect();
     out_.Disconnect();
     ClearType(&type_);
+    ClearType(&muxType_);
     DeleteCriticalSection(&stream_);
     DeleteCriticalSection(&lock_);
   }
@@ -179,7 +216,9 @@ class Relay : public FilterBase {
       ReportRecordingEnd(TYVCAP_E_FILE_LIMIT);
       Keep(sample);
     } else if (out_.input_) {
+      HandingFrame();
       hr = out_.input_->Receive(sample);
+      HandedFrame(SUCCEEDED(hr), sample->GetActualDataLength());
       if (SUCCEEDED(hr)) ++framesInFile_;
     }
     LeaveCriticalSection(&stream_);
@@ -225,8 +264,9 @@ class Relay : public FilterBase {
     return hr;
   }
 
-  CRITICAL_SECTION lock_;   // the connection type
-  AM_MEDIA_TYPE type_ = {};   // what the input pin was connected with
+  CRITICAL_SECTION lock_;   // the connection types
+  AM_MEDIA_TYPE type_ = {};     // what the input pin was connected with
+  AM_MEDIA_TYPE muxType_ = {};  // and what the output pin hands on
 
  private:
   HRESULT SetState(FILTER_STATE state) {
@@ -275,7 +315,9 @@ class Relay : public FilterBase {
       sample->SetTime(frame.timed ? &start : nullptr, frame.timed ? &stop : nullptr);
       sample->SetSyncPoint(frame.sync);
       sample->SetDiscontinuity(frame.discontinuity);
+      HandingFrame();
       hr = out_.input_->Receive(sample);
+      HandedFrame(SUCCEEDED(hr), static_cast<long>(frame.bytes.size()));
     }
     sample->Release();
     return hr;
@@ -302,7 +344,7 @@ STDMETHODIMP RelayPin<More...>::ConnectionMediaType(AM_MEDIA_TYPE* mt) {
   if (!this->peer_) return VFW_E_NOT_CONNECTED;
   Relay* relay = this->filter_;
   EnterCriticalSection(&relay->lock_);
-  CopyType(mt, relay->type_);
+  CopyType(mt, this->direction() == PINDIR_INPUT ? relay->type_ : relay->muxType_);
   LeaveCriticalSection(&relay->lock_);
   return S_OK;
 }
@@ -310,12 +352,13 @@ STDMETHODIMP RelayPin<More...>::ConnectionMediaType(AM_MEDIA_TYPE* mt) {
 STDMETHODIMP RelayInput::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt) {
   if (!connector || !mt) return E_POINTER;
   if (peer_) return VFW_E_ALREADY_CONNECTED;
-  if (mt->majortype != MEDIATYPE_Video || mt->formattype != FORMAT_VideoInfo || !mt->pbFormat ||
-      mt->cbFormat < sizeof(VIDEOINFOHEADER))
-    return VFW_E_TYPE_NOT_ACCEPTED;
+  AM_MEDIA_TYPE muxType;
+  if (mt->majortype != MEDIATYPE_Video || !MuxType(*mt, &muxType)) return VFW_E_TYPE_NOT_ACCEPTED;
   EnterCriticalSection(&filter_->lock_);
   ClearType(&filter_->type_);
   CopyType(&filter_->type_, *mt);
+  ClearType(&filter_->muxType_);
+  filter_->muxType_ = muxType;
   LeaveCriticalSection(&filter_->lock_);
   peer_ = connector;
   peer_->AddRef();
@@ -341,7 +384,7 @@ STDMETHODIMP RelayOutput::Connect(IPin* receiver, const AM_MEDIA_TYPE* wanted) {
   if (!filter_->in_.peer_) return VFW_E_NOT_CONNECTED;   // the type comes from upstream
   AM_MEDIA_TYPE mt;
   EnterCriticalSection(&filter_->lock_);
-  CopyType(&mt, filter_->type_);
+  CopyType(&mt, filter_->muxType_);
   LeaveCriticalSection(&filter_->lock_);
   if (wanted && wanted->majortype != GUID_NULL && wanted->majortype != mt.majortype) {
     ClearType(&mt);
@@ -352,11 +395,9 @@ STDMETHODIMP RelayOutput::Connect(IPin* receiver, const AM_MEDIA_TYPE* wanted) {
     ClearType(&mt);
     return VFW_E_NO_ACCEPTABLE_TYPES;
   }
+  // The type says the largest frame (MuxType).
   const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat);
-  long bytes = mt.lSampleSize;
-  if (vih && long(vih->bmiHeader.biSizeImage) > bytes) bytes = long(vih->bmiHeader.biSizeImage);
-  if (vih && bytes <= 0) bytes = ((vih->bmiHeader.biWidth * vih->bmiHeader.biBitCount / 8 + 3) & ~3) *
-                                 std::abs(vih->bmiHeader.biHeight);
+  const long bytes = std::max(mt.lSampleSize > 0 ? long(mt.lSampleSize) : 0L, long(vih->bmiHeader.biSizeImage));
   ClearType(&mt);
   hr = receiver->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&input_));
   if (SUCCEEDED(hr))

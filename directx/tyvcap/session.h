@@ -4,8 +4,10 @@
 
 #include <windows.h>
 #include <dshow.h>
+#include <dvdmedia.h>
 #include <qedit.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -111,8 +113,23 @@ struct RecordingFiles {
   volatile LONG framesInClosedFiles = 0;    // frames the recording's closed files hold
   volatile LONG64 fileEnd = 0;              // end of what the multiplexer wrote into the current file
   volatile LONG64 bytesWritten = 0;         // all it wrote, over the recording's files
+  // The frames handed to the multiplexer: their chunks' bytes, the largest,
+  // how many; one being handed over since handingSince (timeGetTime).
+  volatile LONG64 bytesHanded = 0;
+  volatile LONG64 largestHanded = 0;
+  volatile LONG64 framesHanded = 0;
+  volatile LONG handing = 0;
+  volatile LONG handingSince = 0;
+  // A file of the recording met a write order its layout could not follow:
+  // it is not whole at every moment, and a crash may leave its frames unread.
+  volatile LONG notCrashSafe = 0;
   RecordingWatch watch;                     // read on the user-interface thread only
+  DWORD patienceMs = RecordingWatch::kPatienceMs;
 };
+
+// A frame of `bytes` goes to the multiplexer (handing), or went (handed).
+void HandingFrame();
+void HandedFrame(bool taken, long bytes);
 
 extern HINSTANCE g_module;
 extern HWND g_displayWnd;
@@ -157,7 +174,15 @@ void ResetFrameHandoff(bool counters);
 void TakeGrabberGeometry(ISampleGrabber* grabber);
 // Frees a media type the platform handed out.
 void FreeMediaType(AM_MEDIA_TYPE* mt);
-// Geometry of an RGB24 VIDEOINFOHEADER type; false for any other.
+// The bitmap header of a video type (VIDEOINFOHEADER or VIDEOINFOHEADER2)
+// and the bytes of the format block from it on, with the frame duration
+// it states; null for any other type.
+const BITMAPINFOHEADER* BitmapHeaderOf(const AM_MEDIA_TYPE& mt, size_t* bytes = nullptr,
+                                       REFERENCE_TIME* frameDuration = nullptr);
+inline BITMAPINFOHEADER* BitmapHeaderOf(AM_MEDIA_TYPE& mt) {
+  return const_cast<BITMAPINFOHEADER*>(BitmapHeaderOf(static_cast<const AM_MEDIA_TYPE&>(mt)));
+}
+// Geometry of an RGB24 video type; false for any other.
 bool Rgb24Geometry(const AM_MEDIA_TYPE& mt, int* width, int* height, int* stride);
 
 // Decoding: the graph with its control interfaces and the grabber asking
@@ -184,8 +209,9 @@ HRESULT ConnectFilters(IGraphBuilder* graph, IBaseFilter* from, IBaseFilter* to)
 
 // A stream sink filter writing what its input pin receives through IStream to a file.
 HRESULT CreateStreamSink(IBaseFilter** filter);
-// The recorded video's format (a bitmap info header of `bytes`), for the
-// header that stands in the file until the multiplexer writes its own.
+// The recorded video's format (a bitmap info header of `bytes`; null for a
+// format without one), for the header that stands in the file until the
+// multiplexer completes it.
 void SetStreamSinkFormat(IFileSinkFilter* sink, const uint8_t* format, size_t bytes, int64_t frameDuration);
 // Completes and closes the sink's file once the multiplexer has stopped.
 void CloseStreamSinkFile(IFileSinkFilter* sink);

@@ -17,8 +17,10 @@
 // stopped or released on this platform), and only space the file already
 // has is written. Closing then cuts the file after its last whole frame.
 //
-// Until the multiplexer writes its own header, the file is a whole AVI at
-// every moment, for any reader after a crash (recording_layout.h).
+// Until the multiplexer completed it, the file is a whole AVI at every
+// moment, for any reader after a crash (recording_layout.h); a recording
+// whose multiplexer writes in an order the layout cannot follow says so.
+// The multiplexer reads back what it wrote, whatever stands on the disk.
 #include <cwchar>
 #include <string>
 #include <utility>
@@ -43,6 +45,22 @@ void ReportRecordingEnd(HRESULT hr) {
     InterlockedExchange(&g_files.fault, hr);
   }
   LeaveCriticalSection(&g_frames.lock);
+}
+
+void HandingFrame() {
+  InterlockedExchange(&g_files.handingSince, static_cast<LONG>(timeGetTime()));
+  InterlockedExchange(&g_files.handing, 1);
+}
+
+void HandedFrame(bool taken, long bytes) {
+  InterlockedExchange(&g_files.handing, 0);
+  if (!taken || bytes < 0) return;
+  const LONG64 chunk = 8 + LONG64{bytes} + (bytes & 1);
+  InterlockedExchangeAdd64(&g_files.bytesHanded, chunk);
+  InterlockedIncrement64(&g_files.framesHanded);
+  // Only the streaming thread hands frames over.
+  if (chunk > InterlockedCompareExchange64(&g_files.largestHanded, 0, 0))
+    InterlockedExchange64(&g_files.largestHanded, chunk);
 }
 
 namespace {
@@ -200,16 +218,15 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
       // The room first, so that the bytes land inside the file as its
       // header describes it; then the bytes themselves.
       HRESULT hr = FillTo((position_ + lead_ + 1) & ~uint64_t{1});
-      if (SUCCEEDED(hr) && !layout_.Room(allocated_, write_)) hr = LastWriteError();
-      if (SUCCEEDED(hr) && at + bytes <= allocated_) {
-        if (layout_.Write(at, from, bytes, write_)) return S_OK;
-        hr = LastWriteError();
-      }
+      if (SUCCEEDED(hr) && !layout_.Room(allocated_)) hr = LastWriteError();
+      if (SUCCEEDED(hr) && at + bytes <= allocated_ && !layout_.Write(at, from, bytes)) hr = LastWriteError();
+      SaySafety();
+      if (SUCCEEDED(hr) && at + bytes <= allocated_) return S_OK;
       if (SUCCEEDED(hr)) hr = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
       fault_ = hr;
       ReportRecordingEnd(hr);
       // The file is the multiplexer's as it stands; it is cut when closed.
-      layout_.Release(write_);
+      layout_.Release();
     }
     // After a failure: what fits into the space the file has, the header
     // and indexes the multiplexer completes among it.
@@ -225,6 +242,7 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     at.QuadPart = static_cast<LONGLONG>(position_);
     const BOOL ok = file_ != INVALID_HANDLE_VALUE && SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) &&
                     ReadFile(file_, data, bytes, &n, nullptr);
+    if (ok) layout_.MuxView(position_, static_cast<uint8_t*>(data), n);
     position_ += n;
     if (read) *read = n;
     return ok ? (n == bytes ? S_OK : S_FALSE) : STG_E_READFAULT;
@@ -244,8 +262,13 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   HRESULT StreamSetSize(uint64_t size) {
     LARGE_INTEGER target;
     target.QuadPart = static_cast<LONGLONG>(size);
-    if (file_ == INVALID_HANDLE_VALUE || !SetFilePointerEx(file_, target, nullptr, FILE_BEGIN) || !SetEndOfFile(file_))
-      return STG_E_MEDIUMFULL;
+    if (file_ == INVALID_HANDLE_VALUE) return STG_E_MEDIUMFULL;
+    // A multiplexer that sizes the file itself has it as it writes it.
+    if (layout_.active()) {
+      layout_.Release();
+      InterlockedExchange(&g_files.notCrashSafe, 1);
+    }
+    if (!SetFilePointerEx(file_, target, nullptr, FILE_BEGIN) || !SetEndOfFile(file_)) return STG_E_MEDIUMFULL;
     if (size < allocated_) allocated_ = size;
     return S_OK;
   }
@@ -253,13 +276,16 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   void SetFormat(std::vector<uint8_t> format, int64_t frameDuration) {
     format_ = std::move(format);
     frameDuration_ = frameDuration;
+    formatKnown_ = true;
     lead_ = kLeadBytes + kLeadFrames * BitmapFrameBytes(format_.data(), format_.size());
     // Until the first frame the header with the stream's format stands over
     // the reserved space.
-    if (file_ != INVALID_HANDLE_VALUE && !wroteAny_ && fault_ == S_OK && allocated_ >= kHeaderReserve &&
-        !layout_.Begin(ProvisionalAviHeader(format_, frameDuration_), allocated_, write_)) {
-      fault_ = LastWriteError();
-      ReportRecordingEnd(fault_);
+    if (file_ != INVALID_HANDLE_VALUE && !wroteAny_ && fault_ == S_OK && allocated_ >= kHeaderReserve) {
+      const HRESULT hr = BeginLayout();
+      if (FAILED(hr)) {
+        fault_ = hr;
+        ReportRecordingEnd(fault_);
+      }
     }
   }
 
@@ -268,7 +294,7 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   // A file the graph never wrote to goes. Adds its frames to the recording's.
   void CloseFile() {
     if (file_ == INVALID_HANDLE_VALUE) return;
-    const ReadAt read = [this](uint64_t at, void* data, size_t n) { return ReadFileAt(at, data, n); };
+    const ReadAt& read = read_;
     bool keep = wroteAny_;
     uint32_t frames = 0;
     if (fault_ != S_OK) {
@@ -278,11 +304,13 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
         frames = cut.frames;
         Truncate(cut.end);
       }
-    } else if (keep && layout_.active()) {
+    } else if (keep && layout_.active() && !layout_.completed()) {
       // The multiplexer never completed the file: it stays as a crash would
       // leave it, whole up to its last whole frame.
       frames = layout_.frames();
     } else if (keep) {
+      // What the multiplexer wrote where ours stood goes in place.
+      layout_.Release();
       if (highWater_ < allocated_) Truncate(highWater_);
       frames = AviHeaderFrames(highWater_, read);
     }
@@ -377,9 +405,20 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     avi::Put32(bare + 16, kHeaderReserve - 20);
     if (!write_(0, bare, sizeof bare)) return LastWriteError();
     HRESULT hr = FillTo(kHeaderReserve);
-    if (SUCCEEDED(hr) && !layout_.Begin(ProvisionalAviHeader(format_, frameDuration_), allocated_, write_))
-      hr = LastWriteError();
+    if (SUCCEEDED(hr) && formatKnown_) hr = BeginLayout();
     return hr;
+  }
+  // Our header over the start, the space it takes on the disk first.
+  HRESULT BeginLayout() {
+    const ProvisionalHeader header = ProvisionalAviHeader(format_, frameDuration_);
+    HRESULT hr = FillTo((header.bytes.size() + 8 + 1) & ~uint64_t{1});
+    if (SUCCEEDED(hr) && !layout_.Begin(header, allocated_, read_, write_)) hr = LastWriteError();
+    SaySafety();
+    return hr;
+  }
+  // A file the layout cannot keep whole is said once for the recording.
+  void SaySafety() {
+    if (!layout_.safe()) InterlockedExchange(&g_files.notCrashSafe, 1);
   }
 
   SinkPin pin_;
@@ -391,8 +430,10 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   uint64_t dataEnd_ = 0;     // end of what of it reached the disk
   uint64_t lead_ = kLeadBytes;   // room kept on the disk ahead of the frames
   bool wroteAny_ = false;
-  RecordingLayout layout_;   // our header and JUNK chunks until the multiplexer's header
+  RecordingLayout layout_;   // our header and JUNK chunks until the multiplexer completed the file
   const WriteAt write_ = [this](uint64_t at, const void* data, size_t n) { return WriteCounted(at, data, n); };
+  const ReadAt read_ = [this](uint64_t at, void* data, size_t n) { return ReadFileAt(at, data, n); };
+  bool formatKnown_ = false;
   HRESULT fault_ = S_OK;     // the first write that failed
   std::vector<uint8_t> format_;   // the video's bitmap info header
   int64_t frameDuration_ = 0;
@@ -494,10 +535,10 @@ HRESULT CreateStreamSink(IBaseFilter** filter) {
 }
 
 void SetStreamSinkFormat(IFileSinkFilter* sink, const uint8_t* format, size_t bytes, int64_t frameDuration) {
-  if (!sink || !format) return;
+  if (!sink) return;
   auto* filter = static_cast<StreamSink*>(sink);
   EnterCriticalSection(&filter->lock_);
-  filter->SetFormat(std::vector<uint8_t>(format, format + bytes), frameDuration);
+  filter->SetFormat(format ? std::vector<uint8_t>(format, format + bytes) : std::vector<uint8_t>(), frameDuration);
   LeaveCriticalSection(&filter->lock_);
 }
 

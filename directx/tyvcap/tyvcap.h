@@ -61,6 +61,13 @@ HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int frameCount, const wchar_t* aviFileNa
 #define TYVCAP_E_WRITE_STALLED ((HRESULT)0x80040A03L)
 void TYVCAP_CALL TYVCAP_GetCaptureState(int* framesCaptured, int* framesDropped, DWORD* elapsedMs,
                                         int* callbackFrames, int* newFrame);
+// 1 while every file of the running (or last) recording is a whole AVI at
+// every moment, so that a crash leaves every whole frame readable; 0 once
+// one is not (its multiplexer writes in an order that cannot be kept
+// whole, or its format cannot be laid out): the recording goes on as the
+// multiplexer writes it. Exported by its number only: the library's named
+// interface stays as it is.
+int TYVCAP_CALL TYVCAP_IsRecordingCrashSafe(void);
 // Continues the running recording in another file.
 HRESULT TYVCAP_CALL TYVCAP_RenameCapVideo(const wchar_t* newFileName);
 // Ends the recording (the file is complete) and returns to the live picture.

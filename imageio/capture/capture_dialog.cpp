@@ -29,6 +29,10 @@ constexpr UINT kSetUpMessage = WM_APP + 40;
 constexpr wchar_t kDvCamera[] = L"Microsoft DV Camera and VCR";
 constexpr char kStartText[] = "Aufnahme !";
 constexpr char kStopText[] = "Stop Aufnahme !";
+// Said once in a run whose recording a crash could leave unreadable, in the
+// status line for this long before the frame count comes back.
+constexpr char kNotCrashSafe[] = "Aufnahme nicht absturzsicher !";
+constexpr DWORD kNoticeMs = 4000;
 
 // What a recording does, fixed when it starts.
 enum class RunMode { kNone, kSingleAvi, kEndless, kBmpNow, kBmpLapse, kAviSequences };
@@ -59,6 +63,8 @@ struct CaptureState {
   bool inTimer;
   bool inLoop;                             // the BMP series taken at once
   bool commitPending;                      // "&Übernehmen" came during a run
+  bool notCrashSafeSaid;                   // the run's recording said it is not safe from a crash
+  DWORD noticeSince;                       // then
   SIZE previewClient;
   RECT savedRect;                          // the dialog, restored after full screen
   RECT previewRect;                        // the preview frame in the dialog
@@ -86,14 +92,28 @@ void Enable(int id, bool on) { EnableWindow(Item(id), on); }
 void Check(int id, bool on) { CheckDlgButton(gState.dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 void SetText(int id, const char* text) { SetDlgItemTextA(gState.dialog, id, text); }
 
+void SetStatusV(const char* format, va_list args) {
+  char text[128];
+  std::vsnprintf(text, sizeof text, format, args);
+  SetText(IDC_CAPTURE_STATUS, text);
+}
+
 void SetStatus(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 void SetStatus(const char* format, ...) {
-  char text[128];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  SetStatusV(format, args);
   va_end(args);
-  SetText(IDC_CAPTURE_STATUS, text);
+}
+
+// A recording's frame count, unless a notice stands in the status line.
+void SetFrameStatus(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
+void SetFrameStatus(const char* format, ...) {
+  if (gState.notCrashSafeSaid && GetTickCount() - gState.noticeSince < kNoticeMs) return;
+  va_list args;
+  va_start(args, format);
+  SetStatusV(format, args);
+  va_end(args);
 }
 
 void ShowError(const char* text) { ShowMessageBox(gState.dialog, text, kTitleError, MB_OK | MB_ICONSTOP); }
@@ -613,6 +633,7 @@ Shot TakePicture(int32_t number) {
 void BeginRun(RunMode mode) {
   gState.mode = mode;
   gState.stopRequested = false;
+  gState.notCrashSafeSaid = false;
   BeginDialogRun(&gFrame, kKeepWhileRecording, int(sizeof kKeepWhileRecording / sizeof kKeepWhileRecording[0]));
   SetText(IDC_CAPTURE_START, kStopText);
 }
@@ -759,23 +780,29 @@ void OnFrameTimer() {
     if (gState.mode != RunMode::kNone) StopAviAndEnd(RunEnd::kAborted);
     return;
   }
+  // The recording goes on as the multiplexer writes it, but a crash may cost it.
+  if (!gState.notCrashSafeSaid && !TYVCAP_IsRecordingCrashSafe()) {
+    gState.notCrashSafeSaid = true;
+    gState.noticeSince = GetTickCount();
+    SetText(IDC_CAPTURE_STATUS, kNotCrashSafe);
+  }
   switch (gState.mode) {
     case RunMode::kEndless:
-      SetStatus("Frame %ld ( %ld:%02ld:%02ld.%ld )", long(callbacks), long(elapsed / 3600000),
+      SetFrameStatus("Frame %ld ( %ld:%02ld:%02ld.%ld )", long(callbacks), long(elapsed / 3600000),
                 long(elapsed / 60000 % 60), long(elapsed / 1000 % 60), long(elapsed / 100 % 10));
       if (DiskNearlyFull(callbacks)) return StopAviAtFullDisk();
       NextPartWhenFull();
       if (gState.mode == RunMode::kEndless && gState.stopRequested) StopAviAndEnd(RunEnd::kEnded);
       return;
     case RunMode::kSingleAvi:
-      SetStatus("Frame %ld ( %ld.%ld sec )", long(callbacks), long(elapsed / 1000), long(elapsed / 100 % 10));
+      SetFrameStatus("Frame %ld ( %ld.%ld sec )", long(callbacks), long(elapsed / 1000), long(elapsed / 100 % 10));
       // A recording that has its frames ends as done, whatever came in since.
       if (callbacks >= ps.Framecount || gState.stopRequested) return StopAviAndEnd(RunEnd::kDone);
       if (DiskNearlyFull(callbacks)) StopAviAtFullDisk();
       return;
     case RunMode::kAviSequences:
       if (!gState.sequenceRunning) return;
-      SetStatus("Frame %ld von Sequenz %ld", long(callbacks), long(gState.sequenceIndex + 1));
+      SetFrameStatus("Frame %ld von Sequenz %ld", long(callbacks), long(gState.sequenceIndex + 1));
       if (gState.stopRequested) {
         ++gState.sequenceIndex;
         return StopAviAndEnd(RunEnd::kAborted);

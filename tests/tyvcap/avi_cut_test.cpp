@@ -233,7 +233,7 @@ TEST(AviCut, ACompleteRecordingCountsItsFramesInTheHeader) {
 TEST(AviCut, TheProvisionalHeaderLeadsToTheFramesOfACrashedRecording) {
   Bytes format;
   for (const uint32_t v : {40u, 4u, 2u, 1u | 24u << 16, 0u, 24u, 0u, 0u, 0u, 0u}) Add32(format, v);
-  Bytes file = tyvcap::ProvisionalAviHeader(format, 200000);
+  Bytes file = tyvcap::ProvisionalAviHeader(format, 200000).bytes;
   const uint64_t firstChunk = file.size();
   EXPECT_EQ(0, std::memcmp(&file[firstChunk - 12], "LIST\0\0\0\0movi", 12)) << "a frame list to the end";
   for (int f = 0; f < 4; ++f) {
@@ -247,7 +247,7 @@ TEST(AviCut, TheProvisionalHeaderLeadsToTheFramesOfACrashedRecording) {
   EXPECT_TRUE(cut.valid);
   EXPECT_EQ(3u, cut.frames);
   EXPECT_EQ(firstChunk + 3 * (8 + kFrameBytes), cut.end);
-  EXPECT_TRUE(tyvcap::ProvisionalAviHeader(Bytes(12, 0), 200000).empty()) << "no bitmap header";
+  EXPECT_TRUE(tyvcap::ProvisionalAviHeader(Bytes(12, 0), 200000).bytes.empty()) << "no bitmap header";
 }
 
 }  // namespace

@@ -269,6 +269,7 @@ struct SparseFile {
   }
   void At(uint64_t offset, const Bytes& b) const { At(offset, b.data(), b.size()); }
   void Length(uint64_t n) const { ASSERT_EQ(0, ftruncate(fd, off_t(n))); }
+  bool Read(uint64_t offset, void* data, size_t n) const { return pread(fd, data, n, off_t(offset)) == ssize_t(n); }
 };
 
 Bytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
@@ -304,8 +305,9 @@ size_t CrashedRecording(const std::string& path, uint64_t killAt) {
     }
     return true;
   };
+  const tyvcap::ReadAt read = [&f](uint64_t at, void* data, size_t n) { return f.Read(at, data, n); };
   tyvcap::RecordingLayout layout;
-  EXPECT_TRUE(layout.Begin(tyvcap::ProvisionalAviHeader(format, 166667), tyvcap::kHeaderReserve, write));
+  EXPECT_TRUE(layout.Begin(tyvcap::ProvisionalAviHeader(format, 166667), tyvcap::kHeaderReserve, read, write));
   EXPECT_TRUE(layout.active());
   // Where the platform's multiplexer puts its first frame: after its
   // header and the room of its first standard index.
@@ -317,8 +319,8 @@ size_t CrashedRecording(const std::string& path, uint64_t killAt) {
   while (at < killAt) {
     room = std::max(room, (at + chunk.size() + lead + 1) & ~uint64_t{1});
     f.Length(room);
-    EXPECT_TRUE(layout.Room(room, write));
-    EXPECT_TRUE(layout.Write(at, chunk.data(), chunk.size(), write));
+    EXPECT_TRUE(layout.Room(room));
+    EXPECT_TRUE(layout.Write(at, chunk.data(), chunk.size()));
     at += chunk.size();
     ++frames;
   }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "avi_fixture.h"
+#include "avi_index.h"
+#include "stall_patience.h"
 #include "stamp.h"
 #include "testcam.h"
 #include "tyvcap.h"
@@ -111,9 +113,102 @@ std::vector<int> FrameNumbersOf(const std::wstring& path, int step, int* framesL
   return numbers;
 }
 
-void ExpectConsecutive(const std::vector<int>& numbers) {
+void ExpectConsecutive(const std::vector<int>& numbers, int modulo = 256) {
   for (size_t i = 1; i < numbers.size(); ++i)
-    ASSERT_EQ((numbers[i - 1] + 1) & 255, numbers[i]) << "after frame " << i - 1;
+    ASSERT_EQ((numbers[i - 1] + 1) % modulo, numbers[i]) << "after frame " << i - 1;
+}
+
+// The formats a camera may deliver besides RGB24 in a VIDEOINFOHEADER at 50
+// frames a second, by the names the killed recordings' files bear.
+struct NamedFormat {
+  const char* name;
+  testcam::Format format;
+};
+std::vector<NamedFormat> OtherFormats() {
+  std::vector<NamedFormat> formats;
+  auto add = [&formats](const char* name, auto change) {
+    testcam::Format f;
+    change(f);
+    formats.push_back({name, f});
+  };
+  add("yuy2", [](testcam::Format& f) { f.frames = testcam::Frames::kYuy2; });
+  add("mjpg", [](testcam::Format& f) { f.frames = testcam::Frames::kMjpg; });
+  add("rate0", [](testcam::Format& f) { f.frameDuration = 0; });
+  add("vih2", [](testcam::Format& f) { f.videoInfo2 = true; });
+  add("mjpg_vih2_rate0", [](testcam::Format& f) {
+    f.frames = testcam::Frames::kMjpg;
+    f.videoInfo2 = true;
+    f.frameDuration = 0;
+  });
+  return formats;
+}
+testcam::Format FormatNamed(const std::string& name) {
+  for (const NamedFormat& f : OtherFormats())
+    if (name == f.name) return f.format;
+  return testcam::Format{};
+}
+
+// The frame numbers of every frame the program's reader gives of a video of
+// the test camera in `format`: RGB24 pictures exactly the camera's; JPEG
+// pictures near it, their blue counting frames modulo 64; YUY2 pictures grey
+// of their luma, which counts frames modulo 55. Stops at the first that is not.
+std::vector<int> FrameNumbersInFormat(const std::wstring& path, const testcam::Format& format, int* listed) {
+  if (format.frames == testcam::Frames::kRgb24) return FrameNumbersOf(path, 1, listed);
+  std::vector<int> numbers;
+  int frames = 0, width = 0, height = 0, bits = 0;
+  if (TYVCAP_InitAVIDecoder2(path.c_str(), &frames, &width, &height, &bits) != S_OK) return numbers;
+  *listed = frames;
+  std::vector<BYTE> f(static_cast<size_t>(width) * height * 3 + 1064);
+  for (int i = 0; i < frames; ++i) {
+    const HRESULT hr = TYVCAP_GetAVIFrame2(f.data(), i);
+    EXPECT_EQ(S_OK, hr) << "frame " << i;
+    if (hr != S_OK) break;
+    if (format.frames == testcam::Frames::kYuy2) {
+      // BT.601 at limited range: grey Y gives (Y - 16) x 255 / 219, the
+      // camera's lumas 4 apart.
+      const int luma = (f[0] * 219 + 2 * 255) / (4 * 255);
+      bool grey = true;
+      for (size_t p = 0; p < static_cast<size_t>(width) * height * 3; ++p) grey = grey && f[p] == f[0];
+      EXPECT_TRUE(grey) << "frame " << i << " is no grey picture of the camera";
+      if (!grey) break;
+      numbers.push_back(luma);
+      continue;
+    }
+    // JPEG: every pixel near the camera's; the number from the picture's mean blue.
+    long blue = 0;
+    for (size_t p = 0; p < static_cast<size_t>(width) * height; ++p) blue += f[3 * p];
+    const int number = static_cast<int>((blue + 2 * width * height) / (4 * width * height)) % testcam::kJpegFrames;
+    long worst = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const BYTE* p = &f[(static_cast<size_t>(y) * width + x) * 3];
+        worst = std::max({worst, std::labs(p[0] - testcam::JpegBlue(number)), std::labs(p[1] - (x & 255)),
+                          std::labs(p[2] - (y & 255))});
+      }
+    EXPECT_LE(worst, 24) << "frame " << i << " is no picture of the camera";
+    if (worst > 24) break;
+    numbers.push_back(number);
+  }
+  TYVCAP_ExitAVIDecoder2();
+  return numbers;
+}
+
+void ExpectConsecutiveInFormat(const std::vector<int>& numbers, const testcam::Format& format) {
+  const int modulo = format.frames == testcam::Frames::kYuy2   ? testcam::kLumaFrames
+                     : format.frames == testcam::Frames::kMjpg ? testcam::kJpegFrames
+                                                               : 256;
+  ExpectConsecutive(numbers, modulo);
+}
+
+// The frames a recording's main header counts, as its "avih" chunk says.
+uint32_t MainHeaderFrames(const std::wstring& path) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return 0;
+  unsigned char head[52] = {};
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  if (got != sizeof head || std::memcmp(head + 24, "avih", 4) != 0) return 0;
+  return head[48] | head[49] << 8 | head[50] << 16 | static_cast<uint32_t>(head[51]) << 24;
 }
 
 TEST_F(Camera, EnumerationListsTheCameraAndCutsNamesToTheRows) {
@@ -336,12 +431,78 @@ TEST_F(Camera, ClosingDuringARecordingLeavesACompleteFile) {
   ExpectConsecutive(numbers);
 }
 
+// The folder the killed recordings and their counts stay in for
+// check_killed_recording.py.
+std::string KilledFolder() {
+  char cwd[MAX_PATH];
+  if (GetCurrentDirectoryA(sizeof cwd, cwd) == 0) return {};
+  const std::string out = std::string(cwd) + "\\killed_recording";
+  CreateDirectoryA(out.c_str(), nullptr);
+  return out;
+}
+
+// This program recording into `file` in a process of its own (the test
+// below), the camera in the format of that name (null: its own) and as fast
+// as the file takes its frames with `burst`. Whatever an earlier run left
+// under the name goes first.
+HANDLE StartRecorder(const std::string& file, const char* format, bool burst) {
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".txt").c_str());
+  SetEnvironmentVariableA("TYVORN_CRASH_RECORDING", file.c_str());
+  SetEnvironmentVariableA("TYVORN_CRASH_BURST", burst ? "1" : nullptr);
+  SetEnvironmentVariableA("TYVORN_CRASH_FORMAT", format);
+  const HANDLE recorder = avifixture::StartThisTest(L"Camera.DISABLED_RecordsUntilEnded");
+  SetEnvironmentVariableA("TYVORN_CRASH_BURST", nullptr);
+  SetEnvironmentVariableA("TYVORN_CRASH_FORMAT", nullptr);
+  return recorder;
+}
+
+// Ends the recorder as a crash would; false when it had ended before.
+bool Kill(HANDLE recorder) {
+  TerminateProcess(recorder, 9);
+  WaitForSingleObject(recorder, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(recorder, &code);
+  CloseHandle(recorder);
+  return code == 9;
+}
+
+// The frames the library's reader of the file's layout finds in it now,
+// while it is written (the platform's parser of compressed frames does not
+// open a file another process writes).
+int FramesNow(const std::wstring& file) {
+  const HANDLE f = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return 0;
+  LARGE_INTEGER size = {};
+  GetFileSizeEx(f, &size);
+  const tyvcap::AviFrameChunks chunks =
+      tyvcap::ReadAviFrameChunks(static_cast<uint64_t>(size.QuadPart), [f](uint64_t at, void* data, size_t n) {
+        LARGE_INTEGER where;
+        where.QuadPart = static_cast<LONGLONG>(at);
+        DWORD got = 0;
+        return SetFilePointerEx(f, where, nullptr, FILE_BEGIN) &&
+               ReadFile(f, data, static_cast<DWORD>(n), &got, nullptr) && got == n;
+      });
+  CloseHandle(f);
+  return static_cast<int>(chunks.sizes.size());
+}
+
+// The frames the program read in a killed recording, beside it for ffprobe's count.
+void KeepCount(const std::string& file, size_t frames) {
+  FILE* count = std::fopen((file.substr(0, file.size() - 4) + ".txt").c_str(), "w");
+  ASSERT_NE(nullptr, count);
+  std::fprintf(count, "%zu\n", frames);
+  std::fclose(count);
+}
+
 // Run by the test below in a process of its own, which it ends in the
 // middle of the recording as a crash would.
 TEST_F(Camera, DISABLED_RecordsUntilEnded) {
   const char* name = std::getenv("TYVORN_CRASH_RECORDING");
   ASSERT_NE(nullptr, name);
   testcam::Burst(std::getenv("TYVORN_CRASH_BURST") != nullptr);
+  if (const char* format = std::getenv("TYVORN_CRASH_FORMAT")) testcam::SetFormat(FormatNamed(format));
   ASSERT_EQ(S_OK, Start());
   const std::string narrow = name;
   ASSERT_EQ(S_OK, TYVCAP_CaptureVideo(0, std::wstring(narrow.begin(), narrow.end()).c_str()));
@@ -363,21 +524,12 @@ TEST_F(Camera, ARecordingCutByACrashOpensWithEveryWholeFrame) {
   constexpr int kPastTwoIndexes = 9000;
   const char* soak = std::getenv("TYVORN_CRASH_AFTER_S");
   const DWORD soakMs = soak ? DWORD(std::atof(soak) * 1000) : 0;
-  char cwd[MAX_PATH];
-  ASSERT_GT(GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
-  const std::string out = std::string(cwd) + "\\killed_recording";
-  CreateDirectoryA(out.c_str(), nullptr);
-  const std::string file = out + "\\killed.avi";
-  DeleteFileA(file.c_str());
-  DeleteFileA((out + "\\killed.txt").c_str());
+  const std::string file = KilledFolder() + "\\killed.avi";
   const std::wstring wide(file.begin(), file.end());
-  ASSERT_TRUE(SetEnvironmentVariableA("TYVORN_CRASH_RECORDING", file.c_str()));
-  SetEnvironmentVariableA("TYVORN_CRASH_BURST", soakMs ? nullptr : "1");
-  const HANDLE recorder = avifixture::StartThisTest(L"Camera.DISABLED_RecordsUntilEnded");
-  SetEnvironmentVariableA("TYVORN_CRASH_BURST", nullptr);
+  const HANDLE recorder = StartRecorder(file, nullptr, soakMs == 0);
   ASSERT_NE(nullptr, recorder);
   // Ended once the file holds that many frames, while the camera delivers more.
-  int frames = 0, width = 0, height = 0, bits = 0;
+  int frames = 0;
   const DWORD t0 = GetTickCount();
   if (soakMs) {
     while (GetTickCount() - t0 < soakMs && WaitForSingleObject(recorder, 1000) != WAIT_OBJECT_0) {
@@ -386,16 +538,9 @@ TEST_F(Camera, ARecordingCutByACrashOpensWithEveryWholeFrame) {
   }
   for (; frames < kPastTwoIndexes && GetTickCount() - t0 < 100000; Sleep(50)) {
     if (WaitForSingleObject(recorder, 0) == WAIT_OBJECT_0) break;
-    frames = 0;
-    if (TYVCAP_InitAVIDecoder2(wide.c_str(), &frames, &width, &height, &bits) != S_OK) frames = 0;
-    TYVCAP_ExitAVIDecoder2();
+    frames = FramesNow(wide);
   }
-  TerminateProcess(recorder, 9);
-  WaitForSingleObject(recorder, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(recorder, &code);
-  CloseHandle(recorder);
-  ASSERT_EQ(9u, code) << "the recorder ended before it was killed";
+  ASSERT_TRUE(Kill(recorder)) << "the recorder ended before it was killed";
   ASSERT_GE(frames, kPastTwoIndexes);
 
   int listed = 0;
@@ -403,10 +548,163 @@ TEST_F(Camera, ARecordingCutByACrashOpensWithEveryWholeFrame) {
   EXPECT_EQ(listed, int(numbers.size())) << "every frame the file lists is the camera's";
   ASSERT_GE(numbers.size(), size_t(kPastTwoIndexes));
   ExpectConsecutive(numbers);
-  FILE* count = std::fopen((out + "\\killed.txt").c_str(), "w");
-  ASSERT_NE(nullptr, count);
-  std::fprintf(count, "%zu\n", numbers.size());
-  std::fclose(count);
+  KeepCount(file, numbers.size());
+}
+
+// A recording killed after a few seconds at the camera's own pace: the
+// header counts the frames the file holds, never more and at most a
+// second's (50) fewer: the main header as read here, the stream header as
+// ffprobe gives it (check_killed_recording.py).
+TEST_F(Camera, ARecordingKilledAfterSecondsCountsItsFramesInItsHeader) {
+  const std::string file = KilledFolder() + "\\paced.avi";
+  const std::wstring wide(file.begin(), file.end());
+  const HANDLE recorder = StartRecorder(file, nullptr, false);
+  ASSERT_NE(nullptr, recorder);
+  for (const DWORD t0 = GetTickCount(); FramesNow(wide) < 150 && GetTickCount() - t0 < 30000; Sleep(50)) {
+  }
+  ASSERT_TRUE(Kill(recorder)) << "the recorder ended before it was killed";
+  int listed = 0;
+  const auto numbers = FrameNumbersOf(wide, 1, &listed);
+  EXPECT_EQ(listed, int(numbers.size()));
+  ASSERT_GE(numbers.size(), 150u);
+  ExpectConsecutive(numbers);
+  const uint32_t counted = MainHeaderFrames(wide);
+  EXPECT_LE(counted, numbers.size()) << "a frame counted that the file lacks";
+  EXPECT_GE(counted + 50, numbers.size()) << "the count lags more than a second";
+  std::printf("killed with %zu frames, the main header counting %u\n", numbers.size(), counted);
+  KeepCount(file, numbers.size());
+}
+
+// The camera in every other format (YUY2, JPEG pictures of changing size,
+// no frame duration stated, a VIDEOINFOHEADER2), killed mid-way: the
+// program's reader opens the file with every whole frame, each the
+// camera's picture, in order; the header counts them; ffprobe and ffmpeg
+// read the same (check_killed_recording.py).
+TEST_F(Camera, RecordingsOfEveryFormatKilledMidWayOpenWithEveryWholeFrame) {
+  for (const NamedFormat& f : OtherFormats()) {
+    SCOPED_TRACE(f.name);
+    const std::string file = KilledFolder() + "\\" + f.name + ".avi";
+    const std::wstring wide(file.begin(), file.end());
+    const HANDLE recorder = StartRecorder(file, f.name, false);
+    ASSERT_NE(nullptr, recorder);
+    for (const DWORD t0 = GetTickCount(); FramesNow(wide) < 40 && GetTickCount() - t0 < 30000; Sleep(50)) {
+    }
+    ASSERT_TRUE(Kill(recorder)) << "the recorder ended before it was killed";
+    int listed = 0;
+    const auto numbers = FrameNumbersInFormat(wide, f.format, &listed);
+    EXPECT_EQ(listed, int(numbers.size()));
+    ASSERT_GE(numbers.size(), 40u);
+    ExpectConsecutiveInFormat(numbers, f.format);
+    const uint32_t counted = MainHeaderFrames(wide);
+    EXPECT_LE(counted, numbers.size());
+    EXPECT_GE(counted + 50, numbers.size());
+    KeepCount(file, numbers.size());
+  }
+}
+
+// A camera in any format is listed, records, its file safe from a crash all
+// along, and stops with success: the completed file opens with every
+// frame. (A camera that states no frame duration brought the program down
+// as the platform's multiplexer completed the file; one that states a
+// VIDEOINFOHEADER2, or delivers frames nothing of the platform converts to
+// RGB24, could not start.) Frames that are no RGB24 are recorded as they
+// come; the getters, which hand out RGB24, say at once they have none.
+TEST_F(Camera, EveryFormatRecordsSafeFromACrashAndCompletes) {
+  struct Reset {
+    ~Reset() { testcam::SetFormat(testcam::Format{}); }
+  } reset;
+  std::vector<BYTE> frame(testcam::kNativeWidth * testcam::kNativeHeight * 3);
+  for (const NamedFormat& f : OtherFormats()) {
+    SCOPED_TRACE(f.name);
+    testcam::SetFormat(f.format);
+    wchar_t** table = nullptr;
+    ASSERT_EQ(1, TYVCAP_AllocWcharArray(&table, 20, 84));
+    EXPECT_EQ(1, TYVCAP_EnumCaptureDevices(table));
+    TYVCAP_FreeWcharArray(table);
+    ASSERT_EQ(S_OK, Start());
+    const int pictures = f.format.frames == testcam::Frames::kRgb24 ? 1 : 0;
+    const DWORD t0 = GetTickCount();
+    EXPECT_EQ(pictures, TYVCAP_GetFrame(frame.data()));
+    EXPECT_LT(GetTickCount() - t0, 3000u) << "the getter answers without waiting for its time-out";
+    const std::wstring file = folder_ + std::wstring(f.name, f.name + std::strlen(f.name)) + L".avi";
+    ASSERT_EQ(S_OK, TYVCAP_CaptureVideo(0, file.c_str()));
+    EXPECT_GE(WaitForCallbacks(20), 20);
+    EXPECT_EQ(pictures, TYVCAP_GetFrame(frame.data()));
+    EXPECT_EQ(1, TYVCAP_IsRecordingCrashSafe());
+    EXPECT_EQ(S_OK, TYVCAP_StopCapture());
+    TYVCAP_CloseCapture();
+    int listed = 0;
+    const auto numbers = FrameNumbersInFormat(file, f.format, &listed);
+    EXPECT_EQ(listed, int(numbers.size()));
+    EXPECT_GE(numbers.size(), 20u);
+    ExpectConsecutiveInFormat(numbers, f.format);
+  }
+}
+
+// A format whose bitmap header the file's own header cannot carry (a
+// driver that states its header's size as 0): the recording goes on as
+// the multiplexer writes it, says once that it is not safe from a crash,
+// and completes with every frame.
+TEST_F(Camera, AFormatTheHeaderCannotCarryRecordsAndSaysItIsNotSafe) {
+  struct Reset {
+    ~Reset() { testcam::SetFormat(testcam::Format{}); }
+  } reset;
+  testcam::Format f;
+  f.headerBytes = 0;
+  testcam::SetFormat(f);
+  ASSERT_EQ(S_OK, Start());
+  const std::wstring file = folder_ + L"ohnekopf.avi";
+  ASSERT_EQ(S_OK, TYVCAP_CaptureVideo(0, file.c_str()));
+  WaitForCallbacks(10);
+  EXPECT_EQ(0, TYVCAP_IsRecordingCrashSafe());
+  EXPECT_EQ(S_OK, TYVCAP_StopCapture());
+  EXPECT_EQ(0, TYVCAP_IsRecordingCrashSafe()) << "said for the recording until the next";
+  TYVCAP_CloseCapture();
+  testcam::SetFormat(testcam::Format{});
+  ASSERT_EQ(S_OK, Start());
+  ASSERT_EQ(S_OK, TYVCAP_CaptureVideo(0, (folder_ + L"mitkopf.avi").c_str()));
+  EXPECT_EQ(1, TYVCAP_IsRecordingCrashSafe());
+  EXPECT_EQ(S_OK, TYVCAP_StopCapture());
+  const auto numbers = FrameNumbers(DecodeAll(file));
+  EXPECT_GE(numbers.size(), 10u);
+  ExpectConsecutive(numbers);
+}
+
+// A camera that delivers a frame only every so often while its format
+// states 50 a second (a long exposure), and whose first frame takes longer
+// still, records on past the watch's patience and is stopped with success:
+// its file stands still between frames, but no frame it delivered is
+// missing there. The pauses are scaled down with the patience: 7 s a frame
+// and 10 s for the first against 5 s.
+TEST_F(Camera, ASlowCameraRecordsOnAndIsStoppedWithSuccess) {
+  constexpr DWORD kPatienceMs = 500;
+  struct Reset {
+    ~Reset() {
+      testcam::SetFormat(testcam::Format{});
+      TYVCAP_SetStallPatience(0);
+    }
+  } reset;
+  TYVCAP_SetStallPatience(kPatienceMs);
+  testcam::Format slow;
+  slow.paceMs = kPatienceMs * 7 / 5;
+  slow.firstFrameMs = kPatienceMs * 10 / 5 - slow.paceMs;
+  testcam::SetFormat(slow);
+  ASSERT_EQ(S_OK, Start());
+  const std::wstring file = folder_ + L"langsam.avi";
+  ASSERT_EQ(S_OK, TYVCAP_CaptureVideo(0, file.c_str()));
+  int captured = 0, dropped = 0, callbacks = 0, fresh = 0;
+  DWORD elapsed = 0;
+  // Polled as the capture dialog polls it.
+  for (const DWORD t0 = GetTickCount(); callbacks < 4 && GetTickCount() - t0 < 20000; Sleep(40)) {
+    TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
+    ASSERT_NE(TYVCAP_WRITE_FAULT, dropped)
+        << "taken for stalled after " << callbacks << " frames, " << elapsed << " ms";
+  }
+  ASSERT_GE(callbacks, 4);
+  ASSERT_EQ(S_OK, TYVCAP_StopCapture());
+  const auto numbers = FrameNumbers(DecodeAll(file));
+  EXPECT_GE(numbers.size(), 4u);
+  ExpectConsecutive(numbers);
 }
 
 // The platform's multiplexer keeps its positions in 32 bits. A recording
@@ -708,3 +1006,4 @@ TEST_F(Camera, WithoutAnyDeviceTheListIsEmptyAndOpeningSaysSo) {
 }
 
 }  // namespace
+

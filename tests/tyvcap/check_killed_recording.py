@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Counts the frames of the recording the camera tests ended as a crash
-would (DIR/killed.avi) with ffprobe, and decodes them with ffmpeg: as many
-as the program read (DIR/killed.txt), each the test camera's picture. The
-file must also be a whole RIFF file, as strict readers want it: the RIFF
-chunk and its frame list end where the file ends, every chunk in them
+"""Counts the frames of the recordings the camera tests ended as a crash
+would (DIR/NAME.avi) with ffprobe, and decodes them with ffmpeg: as many
+as the program read (DIR/NAME.txt), each the test camera's picture, in
+every format the camera delivers. The stream header (ffprobe's nb_frames)
+counts them, never more and at most a second's frames fewer; a camera that
+states no frame duration is written at the stand-in rate of 10 a second.
+Each file must also be a whole RIFF file, as strict readers want it: the
+RIFF chunk and its frame list end where the file ends, every chunk in them
 whole. The writer grows the file first and then its sizes, so a kill
 between the two leaves the new room's zeros behind the whole RIFF chunk:
 a chunk and an index's room at most, nothing but zeros.
@@ -14,10 +17,20 @@ import os
 import struct
 import sys
 
-from camera_avi import check_avi, fail
+from camera_avi import check_avi, check_mjpg_avi, check_yuy2_avi, fail, probe_stream
 
 # The room the multiplexer keeps for a standard index of 4,000 entries.
 INDEX_ROOM = 32032
+# The camera's frames a second.
+SECOND = 50
+# The recordings the camera tests kill: the camera's own pictures as fast as
+# the file takes them and at its own pace, and the camera in every other
+# format (capture_test.cpp, OtherFormats).
+RECORDINGS = {
+    "killed": check_avi, "paced": check_avi, "yuy2": check_yuy2_avi, "mjpg": check_mjpg_avi,
+    "rate0": check_avi, "vih2": check_avi, "mjpg_vih2_rate0": check_mjpg_avi,
+}
+STAND_IN_RATE = {"rate0", "mjpg_vih2_rate0"}
 
 
 def check_whole_riff(path):
@@ -58,14 +71,23 @@ def check_whole_riff(path):
 
 def main():
     folder = sys.argv[1]
-    path = os.path.join(folder, "killed.avi")
-    listed = check_whole_riff(path)
-    with open(os.path.join(folder, "killed.txt")) as f:
-        ours = int(f.read())
-    numbers = check_avi(path, least=1)
-    if len(numbers) != ours or listed != ours:
-        fail(f"ffprobe counts {len(numbers)} frames, the frame list holds {listed}, the program read {ours}")
-    print(f"{ours} frames, as the program read")
+    for name, check in RECORDINGS.items():
+        path = os.path.join(folder, name + ".avi")
+        count = os.path.join(folder, name + ".txt")
+        if not os.path.exists(path) or not os.path.exists(count):
+            fail(f"{path} or its count is missing: the camera test that kills it did not get so far")
+        listed = check_whole_riff(path)
+        with open(count) as f:
+            ours = int(f.read())
+        numbers = check(path, least=1) if check is check_avi else check(path)
+        if len(numbers) != ours or listed != ours:
+            fail(f"{path}: ffprobe counts {len(numbers)} frames, the frame list holds {listed}, the program read {ours}")
+        counted, rate = probe_stream(path)
+        if not ours - SECOND <= counted <= ours:
+            fail(f"{path}: its header counts {counted} frames of {ours}")
+        if name in STAND_IN_RATE and rate != "10/1":
+            fail(f"{path}: {rate} frames a second, not the stand-in 10")
+        print(f"{path}: {ours} frames, as the program read, {counted} in its header")
 
 
 if __name__ == "__main__":

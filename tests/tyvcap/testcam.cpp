@@ -1,11 +1,18 @@
 // The test camera filter: one capture and one preview pin pushing numbered
-// RGB24 frames at 50 frames per second while the graph runs.
+// frames (RGB24, YUY2 or JPEG pictures) at the camera's pace while the
+// graph runs.
 #include <windows.h>
 #include <dshow.h>
+#include <dvdmedia.h>
 
+#include <cstdio>   // jpeglib.h needs FILE
+#include <jpeglib.h>
+
+#include <cstring>
 #include <cwchar>
 #include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "com_object.h"
 #include "testcam.h"
@@ -15,8 +22,6 @@ namespace {
 using tyvcap::ComObject;
 using tyvcap::ComPart;
 using tyvcap::ComStatic;
-
-constexpr DWORD kFrameMs = static_cast<DWORD>(testcam::kFrameDuration / 10000);
 
 // {8E2A61C4-3B7D-4F19-A0C5-6D1E9B2F4A83}
 const CLSID CLSID_TestCamera = {0x8e2a61c4, 0x3b7d, 0x4f19, {0xa0, 0xc5, 0x6d, 0x1e, 0x9b, 0x2f, 0x4a, 0x83}};
@@ -35,6 +40,10 @@ volatile LONG g_liveClock = 0;
 // Frames as fast as they are taken, and the capture pin's frames kept back.
 volatile LONG g_burst = 0;
 volatile LONG g_holdCapture = 0;
+// What the camera delivers and states; the pace is read by its thread.
+testcam::Format g_format;
+volatile LONG g_paceMs = 20;
+volatile LONG g_firstFrameMs = 0;
 
 template <class T>
 void SafeRelease(T*& p) {
@@ -50,27 +59,103 @@ void FreeType(AM_MEDIA_TYPE* mt) {
   mt->cbFormat = 0;
 }
 
-// An RGB24 type of the given size (the format block allocated with CoTaskMemAlloc).
+int RgbStride(int width) { return (width * 3 + 3) & ~3; }
+
+// The most bytes a frame of the camera's kind takes.
+DWORD FrameBytes(int width, int height) {
+  if (g_format.frames == testcam::Frames::kYuy2) return static_cast<DWORD>((width + 1) / 2 * 4 * height);
+  return static_cast<DWORD>(RgbStride(width) * height);
+}
+
+const GUID& Subtype() {
+  switch (g_format.frames) {
+    case testcam::Frames::kYuy2:
+      return MEDIASUBTYPE_YUY2;
+    case testcam::Frames::kMjpg:
+      return MEDIASUBTYPE_MJPG;
+    default:
+      return MEDIASUBTYPE_RGB24;
+  }
+}
+
+// The camera's type of the given size (the format block allocated with CoTaskMemAlloc).
 HRESULT MakeType(int width, int height, AM_MEDIA_TYPE* mt) {
   *mt = AM_MEDIA_TYPE{};
-  auto* vih = static_cast<VIDEOINFOHEADER*>(CoTaskMemAlloc(sizeof(VIDEOINFOHEADER)));
-  if (!vih) return E_OUTOFMEMORY;
-  *vih = VIDEOINFOHEADER{};
-  vih->AvgTimePerFrame = testcam::kFrameDuration;
-  vih->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  vih->bmiHeader.biWidth = width;
-  vih->bmiHeader.biHeight = height;
-  vih->bmiHeader.biPlanes = 1;
-  vih->bmiHeader.biBitCount = 24;
-  vih->bmiHeader.biSizeImage = static_cast<DWORD>(((width * 3 + 3) & ~3) * height);
+  const bool v2 = g_format.videoInfo2;
+  const ULONG bytes = v2 ? sizeof(VIDEOINFOHEADER2) : sizeof(VIDEOINFOHEADER);
+  BYTE* block = static_cast<BYTE*>(CoTaskMemAlloc(bytes));
+  if (!block) return E_OUTOFMEMORY;
+  memset(block, 0, bytes);
+  BITMAPINFOHEADER* bih;
+  if (v2) {
+    auto* vih = reinterpret_cast<VIDEOINFOHEADER2*>(block);
+    vih->AvgTimePerFrame = g_format.frameDuration;
+    vih->dwPictAspectRatioX = 4;
+    vih->dwPictAspectRatioY = 3;
+    bih = &vih->bmiHeader;
+  } else {
+    auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(block);
+    vih->AvgTimePerFrame = g_format.frameDuration;
+    bih = &vih->bmiHeader;
+  }
+  bih->biSize = g_format.headerBytes;
+  bih->biWidth = width;
+  bih->biHeight = height;
+  bih->biPlanes = 1;
+  bih->biBitCount = g_format.frames == testcam::Frames::kYuy2 ? 16 : 24;
+  bih->biCompression = g_format.frames == testcam::Frames::kRgb24 ? BI_RGB : Subtype().Data1;
+  bih->biSizeImage = FrameBytes(width, height);
   mt->majortype = MEDIATYPE_Video;
-  mt->subtype = MEDIASUBTYPE_RGB24;
-  mt->formattype = FORMAT_VideoInfo;
-  mt->bFixedSizeSamples = TRUE;
-  mt->lSampleSize = vih->bmiHeader.biSizeImage;
-  mt->cbFormat = sizeof(VIDEOINFOHEADER);
-  mt->pbFormat = reinterpret_cast<BYTE*>(vih);
+  mt->subtype = Subtype();
+  mt->formattype = v2 ? FORMAT_VideoInfo2 : FORMAT_VideoInfo;
+  mt->bFixedSizeSamples = g_format.frames != testcam::Frames::kMjpg;
+  mt->bTemporalCompression = FALSE;
+  mt->lSampleSize = mt->bFixedSizeSamples ? bih->biSizeImage : 0;
+  mt->cbFormat = bytes;
+  mt->pbFormat = block;
   return S_OK;
+}
+
+// The bitmap header of a type the camera made.
+const BITMAPINFOHEADER* HeaderOf(const AM_MEDIA_TYPE* mt) {
+  if (!mt->pbFormat) return nullptr;
+  if (mt->formattype == FORMAT_VideoInfo2 && mt->cbFormat >= sizeof(VIDEOINFOHEADER2))
+    return &reinterpret_cast<VIDEOINFOHEADER2*>(mt->pbFormat)->bmiHeader;
+  if (mt->formattype == FORMAT_VideoInfo && mt->cbFormat >= sizeof(VIDEOINFOHEADER))
+    return &reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat)->bmiHeader;
+  return nullptr;
+}
+
+// A JPEG picture of the RGB24 frame (rows bottom-up, padded), with a
+// comment whose length and a quality that change with the frame, so the
+// pictures differ in size, odd sizes among them.
+std::vector<BYTE> Jpeg(const BYTE* bottomUp, int width, int height, int number) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr errors;
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = static_cast<JDIMENSION>(width);
+  c.image_height = static_cast<JDIMENSION>(height);
+  c.input_components = 3;
+  c.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 80 + number % 15, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  const char comment[] = "tyvorn Pruefkamera ........";
+  jpeg_write_marker(&c, JPEG_COM, reinterpret_cast<const JOCTET*>(comment),
+                    static_cast<unsigned>(sizeof comment - 1 - number % 7));
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = const_cast<BYTE*>(bottomUp + (height - 1 - static_cast<int>(c.next_scanline)) * RgbStride(width));
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::vector<BYTE> picture(out, out + size);
+  jpeg_destroy_compress(&c);
+  free(out);
+  return picture;
 }
 
 bool SupportedSize(int width, int height) {
@@ -225,7 +310,7 @@ class CamPin : public ComPart<CamPin, IPin, IAMStreamConfig, IKsPropertySet, IAM
   }
   STDMETHODIMP GetDroppedInfo(long, long*, long*) override { return E_NOTIMPL; }
   STDMETHODIMP GetAverageFrameSize(long* n) override {
-    *n = ((width_ * 3 + 3) & ~3) * height_;
+    *n = static_cast<long>(FrameBytes(width_, height_));
     return S_OK;
   }
 
@@ -238,8 +323,9 @@ class CamPin : public ComPart<CamPin, IPin, IAMStreamConfig, IKsPropertySet, IAM
   bool Matches(const AM_MEDIA_TYPE* mt) const {
     if (!mt) return true;
     if (mt->majortype != GUID_NULL && mt->majortype != MEDIATYPE_Video) return false;
-    if (mt->subtype != GUID_NULL && mt->subtype != MEDIASUBTYPE_RGB24) return false;
-    if (mt->formattype != GUID_NULL && mt->formattype != FORMAT_VideoInfo) return false;
+    if (mt->subtype != GUID_NULL && mt->subtype != Subtype()) return false;
+    const GUID& formatType = g_format.videoInfo2 ? FORMAT_VideoInfo2 : FORMAT_VideoInfo;
+    if (mt->formattype != GUID_NULL && mt->formattype != formatType) return false;
     return true;
   }
   volatile LONG delivered_ = 0;
@@ -420,16 +506,20 @@ class Camera : public ComObject<Camera, IBaseFilter, IAMFilterMiscFlags> {
           clockStarted_ = true;
           clockStart_ = runStart;
         }
-        const int due = static_cast<int>((runStart - clockStart_) / kFrameMs);
+        const int due = static_cast<int>((runStart - clockStart_) / static_cast<DWORD>(g_paceMs));
         if (g_liveClock && due > number_) number_ = due;
       }
-      const DWORD due = runStart + static_cast<DWORD>(index) * kFrameMs;
+      const DWORD pace = static_cast<DWORD>(g_paceMs);
+      const DWORD due = runStart + static_cast<DWORD>(g_firstFrameMs) + static_cast<DWORD>(index) * pace;
       const DWORD now = timeGetTime();
       if (!g_burst && static_cast<LONG>(due - now) > 0) {
         Sleep(due - now);
         continue;
       }
-      REFERENCE_TIME times[2] = {index * testcam::kFrameDuration, (index + 1) * testcam::kFrameDuration};
+      // Stamped by the camera's clock, however often its format says frames come.
+      const REFERENCE_TIME step = REFERENCE_TIME{pace} * 10000;
+      const REFERENCE_TIME first = REFERENCE_TIME{g_firstFrameMs} * 10000;
+      REFERENCE_TIME times[2] = {first + index * step, first + (index + 1) * step};
       capture_.Deliver(number_, times, index == 0);
       // In a burst the live picture need not show every frame.
       if (!g_burst || index % 16 == 0) preview_.Deliver(number_, nullptr, index == 0);
@@ -480,7 +570,7 @@ STDMETHODIMP CamPin::Connect(IPin* receiver, const AM_MEDIA_TYPE* wanted) {
     hr = CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
                           reinterpret_cast<void**>(&allocator_));
   if (SUCCEEDED(hr)) {
-    ALLOCATOR_PROPERTIES want = {3, static_cast<long>(mt.lSampleSize), 1, 0}, got;
+    ALLOCATOR_PROPERTIES want = {3, static_cast<long>(FrameBytes(width_, height_)), 1, 0}, got;
     hr = allocator_->SetProperties(&want, &got);
   }
   if (SUCCEEDED(hr)) hr = input_->NotifyAllocator(allocator_, FALSE);
@@ -497,10 +587,10 @@ STDMETHODIMP CamPin::Connect(IPin* receiver, const AM_MEDIA_TYPE* wanted) {
 }
 
 STDMETHODIMP CamPin::SetFormat(AM_MEDIA_TYPE* mt) {
-  if (!mt || mt->formattype != FORMAT_VideoInfo || !mt->pbFormat || mt->cbFormat < sizeof(VIDEOINFOHEADER))
-    return E_INVALIDARG;
+  const BITMAPINFOHEADER* header = mt ? HeaderOf(mt) : nullptr;
+  if (!header) return E_INVALIDARG;
   if (peer_) return VFW_E_ALREADY_CONNECTED;
-  const BITMAPINFOHEADER& bih = reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat)->bmiHeader;
+  const BITMAPINFOHEADER& bih = *header;
   if (!SupportedSize(bih.biWidth, bih.biHeight)) return E_INVALIDARG;
   // Both pins share the camera's one size.
   for (CamPin* pin : {&camera_->capture_, &camera_->preview_}) {
@@ -520,17 +610,42 @@ void CamPin::Deliver(int number, REFERENCE_TIME* time, bool discontinuity) {
   if (FAILED(allocator_->GetBuffer(&sample, nullptr, nullptr, 0))) return;
   BYTE* bits = nullptr;
   sample->GetPointer(&bits);
-  const int stride = (width_ * 3 + 3) & ~3;
-  for (int y = 0; y < height_; ++y) {
-    BYTE* row = bits + y * stride;
-    for (int x = 0; x < width_; ++x) {
-      row[3 * x] = testcam::Blue(number);
-      row[3 * x + 1] = static_cast<BYTE>(x & 255);
-      row[3 * x + 2] = static_cast<BYTE>(y & 255);
+  const long room = sample->GetSize();
+  long length = 0;
+  if (g_format.frames == testcam::Frames::kYuy2) {
+    // Y0 U Y1 V, rows from the top: grey of the frame's luma.
+    const long bytes = static_cast<long>(FrameBytes(width_, height_));
+    for (long i = 0; i + 3 < bytes && i + 3 < room; i += 4) {
+      bits[i] = bits[i + 2] = testcam::YuyvLuma(number);
+      bits[i + 1] = bits[i + 3] = 128;
     }
-    for (int p = width_ * 3; p < stride; ++p) row[p] = 0;
+    length = bytes <= room ? bytes : 0;
+  } else {
+    const int stride = RgbStride(width_);
+    std::vector<BYTE> picture;
+    BYTE* rgb = bits;
+    if (g_format.frames == testcam::Frames::kMjpg) {
+      picture.resize(static_cast<size_t>(stride) * height_);
+      rgb = picture.data();
+    }
+    for (int y = 0; y < height_; ++y) {
+      BYTE* row = rgb + y * stride;
+      const BYTE blue = g_format.frames == testcam::Frames::kMjpg ? testcam::JpegBlue(number) : testcam::Blue(number);
+      for (int x = 0; x < width_; ++x) {
+        row[3 * x] = blue;
+        row[3 * x + 1] = static_cast<BYTE>(x & 255);
+        row[3 * x + 2] = static_cast<BYTE>(y & 255);
+      }
+      for (int p = width_ * 3; p < stride; ++p) row[p] = 0;
+    }
+    length = stride * height_;
+    if (g_format.frames == testcam::Frames::kMjpg) {
+      const std::vector<BYTE> jpeg = Jpeg(rgb, width_, height_, number);
+      length = static_cast<long>(jpeg.size()) <= room ? static_cast<long>(jpeg.size()) : 0;
+      if (length) memcpy(bits, jpeg.data(), jpeg.size());
+    }
   }
-  sample->SetActualDataLength(stride * height_);
+  sample->SetActualDataLength(length);
   sample->SetTime(time, time ? time + 1 : nullptr);
   sample->SetSyncPoint(TRUE);
   sample->SetDiscontinuity(discontinuity);
@@ -581,6 +696,12 @@ extern "C" void WINAPI TestCameraLiveClock(BOOL on) { InterlockedExchange(&g_liv
 extern "C" void WINAPI TestCameraBurst(BOOL on) { InterlockedExchange(&g_burst, on ? 1 : 0); }
 
 extern "C" void WINAPI TestCameraHoldCapture(BOOL on) { InterlockedExchange(&g_holdCapture, on ? 1 : 0); }
+
+extern "C" void WINAPI TestCameraSetFormat(const testcam::Format* format) {
+  g_format = *format;
+  InterlockedExchange(&g_firstFrameMs, format->firstFrameMs);
+  InterlockedExchange(&g_paceMs, format->paceMs > 0 ? format->paceMs : 1);
+}
 
 extern "C" HRESULT WINAPI DllCanUnloadNow() { return g_objects ? S_FALSE : S_OK; }
 

@@ -48,6 +48,12 @@ void HoldCapture(bool on) {
     fn(on);
 }
 
+void SetFormat(const Format& format) {
+  using Fn = void(WINAPI*)(const Format*);
+  if (auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(Fixture(), "TestCameraSetFormat"))))
+    fn(&format);
+}
+
 void Unregister() { CallExport("DllUnregisterServer"); }
 
 }  // namespace testcam

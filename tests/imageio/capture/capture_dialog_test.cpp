@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -517,6 +518,53 @@ TEST_F(CaptureDialogTest, ARecordingWhoseFramesStopReachingTheFileEndsAndSaysSo)
   EXPECT_EQ(0u, boxes.Box(0).text.rfind(
                     "Kein Bild erreicht mehr die AVI-Datei ! Aufnahme beendet.\n\n" + kept + ", zuletzt in ", 0))
       << boxes.Box(0).text;
+}
+
+// A recording whose file cannot be kept whole for a reader after a crash
+// (the camera states its bitmap header's size as 0, which the file's own
+// header cannot carry) goes on as the multiplexer writes it: the status
+// line says so once, for a few seconds, and the frame count comes back;
+// the file completes with every frame.
+TEST_F(CaptureDialogTest, ARecordingNotSafeFromACrashSaysSoOnceInTheStatusLine) {
+  struct FormatBack {
+    ~FormatBack() { testcam::SetFormat(testcam::Format{}); }
+  } formatBack;
+  testcam::Format format;
+  format.headerBytes = 0;
+  testcam::SetFormat(format);
+  gProgramState.Framecount = 30000;
+  std::vector<std::string> seen;   // the status line, each text it showed
+  auto note = [&seen](HWND dlg) {
+    const std::string status = Status(dlg);
+    if (seen.empty() || seen.back() != status) seen.push_back(status);
+    return status;
+  };
+  long framesBack = 0;
+  DialogDriver driver(60000);
+  RunCaptureDialog(driver, [&](DialogDriver& d) {
+    d.Then(kCaptureTitle, [](HWND dlg) { DialogDriver::Click(dlg, IDC_CAPTURE_START); });
+    d.Until(kCaptureTitle, [&](HWND dlg) { return note(dlg) == "Aufnahme nicht absturzsicher !"; });
+    d.Until(kCaptureTitle, [&](HWND dlg) { return std::sscanf(note(dlg).c_str(), "Frame %ld", &framesBack) == 1; });
+    // A second more of frames, and the notice stays away.
+    d.Until(kCaptureTitle, [&](HWND dlg) {
+      long frames = 0;
+      if (std::sscanf(note(dlg).c_str(), "Frame %ld", &frames) != 1 || frames < framesBack + 50) return false;
+      DialogDriver::Click(dlg, IDC_CAPTURE_START);
+      return true;
+    });
+    d.Until(kCaptureTitle, [&](HWND dlg) {
+      if (Text(dlg, IDC_CAPTURE_START) != "Aufnahme !") return false;
+      note(dlg);
+      DialogDriver::Click(dlg, IDC_CAPTURE_OK);
+      return true;
+    });
+  });
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), "Aufnahme nicht absturzsicher !"));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ("Fertig !", seen.back());
+  const RecordedVideo v = ReadRecordedVideo(File("video.avi"));
+  EXPECT_GE(v.numbers.size(), 100u);
+  EXPECT_TRUE(Consecutive(v.numbers));
 }
 
 TEST_F(CaptureDialogTest, APartThatCannotBeMadeEndsTheRecordingInThePartBefore) {
