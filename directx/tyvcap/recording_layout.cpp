@@ -419,12 +419,22 @@ bool RecordingLayout::WriteSizes() {
 
 bool RecordingLayout::Room(uint64_t roomEnd) {
   // The JUNK head and the sizes follow the room as it grows.
+  const uint64_t was = room_;
   const bool grown = roomEnd != room_;
   room_ = roomEnd;
   if (!active_ || !grown) return true;
+  const uint64_t end = room_ & ~uint64_t{1};
   // A file made smaller than its whole chunks is the multiplexer's.
-  if (junk_ + 8 > (room_ & ~uint64_t{1})) return GiveUp();
-  return Lay(junk_, room_ & ~uint64_t{1}) && WriteSizes() && Advance() && WriteCounts();
+  if (junk_ + 8 > end) return GiveUp();
+  // The new room is a JUNK chunk of its own before the sizes take it in,
+  // and joins the last one only then: a crash between any two of these
+  // writes leaves the RIFF chunk whole, at worst with a whole JUNK chunk
+  // behind it. Where the room grew by less than a chunk head, the last
+  // JUNK chunk grows first, and a crash before the sizes follow leaves it
+  // running past them.
+  const bool bridged = was % 2 == 0 && end >= was + 8 && junk_ + 8 <= was && !AnyWritten(was, was + 8);
+  if (bridged) return Lay(was, end) && WriteSizes() && Lay(junk_, end) && Advance() && WriteCounts();
+  return Lay(junk_, end) && WriteSizes() && Advance() && WriteCounts();
 }
 
 bool RecordingLayout::Write(uint64_t at, const uint8_t* data, size_t n) {

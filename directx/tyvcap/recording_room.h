@@ -21,6 +21,10 @@ constexpr int64_t kStandInFrameDuration = 1000000;
 // besides, with their index entries.
 constexpr uint64_t kLeadBytes = kMuxBufferBytes + 1024;
 constexpr uint64_t kLeadFrames = 4;
+// The room grows a page at a time, never by less than a chunk head: the
+// layout lays a new room as a JUNK chunk of its own before the sizes take
+// it in.
+constexpr uint64_t kRoomStep = 4096;
 
 // The platform's multiplexer keeps its file positions in signed 32 bits:
 // past 2^31 bytes it writes frames to the wrong places and indexes that

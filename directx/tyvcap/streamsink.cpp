@@ -217,7 +217,7 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
     if (fault_ == S_OK) {
       // The room first, so that the bytes land inside the file as its
       // header describes it; then the bytes themselves.
-      HRESULT hr = FillTo((position_ + lead_ + 1) & ~uint64_t{1});
+      HRESULT hr = FillTo((position_ + lead_ + kRoomStep - 1) / kRoomStep * kRoomStep);
       if (SUCCEEDED(hr) && !layout_.Room(allocated_)) hr = LastWriteError();
       if (SUCCEEDED(hr) && at + bytes <= allocated_ && !layout_.Write(at, from, bytes)) hr = LastWriteError();
       SaySafety();

@@ -7,9 +7,12 @@ counts them, never more and at most a second's frames fewer; a camera that
 states no frame duration is written at the stand-in rate of 10 a second.
 Each file must also be a whole RIFF file, as strict readers want it: the
 RIFF chunk and its frame list end where the file ends, every chunk in them
-whole. The writer grows the file first and then its sizes, so a kill
-between the two leaves the new room's zeros behind the whole RIFF chunk:
-a chunk and an index's room at most, nothing but zeros.
+whole. The writer grows the file first, lays the new room as a JUNK chunk
+of its own and then has the sizes take it in, so a kill between those
+leaves the new room behind the whole RIFF chunk (a chunk and an index's
+room at most, a page more for the writer's step): zeros, or that JUNK
+chunk to the file's end. Between the RIFF size and the frame list's, the
+JUNK chunk stands after the frame list.
 
     check_killed_recording.py DIR
 """
@@ -21,6 +24,8 @@ from camera_avi import check_avi, check_mjpg_avi, check_yuy2_avi, fail, probe_st
 
 # The room the multiplexer keeps for a standard index of 4,000 entries.
 INDEX_ROOM = 32032
+# The writer grows the file a page at a time.
+ROOM_STEP = 4096
 # The camera's frames a second.
 SECOND = 50
 # The recordings the camera tests kill: the camera's own pictures as fast as
@@ -64,7 +69,8 @@ def check_whole_riff(path):
     if at != movi[1]:
         fail(f"the frame list's last chunk ends at {at}, the list at {movi[1]}")
     behind = data[riff_end:]
-    if behind.strip(b"\0") or len(behind) > INDEX_ROOM + 2 * largest:
+    room = behind[:4] == b"JUNK" and len(behind) >= 8 and 8 + struct.unpack_from("<I", behind, 4)[0] == len(behind)
+    if (behind.strip(b"\0") and not room) or len(behind) > INDEX_ROOM + 2 * largest + ROOM_STEP:
         fail(f"{len(behind)} bytes behind the RIFF chunk, which ends at {riff_end}")
     return frames
 

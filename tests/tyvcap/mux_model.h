@@ -383,9 +383,11 @@ inline Fault CheckMuxBytes(const Multiplexer& mux, const Bytes& file, uint64_t h
 
 // The frames a reader finds: each the multiplexer's frame of its number,
 // whole, in order (none made up); at least `least`; the header's counts
-// (at the given places) no more than they and at least `leastCounted`.
+// (at the given places) no more than they and at least `leastCounted`, and
+// once `settled` the same in each place (between two of the layout's writes
+// one may have followed the frames and the next not yet).
 inline Fault CheckFrames(const Multiplexer& mux, const Disk& disk, uint32_t least, const tyvcap::ProvisionalHeader& h,
-                         uint32_t leastCounted) {
+                         uint32_t leastCounted, bool settled = true) {
   const tyvcap::AviFrameChunks got = tyvcap::ReadAviFrameChunks(disk.file.size(), disk.Reader());
   if (got.refused) return "the file is refused";
   if (got.sizes.size() > mux.frames.size()) return "more frames than written";
@@ -400,7 +402,8 @@ inline Fault CheckFrames(const Multiplexer& mux, const Disk& disk, uint32_t leas
     return std::to_string(got.sizes.size()) + " frames read of " + std::to_string(least) + " whole";
   const uint32_t length = Get32(disk.file, h.lengthAt), grand = Get32(disk.file, h.grandFramesAt);
   const uint32_t first = Get32(disk.file, h.totalFramesAt);
-  if (length > got.sizes.size() || grand != length || first > length)
+  const bool above = length > got.sizes.size() || grand > got.sizes.size() || first > got.sizes.size();
+  if (above || (settled && (grand != length || first > length)))
     return "the header counts " + std::to_string(length) + " frames of " + std::to_string(got.sizes.size());
   if (length < leastCounted)
     return "the header counts " + std::to_string(length) + ", not " + std::to_string(leastCounted);
@@ -409,11 +412,18 @@ inline Fault CheckFrames(const Multiplexer& mux, const Disk& disk, uint32_t leas
 
 // A whole RIFF file as strict readers want it: the RIFF chunk and its frame
 // list end where the file ends (but for a byte after an odd end), every
-// chunk in them whole.
-inline Fault CheckWholeRiff(const Bytes& f) {
+// chunk in them whole. A crash between the file writer's growing the file
+// and the sizes' following may leave the new room behind the RIFF chunk:
+// zeros, or one JUNK chunk to the file's end.
+inline Fault CheckWholeRiff(const Bytes& f, bool crashed = false) {
   if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) != 0) return "no RIFF file";
   const uint64_t end = 8 + uint64_t(Get32(f, 4));
-  if (end != f.size() && end + 1 != f.size()) return "the RIFF chunk does not end with the file";
+  const uint64_t fileEnd = f.size() & ~uint64_t{1};
+  auto zerosFrom = [&f](uint64_t at) { return std::all_of(f.begin() + at, f.end(), [](uint8_t b) { return b == 0; }); };
+  const bool roomBehind = crashed && end <= fileEnd &&
+                          (zerosFrom(end) || (end + 8 <= fileEnd && std::memcmp(&f[end], "JUNK", 4) == 0 &&
+                                              end + 8 + Get32(f, end + 4) == fileEnd && zerosFrom(fileEnd)));
+  if (end != f.size() && end + 1 != f.size() && !roomBehind) return "the RIFF chunk does not end with the file";
   uint64_t at = 12, moviEnd = 0, moviData = 0;
   while (at + 8 <= end) {
     const uint64_t size = Get32(f, at + 4), next = at + 8 + size + (size & 1);
@@ -424,7 +434,10 @@ inline Fault CheckWholeRiff(const Bytes& f) {
     }
     at = next;
   }
-  if (!moviEnd || moviEnd != end) return "the frame list does not end with the RIFF chunk";
+  // The new room joins the frame list after the RIFF chunk, as a JUNK chunk of its own.
+  const bool roomAfterList = crashed && moviEnd && moviEnd + 8 <= end && std::memcmp(&f[moviEnd], "JUNK", 4) == 0 &&
+                             moviEnd + 8 + Get32(f, moviEnd + 4) == end;
+  if (!moviEnd || (moviEnd != end && !roomAfterList)) return "the frame list does not end with the RIFF chunk";
   for (at = moviData; at + 8 <= moviEnd;) {
     if (!tyvcap::avi::IsChunkId(&f[at])) return "no chunk at " + std::to_string(at);
     const bool list = std::memcmp(&f[at], "LIST", 4) == 0 || std::memcmp(&f[at], "RIFF", 4) == 0;
@@ -455,18 +468,20 @@ inline Fault RunPlan(const Plan& plan, uint64_t patience = tyvcap::RecordingLayo
   // Between two writes of the layout: no frame made up, no count too high.
   disk.look = [&] {
     if (!fault.empty() || !muxSeen || !layout.active() || !layout.safe()) return;
-    fault = CheckFrames(*muxSeen, disk, 0, header, 0);
+    fault = CheckFrames(*muxSeen, disk, 0, header, 0, false);
+    if (fault.empty() && wroteAny) fault = CheckWholeRiff(disk.file, true);
     if (!fault.empty()) fault = "between two writes of the layout: " + fault;
   };
   Multiplexer mux(plan, [&](uint64_t at, const uint8_t* data, size_t n) {
     if (!fault.empty()) return;
     // The file writer's rule: room ahead first, then the bytes.
-    const uint64_t room = (at + n + kLead + 1) & ~uint64_t{1};
+    const uint64_t room = (at + n + kLead + tyvcap::kRoomStep - 1) / tyvcap::kRoomStep * tyvcap::kRoomStep;
     if (disk.file.size() < room) disk.file.resize(room, 0);
     if (!layout.Room(disk.file.size()) || !layout.Write(at, data, n)) {
       fault = "a write failed";
       return;
     }
+    if (!fault.empty()) return;   // found between two writes of the layout
     wroteAny = true;
     const bool safe = layout.active() && layout.safe();
     fault = CheckMuxBytes(mux, disk.file, safe ? header.bytes.size() : 0, !layout.active());
