@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "directx/tyvcap/avi_index.h"
+#include "directx/tyvcap/avi/avi_index.h"
 #include "imagelib/image.h"
 
 class AviFrameFile {

@@ -4,8 +4,8 @@
 // as it is.
 #pragma once
 
-#include "avi_index.h"
-#include "tyvcap.h"
+#include "directx/tyvcap/avi/avi_index.h"
+#include "directx/tyvcap/tyvcap.h"
 
 // The chunks of every frame the file holds, as this library's own walk of
 // the file found them: more than TYVCAP_InitAVIDecoder2 counted where the

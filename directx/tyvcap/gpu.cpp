@@ -2,9 +2,9 @@
 // whether the card could serve streaming computations.
 #include <d3d9.h>
 
-#include "gpurule.h"
-#include "session.h"
-#include "tyvcap.h"
+#include "directx/tyvcap/gpurule.h"
+#include "directx/tyvcap/graph/session.h"
+#include "directx/tyvcap/tyvcap.h"
 
 namespace {
 IDirect3D9* g_d3d = nullptr;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "session.h"
-#include "tyvcap.h"
+#include "directx/tyvcap/graph/session.h"
+#include "directx/tyvcap/tyvcap.h"
 
 namespace tyvcap {
 

@@ -5,6 +5,6 @@
 // interface stays as it is.
 #pragma once
 
-#include "tyvcap.h"
+#include "directx/tyvcap/tyvcap.h"
 
 extern "C" void TYVCAP_CALL TYVCAP_SetStallPatience(DWORD ms);

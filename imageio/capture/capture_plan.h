@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "directx/tyvcap/recording_room.h"
+#include "directx/tyvcap/avi/recording_room.h"
 
 // Free disk space is counted in units of this many bytes.
 constexpr uint64_t kDiskUnitBytes = 4096;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "directx/tyvcap/avi_cut.h"
+#include "directx/tyvcap/avi/avi_cut.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "directx/tyvcap/avi_index.h"
+#include "directx/tyvcap/avi/avi_index.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/tyvcap/mux_model.h"
+#include "tests/tyvcap/avi/mux_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/tyvcap/riff_writer.h"
+#include "tests/tyvcap/avi/riff_writer.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "picture_fixtures.h"
 #include "picture_state.h"
 #include "tests/shell/testkit/message_script.h"
-#include "tests/tyvcap/riff_writer.h"
+#include "tests/tyvcap/avi/riff_writer.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ TEST_F(AviFrames, ACutFileAndAParserThatWaitsAreNamedAsSuch) {
 }
 
 // A compressed video in two parts, cut inside the second
-// (tests/tyvcap/make_foreign_videos.py): the platform's parser reaches only
+// (tests/tyvcap/graph/make_foreign_videos.py): the platform's parser reaches only
 // the first part's 5 frames, the file holds 8 whole ones. It opens with
 // the 5, each the picture ffmpeg decodes, and the user is told how many of
 // how many, once for the file as it stands; a probe stays quiet.
@@ -397,7 +397,7 @@ TEST(AviProbeOnAWorker, LeavesNoComBehind) {
 }
 
 // A compressed video is tried in tyvtrial.exe before the program opens it;
-// these tests put a stand-in there (tests/tyvcap/trial_standin.cpp) that
+// these tests put a stand-in there (tests/tyvcap/trial/trial_standin.cpp) that
 // ends as each case tells, beside a copy of this program.
 std::string ProgramFolder() {
   char self[MAX_PATH];
@@ -509,7 +509,7 @@ TEST(AviTrialEnds, EachIsNamedAndOnlyTheFilesOwnAreKept) {
   }
 }
 
-// Videos as ffmpeg writes them (tests/tyvcap/make_foreign_videos.py): rows
+// Videos as ffmpeg writes them (tests/tyvcap/graph/make_foreign_videos.py): rows
 // from the top and from the bottom, grey, with a colour table, 32 bits a
 // pixel, cut inside a frame, frame chunks longer than their pictures, an
 // index that misses or misplaces a frame. Uncompressed frames of up to 24

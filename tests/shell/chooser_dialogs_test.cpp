@@ -621,7 +621,7 @@ size_t RunningTrials() {
 }
 
 // What the stand-in for tyvtrial.exe beside this program's copy has done:
-// its runs so far (tests/tyvcap/trial_standin.cpp); go.txt lets a holding
+// its runs so far (tests/tyvcap/trial/trial_standin.cpp); go.txt lets a holding
 // run end.
 std::string ProgramFolder() {
   char self[MAX_PATH];

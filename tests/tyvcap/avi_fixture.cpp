@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tyvcap.h"
+#include "directx/tyvcap/tyvcap.h"
 
 namespace avifixture {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tyvcap.h"
+#include "directx/tyvcap/tyvcap.h"
 
 namespace {
 

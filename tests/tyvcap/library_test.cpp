@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tyvcap.h"
+#include "directx/tyvcap/tyvcap.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "imageio/capture/capture_ids.h"
 #include "imageio/picture_files.h"
 #include "shell/menu_ids.h"
-#include "testcam.h"
 #include "tests/imageio/capture/capture_fixture.h"
 #include "tests/shell/testkit/chooser_script.h"
 #include "tests/shell/testkit/message_script.h"
+#include "tests/tyvcap/graph/testcam.h"
 
 namespace {
 

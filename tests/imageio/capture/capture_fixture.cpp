@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "app/menu_commands.h"
+#include "directx/tyvcap/stamp/stamp.h"
+#include "directx/tyvcap/tyvcap.h"
 #include "imageio/capture/capture_dialog.h"
 #include "imageio/capture/capture_ids.h"
 #include "shell/menu_ids.h"
-#include "stamp.h"
-#include "testcam.h"
-#include "tyvcap.h"
+#include "tests/tyvcap/graph/testcam.h"
 
 void CaptureTest::SetUpTestSuite() {
   AppTest::SetUpTestSuite();

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "directx/tyvcap/tyvcap.h"
 #include "imageio/capture/capture_dialog.h"
 #include "imageio/capture/capture_ids.h"
 #include "tests/imageio/capture/capture_fixture.h"
 #include "tests/shell/testkit/message_script.h"
-#include "testcam.h"
-#include "tyvcap.h"
+#include "tests/tyvcap/graph/testcam.h"
 
 namespace {
 

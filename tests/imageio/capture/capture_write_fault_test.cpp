@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "directx/tyvcap/tyvcap.h"
 #include "imageio/capture/capture_dialog.h"
 #include "imageio/capture/capture_ids.h"
 #include "imageio/capture/capture_plan.h"
 #include "tests/imageio/capture/capture_fixture.h"
 #include "tests/shell/testkit/message_script.h"
-#include "testcam.h"
-#include "tyvcap.h"
+#include "tests/tyvcap/graph/testcam.h"
 
 namespace {
 

@@ -22,7 +22,7 @@ import os
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tyvcap"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tyvcap", "graph"))
 from camera_avi import check_avi, fail  # noqa: E402
 
 def check_bmp(path, size=(161, 90)):
