@@ -67,13 +67,9 @@ bool IsJpegCode(uint32_t compression) {
 // Bytes of an uncompressed picture of the format (saturated); 0 for
 // compressed video, where any chunk size may be a whole picture.
 uint64_t UncompressedBytes(const AviVideoFormat& f) {
-  const YuvLayout yuv = YuvLayoutOf(f.compression);
-  if (yuv != YuvLayout::kNone)
-    return f.width > 0 && f.height != 0 ? YuvPictureBytes(yuv, static_cast<uint32_t>(f.width), static_cast<uint32_t>(Magnitude(f.height))) : 0;
-  if (f.compression != 0 && !IsGreyCode(f.compression)) return 0;
-  const uint64_t row = AviRowBytes(f);
-  const uint64_t rows = static_cast<uint64_t>(Magnitude(f.height));
-  return row && rows > UINT64_MAX / row ? UINT64_MAX : row * rows;
+  const bool uncompressed =
+      f.compression == 0 || IsGreyCode(f.compression) || YuvLayoutOf(f.compression) != YuvLayout::kNone;
+  return uncompressed ? UncompressedPictureBytes(f) : 0;
 }
 
 // The colour table after an 8-bit picture's bitmap header in its stream
@@ -111,10 +107,7 @@ VideoStream FindVideo(const ReadAt& read, const Chunk& hdrl, uint64_t fileSize) 
         format.start = U32(bytes + 8);
       }
       if (Is(c.id, "strf") && c.size >= 40 && read(c.data, bytes, 40)) {
-        format.width = static_cast<int32_t>(U32(bytes + 4));
-        format.height = static_cast<int32_t>(U32(bytes + 8));
-        format.bitCount = U16(bytes + 14);
-        format.compression = U32(bytes + 16);
+        ReadBitmapFormat(bytes, sizeof bytes, &format);
         format.palette = ReadPalette(read, c, bytes);
         formatRead = true;
       }
@@ -434,6 +427,31 @@ bool FrameChunkHeadAgrees(const uint8_t* head, uint32_t size) {
 uint64_t AviRowBytes(const AviVideoFormat& f) {
   const uint64_t bits = static_cast<uint64_t>(Magnitude(f.width)) * f.bitCount;
   return IsGreyCode(f.compression) ? (bits + 7) / 8 : (bits + 31) / 32 * 4;
+}
+
+bool ReadBitmapFormat(const uint8_t* header, size_t n, AviVideoFormat* f) {
+  if (n < 40) return false;
+  f->width = static_cast<int32_t>(U32(header + 4));
+  f->height = static_cast<int32_t>(U32(header + 8));
+  f->bitCount = U16(header + 14);
+  f->compression = U32(header + 16);
+  return true;
+}
+
+uint64_t UncompressedPictureBytes(const AviVideoFormat& f) {
+  if (f.width < 1 || f.height == 0) return 0;
+  const uint64_t rows = static_cast<uint64_t>(Magnitude(f.height));
+  const YuvLayout yuv = YuvLayoutOf(f.compression);
+  if (yuv != YuvLayout::kNone) return YuvPictureBytes(yuv, static_cast<uint32_t>(f.width), static_cast<uint32_t>(rows));
+  const uint64_t row = AviRowBytes(f);
+  return row && rows > UINT64_MAX / row ? UINT64_MAX : row * rows;
+}
+
+uint64_t BitmapFrameBytes(const uint8_t* header, size_t n) {
+  AviVideoFormat f;
+  if (!ReadBitmapFormat(header, n, &f)) return 0;
+  const uint32_t stated = U32(header + 20);
+  return stated ? stated : UncompressedPictureBytes(f);
 }
 
 bool AviFramesUnpackable(const AviFrameChunks& c) {

@@ -99,6 +99,19 @@ bool FrameChunkHeadAgrees(const uint8_t* head, uint32_t size);
 // Bytes of one row of an uncompressed picture in the file (padded to 4).
 uint64_t AviRowBytes(const AviVideoFormat& format);
 
+// The sides, bits and code a bitmap info header of n bytes (its size first)
+// states; false when it is shorter than one.
+bool ReadBitmapFormat(const uint8_t* header, size_t n, AviVideoFormat* format);
+
+// Bytes of one picture of the format stored uncompressed, saturated: the
+// planes or pairs of a YUV code, rows of AviRowBytes otherwise (frames
+// under another code are no larger); 0 for a side below 1.
+uint64_t UncompressedPictureBytes(const AviVideoFormat& format);
+
+// Bytes of one frame of a bitmap info header of n bytes: the image size it
+// states, or else its UncompressedPictureBytes; 0 when unknown.
+uint64_t BitmapFrameBytes(const uint8_t* header, size_t n);
+
 // An uncompressed picture of `format` (its chunk data, AviRowBytes x height
 // bytes) as the decoder hands frames out: rows of width x 3 bytes blue,
 // green, red, the bottom row first; 8-bit pixels through the colour table

@@ -4,7 +4,6 @@
 // frames allows for both. Platform-free.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace tyvcap {
@@ -42,19 +41,6 @@ inline bool FrameFitsMuxFile(uint64_t fileEnd, uint64_t frames, uint64_t frameBy
   const uint64_t end = fileEnd > kHeaderReserve ? fileEnd : kHeaderReserve;
   const uint64_t added = kMuxBufferBytes + 8 + frameBytes + 1 + (32 + 4000 * 8) + 16 * (frames + 2) + 8 + 8;
   return frameBytes < kMuxFileLimit && added <= kMuxFileLimit && end <= kMuxFileLimit - added;
-}
-
-// Bytes of one frame of a bitmap info header (its size first); 0 unknown.
-inline uint64_t BitmapFrameBytes(const uint8_t* f, size_t n) {
-  if (n < 40) return 0;
-  auto i32 = [f](size_t at) {
-    return int32_t(uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 | uint32_t(f[at + 3]) << 24);
-  };
-  const uint32_t image = uint32_t(i32(20));
-  if (image) return image;
-  const int64_t width = i32(4), height = i32(8), bits = uint16_t(f[14] | f[15] << 8);
-  if (width <= 0 || bits <= 0) return 0;
-  return uint64_t((width * bits + 31) / 32 * 4) * uint64_t(height < 0 ? -height : height);
 }
 
 }  // namespace tyvcap

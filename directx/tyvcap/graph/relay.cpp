@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "directx/tyvcap/avi/avi_index.h"
 #include "directx/tyvcap/avi/recording_room.h"
 #include "directx/tyvcap/graph/filter_base.h"
 #include "directx/tyvcap/graph/session.h"

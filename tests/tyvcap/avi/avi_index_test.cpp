@@ -641,4 +641,41 @@ TEST(AviPicture, UnpackedBottomRowFirstThroughTheColourTable) {
   EXPECT_EQ(0, out[0] | out[1] | out[2]);
 }
 
+// A frame's bytes as a bitmap info header gives them: the image size it
+// states, or else its picture's bytes stored uncompressed. Counted by hand
+// from the layouts: rows of 24 or 8 bits padded to 4 bytes, Y800 rows not
+// padded, YUY2 4 bytes for two pixels, I420 a luma byte a pixel and two
+// chroma planes of half the sides rounded up.
+TEST(AviPicture, FrameBytesOfABitmapHeader) {
+  const struct {
+    const char* what;
+    int32_t width, height;
+    uint16_t bits;
+    const char* code;   // null: uncompressed RGB
+    uint32_t stated;    // biSizeImage
+    uint64_t bytes;
+  } cases[] = {{"the stated size", 161, 91, 24, nullptr, 1000, 1000},
+               {"24 bits, rows padded", 161, 91, 24, nullptr, 0, 484 * 91},
+               {"24 bits, rows from the top", 161, -91, 24, nullptr, 0, 484 * 91},
+               {"8 bits, rows padded", 161, 91, 8, nullptr, 0, 164 * 91},
+               {"Y800, rows not padded", 161, 91, 8, "Y800", 0, 161 * 91},
+               {"YUY2", 161, 91, 16, "YUY2", 0, 81 * 4 * 91},
+               {"I420", 161, 91, 12, "I420", 0, 161 * 91 + 2 * 81 * 46},
+               {"NV12", 161, 91, 12, "NV12", 0, 161 * 91 + 2 * 81 * 46},
+               {"MJPG: no larger than its bits uncompressed", 160, 120, 24, "MJPG", 0, 160 * 3 * 120},
+               {"no width", 0, 91, 24, nullptr, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Riff h;
+    for (const uint32_t v : {40u, uint32_t(c.width), uint32_t(c.height), 1u | uint32_t(c.bits) << 16}) h.U32(v);
+    if (c.code)
+      h.Tag(c.code);
+    else
+      h.U32(0);
+    for (const uint32_t v : {c.stated, 0u, 0u, 0u, 0u}) h.U32(v);
+    EXPECT_EQ(c.bytes, tyvcap::BitmapFrameBytes(h.bytes.data(), h.bytes.size()));
+    EXPECT_EQ(0u, tyvcap::BitmapFrameBytes(h.bytes.data(), 39)) << "a header cut short";
+  }
+}
+
 }  // namespace
