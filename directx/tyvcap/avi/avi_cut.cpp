@@ -153,7 +153,7 @@ AviCut CutAviAfterWriteFault(uint64_t written, const ReadAt& read, const WriteAt
     const avi::Part& p = layout.parts[i];
     bool shortChunk = false;
     uint32_t found = 0;
-    const uint64_t at = avi::WalkChunks(below, p.movi + 12, p.moviEnd, true,
+    const uint64_t at = avi::WalkChunks(below, p.movi + avi::kListHeadBytes, p.moviEnd,
                                         [&](const uint8_t* id, uint64_t, uint64_t) {
                                           const int s = DataStreamOf(id);
                                           if (s < 0 || static_cast<size_t>(s) >= kMaxStreams) return true;

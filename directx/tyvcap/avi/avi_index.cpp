@@ -244,7 +244,7 @@ void MatchEntriesToFrameLists(const ReadAt& read, uint64_t fileSize, uint64_t wa
     // A walk from `next` meets its chunks again.
     if (!goOn) met.clear();
     const size_t had = met.size();
-    reached = avi::WalkChunks(read, from, head, true,
+    reached = avi::WalkChunks(read, from, head,
                               [&](const uint8_t* id, uint64_t size, uint64_t data) {
                                 if (IsFrameChunk(id, stream) && missed.size() + met.size() < room &&
                                     !inOther(data - 8, data + size))
@@ -306,7 +306,7 @@ bool WalkFrames(const ReadAt& read, const avi::Parts& layout, uint64_t from, int
   for (const avi::Part& part : layout.parts) {
     if (!part.movi || from >= part.moviEnd) continue;
     const uint64_t start = std::max(from, part.movi + 12);
-    avi::WalkChunks(read, start, part.moviEnd, true,
+    avi::WalkChunks(read, start, part.moviEnd,
                     [&](const uint8_t* id, uint64_t size, uint64_t data) {
                       if (IsFrameChunk(id, stream)) {
                         sizes->push_back(static_cast<uint32_t>(size));

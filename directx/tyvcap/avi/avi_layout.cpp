@@ -24,13 +24,26 @@ bool IsFrameChunk(const uint8_t* id, int stream) {
   return of >= 0 && (stream < 0 || of == stream) && id[2] == 'd' && (id[3] == 'b' || id[3] == 'c');
 }
 
+Chunk ChunkOfHead(const uint8_t* head, uint64_t at) {
+  Chunk c;
+  std::memcpy(c.id, head, 4);
+  c.size = U32(head + 4);
+  c.data = at + kChunkHeadBytes;
+  return c;
+}
+
 bool ChunkAt(const ReadAt& read, uint64_t at, uint64_t end, Chunk* c) {
-  uint8_t head[8];
-  if (at > end || end - at < 8 || !read(at, head, 8)) return false;
-  std::memcpy(c->id, head, 4);
-  c->size = U32(head + 4);
-  c->data = at + 8;
+  uint8_t head[kChunkHeadBytes];
+  if (at > end || end - at < kChunkHeadBytes || !read(at, head, kChunkHeadBytes)) return false;
+  *c = ChunkOfHead(head, at);
   return c->size <= end - c->data;
+}
+
+bool IsListKind(const uint8_t* id) { return Is(id, "LIST") || Is(id, "RIFF"); }
+
+bool StepsInto(const uint8_t* head) {
+  if (Is(head, "RIFF")) return Is(head + kChunkHeadBytes, "AVIX");
+  return Is(head, "LIST") && (Is(head + kChunkHeadBytes, "movi") || Is(head + kChunkHeadBytes, "rec "));
 }
 
 bool ListOf(const ReadAt& read, const Chunk& c, const char* type) {
@@ -77,28 +90,29 @@ class Window {
 // The top level of a part: its header list, old index and frame list. A
 // part that does not say where it ends ends where the next part begins.
 void ReadPartTop(const ReadAt& read, Part* p, bool* cut) {
-  for (uint64_t at = p->at + 12; at <= p->end && p->end - at >= 8;) {
-    uint8_t head[12];
-    if (!read(at, head, 8) || !IsChunkId(head)) return;
+  for (uint64_t at = p->at + kListHeadBytes; at <= p->end && p->end - at >= kChunkHeadBytes;) {
+    uint8_t head[kListHeadBytes];
+    if (!read(at, head, kChunkHeadBytes) || !IsChunkId(head)) return;
     if (p->open && Is(head, "RIFF")) {
       p->end = at;
       return;
     }
-    const uint32_t size = U32(head + 4);
-    if (Is(head, "LIST") && p->end - at >= 12 && read(at + 8, head + 8, 4) && Is(head + 8, "movi")) {
+    const Chunk c = ChunkOfHead(head, at);
+    if (Is(head, "LIST") && p->end - at >= kListHeadBytes && read(c.data, head + kChunkHeadBytes, 4) &&
+        Is(head + kChunkHeadBytes, "movi")) {
       bool open = false;
       if (!p->movi) {
         p->movi = at;
-        p->moviEnd = EndOf(at, size, p->end, &open);
+        p->moviEnd = EndOf(at, static_cast<uint32_t>(c.size), p->end, &open);
       }
       // A frame list that does not say where it ends is the last thing of its part.
       *cut = *cut || open;
       if (open) return;
     }
-    if (uint64_t{size} > p->end - at - 8) return;
-    if (Is(head, "LIST") && size >= 4 && read(at + 8, head + 8, 4) && Is(head + 8, "hdrl") && !p->hdrl) p->hdrl = at;
+    if (c.size > p->end - c.data) return;
+    if (ListOf(read, c, "hdrl") && !p->hdrl) p->hdrl = at;
     if (Is(head, "idx1") && !p->idx1) p->idx1 = at;
-    at += 8 + uint64_t{size} + (size & 1);
+    at = c.next();
   }
 }
 
@@ -154,34 +168,27 @@ Parts ReadParts(uint64_t fileSize, const ReadAt& read) {
   return out;
 }
 
-uint64_t WalkChunks(const ReadAt& read, uint64_t at, uint64_t end, bool furtherParts,
+uint64_t WalkChunks(const ReadAt& read, uint64_t at, uint64_t end,
                     const std::function<bool(const uint8_t* id, uint64_t size, uint64_t data)>& each, bool* cut) {
   Window window(read);
   uint64_t whole = at;
-  while (at <= end && end - at >= 8) {
-    uint8_t head[12];
-    if (!window.Read(at, end, head, 8) || !IsChunkId(head)) return whole;
-    const bool list = Is(head, "LIST") || (furtherParts && Is(head, "RIFF"));
-    if (list && end - at >= 12 && window.Read(at + 8, end, head + 8, 4) &&
-        (Is(head + 8, "movi") || Is(head + 8, "rec ") || (furtherParts && Is(head + 8, "AVIX")))) {
-      at += 12;
+  while (at <= end && end - at >= kChunkHeadBytes) {
+    uint8_t head[kListHeadBytes];
+    if (!window.Read(at, end, head, kChunkHeadBytes) || !IsChunkId(head)) return whole;
+    if (IsListKind(head) && end - at >= kListHeadBytes &&
+        window.Read(at + kChunkHeadBytes, end, head + kChunkHeadBytes, 4) && StepsInto(head)) {
+      at += kListHeadBytes;
       whole = at;
       continue;
     }
-    const uint64_t size = U32(head + 4);
-    if (size > end - at - 8) {
+    const Chunk c = ChunkOfHead(head, at);
+    if (c.size > end - c.data) {
       *cut = true;
       return whole;
     }
-    if (!each(head, size, at + 8)) return whole;
+    if (!each(head, c.size, c.data)) return whole;
     // A chunk of an odd size is followed by a pad byte, which the end of the file may lack.
-    at += 8 + size;
-    whole = at;
-    if (size & 1) {
-      if (at == end) return whole;
-      ++at;
-      whole = at;
-    }
+    whole = at = std::min(c.next(), end);
   }
   if (at < end) *cut = true;
   return whole;

@@ -40,13 +40,21 @@ int StreamOf(const uint8_t* id);
 // when it is -1.
 bool IsFrameChunk(const uint8_t* id, int stream = -1);
 
+// A chunk's head: its kind (four characters) and the size of its data, 32
+// bits; a list's head ("LIST" or "RIFF") has its type after them.
+constexpr uint64_t kChunkHeadBytes = 8;
+constexpr uint64_t kListHeadBytes = 12;
+
 struct Chunk {
   uint8_t id[4] = {};
   uint64_t size = 0;
   uint64_t data = 0;   // offset of the chunk's data
+  // Where the chunk after it begins: past the pad byte after an odd size.
   uint64_t next() const { return data + size + (size & 1); }
 };
 
+// The chunk whose head (kChunkHeadBytes) at `at` reads `head`.
+Chunk ChunkOfHead(const uint8_t* head, uint64_t at);
 // The chunk at `at`, whole within [at, end).
 bool ChunkAt(const ReadAt& read, uint64_t at, uint64_t end, Chunk* c);
 // A LIST chunk's type, or false for any other chunk.
@@ -82,14 +90,23 @@ void ReadFurtherParts(uint64_t fileSize, const ReadAt& read, Parts* parts);
 // Both: the first part and the further ones.
 Parts ReadParts(uint64_t fileSize, const ReadAt& read);
 
-// Walks the chunks of a frame list from `at` (a chunk head) to `end`,
-// stepping into lists of chunks ("rec ") and, with `furtherParts`, into the
-// parts that follow ("RIFF" "AVIX" and their frame list). Hands each chunk
-// to `each` (head, size, data offset), until it answers false. Stops at
-// bytes that are no chunk, or at a chunk or head that runs past `end`, which
-// is no chunk of the file: *cut then says so. Returns where it stopped: the
-// end of the last whole chunk.
-uint64_t WalkChunks(const ReadAt& read, uint64_t at, uint64_t end, bool furtherParts,
+// The lists a walk over the frame lists steps into, their chunks its own:
+// a frame list ("LIST" "movi"), a list of chunks ("LIST" "rec ") and a
+// further part ("RIFF" "AVIX", its frame list inside it). Any other chunk,
+// another list too, the walk steps over whole. `head`: a list's head
+// (kListHeadBytes); IsListKind tells whose head has a type.
+bool IsListKind(const uint8_t* id);
+bool StepsInto(const uint8_t* head);
+
+// Walks the chunks of the frame lists from `at` (a chunk head) to `end`, as
+// StepsInto says. Hands each chunk to `each` (head, size, data offset),
+// until it answers false. Stops at bytes that are no chunk, or at a chunk
+// or head that runs past `end`, which is no chunk of the file: *cut then
+// says so. Returns where it stopped: the end of the last whole chunk.
+// The recording's layout (recording_layout.h) takes the same steps over
+// its file while it is written; where this walk meets the end of the
+// bytes, it waits for the multiplexer to write them.
+uint64_t WalkChunks(const ReadAt& read, uint64_t at, uint64_t end,
                     const std::function<bool(const uint8_t* id, uint64_t size, uint64_t data)>& each, bool* cut);
 
 }  // namespace avi

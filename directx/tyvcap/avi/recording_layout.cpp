@@ -7,6 +7,8 @@
 namespace tyvcap {
 
 using avi::Is;
+using avi::kChunkHeadBytes;
+using avi::kListHeadBytes;
 using avi::Put32;
 using avi::U32;
 
@@ -235,15 +237,14 @@ bool RecordingLayout::Plausible(uint64_t at) const {
 bool RecordingLayout::MuxMoviEnd(uint64_t* end) const {
   uint8_t head[12];
   if (!Covered(0, 12) || !ReadMux(0, head, 12) || !Is(head, "RIFF") || !Is(head + 8, "AVI ")) return false;
-  uint64_t at = 12;
-  for (int step = 0; step < 64 && Covered(at, at + 12) && ReadMux(at, head, 12); ++step) {
+  uint64_t at = kListHeadBytes;
+  for (int step = 0; step < 64 && Covered(at, at + kListHeadBytes) && ReadMux(at, head, kListHeadBytes); ++step) {
     if (!avi::IsChunkId(head)) return false;
-    if (Is(head, "LIST") && Is(head + 8, "movi")) {
-      *end = at + 12;
+    if (Is(head, "LIST") && Is(head + kChunkHeadBytes, "movi")) {
+      *end = at + kListHeadBytes;
       return true;
     }
-    const uint64_t size = U32(head + 4);
-    at += 8 + size + (size & 1);
+    at = avi::ChunkOfHead(head, at).next();
   }
   return false;
 }
@@ -269,26 +270,23 @@ bool RecordingLayout::NextLink(uint64_t at, Link* link) const {
     *link = Link{at, written, kHole, false};
     return true;
   }
-  uint8_t head[12];
-  if (!ReadMux(at, head, 8) || !avi::IsChunkId(head)) return false;
-  uint64_t next = 0;
+  uint8_t head[kListHeadBytes];
+  if (!ReadMux(at, head, kChunkHeadBytes) || !avi::IsChunkId(head)) return false;
+  const avi::Chunk chunk = avi::ChunkOfHead(head, at);
+  const uint64_t size = chunk.size;
+  uint64_t next = chunk.next();
   Kind kind = kCovered;
-  const bool riff = Is(head, "RIFF");
-  if (riff || Is(head, "LIST")) {
-    if (!Covered(at + 8, at + 12) || !ReadMux(at + 8, head + 8, 4)) return false;
-    // Lists of chunks (a frame list, "rec ", a further part): their chunks follow.
-    if (riff ? Is(head + 8, "AVIX") : (Is(head + 8, "movi") || Is(head + 8, "rec "))) {
-      next = at + 12;
+  if (avi::IsListKind(head)) {
+    if (!Covered(chunk.data, chunk.data + 4) || !ReadMux(chunk.data, head + kChunkHeadBytes, 4)) return false;
+    // The lists a walk steps into: their chunks follow.
+    if (avi::StepsInto(head)) {
+      next = at + kListHeadBytes;
       kind = kList;
     }
   }
-  const uint64_t size = U32(head + 4);
-  if (kind != kList) {
-    next = at + 8 + size + (size & 1);
-    if (avi::StreamOf(head) >= 0) {
-      if (!Covered(at + 8, at + 8 + size)) return false;
-      kind = kData;
-    }
+  if (kind != kList && avi::StreamOf(head) >= 0) {
+    if (!Covered(chunk.data, chunk.data + size)) return false;
+    kind = kData;
   }
   if (next + 8 > room) return false;
   // Where the next chunk's kind is written, it must be one.
@@ -387,8 +385,8 @@ bool RecordingLayout::RetractForChangedHeads(uint64_t at, const uint8_t* data, s
     const Kind kind = KindOf(i);
     if (kind == kHole) continue;
     const uint64_t head = AtOf(i);
-    uint8_t old[12];
-    const size_t headBytes = kind == kList ? 12 : 8;
+    uint8_t old[kListHeadBytes];
+    const size_t headBytes = kind == kList ? kListHeadBytes : kChunkHeadBytes;
     if (!ReadMux(head, old, headBytes)) return GiveUp();
     for (size_t k = 0; k < headBytes; ++k) {
       const uint64_t p = head + k;

@@ -440,6 +440,41 @@ TEST(AviFrameList, WalkedWhereNoIndexServes) {
   }
 }
 
+// The lists a frame list's chunks may stand in: a list of chunks ("LIST"
+// "rec "), a further part ("RIFF" "AVIX") and a frame list itself. Any
+// other list is one chunk, whatever its type, and a frame in it none of
+// the video's.
+TEST(AviFrameList, OnlyListsOfChunksAndFurtherPartsAreSteppedInto) {
+  const struct {
+    const char* kind;
+    const char* type;
+    bool steppedInto;
+  } cases[] = {{"LIST", "rec ", true},  {"RIFF", "AVIX", true},  {"LIST", "movi", true},
+               {"LIST", "AVIX", false}, {"RIFF", "rec ", false}, {"LIST", "INFO", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.type);
+    Riff w;
+    const size_t riff = w.Open("RIFF", "AVI ");
+    w.VideoHeader(4, 2);
+    const size_t movi = w.Open("LIST", "movi");
+    const auto frame = [&w] {
+      const size_t chunk = w.Open("00db");
+      w.bytes.insert(w.bytes.end(), 24, 0x5A);
+      w.Close(chunk);
+    };
+    frame();
+    const size_t list = w.Open(c.kind, c.type);
+    frame();
+    w.Close(list);
+    frame();
+    w.Close(movi);
+    w.Close(riff);
+    const AviFrameChunks got = Read(w.bytes);
+    EXPECT_FALSE(got.cut);
+    EXPECT_EQ(std::vector<uint32_t>(c.steppedInto ? 3 : 2, 24), got.sizes);
+  }
+}
+
 // A file of empty further part heads ("RIFF" "AVIX" of nothing), as many
 // as its bytes hold: nothing is kept for them and the file is read in few
 // large reads; for a video that cannot be shown they are not even looked at.
