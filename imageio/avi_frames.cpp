@@ -9,6 +9,7 @@
 
 #include "avi_frame_file.h"
 #include "directx/tyvcap/decoder_chunks.h"
+#include "directx/tyvcap/file_identity.h"
 #include "directx/tyvcap/tyvcap.h"
 #include "picture_files.h"
 #include "picture_io.h"
@@ -122,34 +123,22 @@ void OpenFrameFile(const char* fileName, const tyvcap::AviFrameChunks* chunks, i
     CloseFrameFile();
 }
 
-// Files whose short count was told, as they stood then (name, size, last
-// write): a preview, a load and every pass of a stacking run open the
-// same video again.
-struct ToldFile {
-  std::string name;
-  uint64_t size = 0;
-  FILETIME written = {};
-};
-std::mutex gToldLock;
-std::vector<ToldFile> gTold;
-constexpr size_t kToldKept = 32;
+// The name as the capture library takes it.
+std::wstring Wide(const char* fileName) {
+  std::vector<wchar_t> wide(std::strlen(fileName) + 1);
+  TYVCAP_StrToWchar(wide.data(), fileName);
+  return wide.data();
+}
+
+// Files whose short count was told, as they stood then: a preview, a load
+// and every pass of a stacking run open the same video again.
+tyvcap::KnownFiles<bool> gTold;
 
 // Whether the short count of the file as it stands now is to be told: the
 // first time only.
 bool FirstTimeShort(const char* fileName) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(fileName, GetFileExInfoStandard, &data)) return true;
-  ToldFile file{fileName, uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow, data.ftLastWriteTime};
-  std::lock_guard<std::mutex> hold(gToldLock);
-  for (const ToldFile& t : gTold)
-    if (t.size == file.size && CompareFileTime(&t.written, &file.written) == 0 && lstrcmpiA(t.name.c_str(), fileName) == 0)
-      return false;
-  try {
-    if (gTold.size() == kToldKept) gTold.erase(gTold.begin());
-    gTold.push_back(std::move(file));
-  } catch (const std::bad_alloc&) {
-  }
-  return true;
+  tyvcap::FileIdentity file;
+  return !tyvcap::IdentifyFile(Wide(fileName).c_str(), &file) || gTold.KeepIfNew(file, true);
 }
 
 // A video whose frames the platform's parser reaches only in part (a
@@ -181,9 +170,7 @@ HRESULT StartDecoder(const char* fileName, int* frames, int* width, int* height,
   CloseFrameFile();
   gOpenWidth = gOpenHeight = 0;
   if (const HRESULT hr = CheckAviFile(fileName)) return hr;
-  std::vector<wchar_t> wide(std::strlen(fileName) + 1);
-  TYVCAP_StrToWchar(wide.data(), fileName);
-  return TYVCAP_InitAVIDecoder2(wide.data(), frames, width, height, bits);
+  return TYVCAP_InitAVIDecoder2(Wide(fileName).c_str(), frames, width, height, bits);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "directx/tyvcap/file_identity.h"
 #include "directx/tyvcap/graph/session.h"
 #include "directx/tyvcap/trial/trial_run.h"
 #include "directx/tyvcap/tyvcap.h"
@@ -20,56 +21,9 @@ namespace {
 // Files tried, with a verdict about the file itself (Lasting), so that
 // opening one again (a second click in the chooser, a preview, the passes
 // of a stacking run) costs no second process; a file changed since (in size
-// or time written) is tried again.
-struct TriedFile {
-  std::wstring path;
-  ULONGLONG size = 0;
-  FILETIME written = {};
-  HRESULT verdict = S_OK;
-};
-std::vector<TriedFile> g_tried;
-constexpr size_t kTriedKept = 32;
-// The chooser tries a file on a thread of its own.
-SRWLOCK g_triedLock = SRWLOCK_INIT;
-
-bool Stat(const wchar_t* file, TriedFile* out) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(file, GetFileExInfoStandard, &data)) return false;
-  out->path = file;
-  out->size = static_cast<ULONGLONG>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-  out->written = data.ftLastWriteTime;
-  return true;
-}
-
-bool Same(const TriedFile& a, const TriedFile& b) {
-  return a.size == b.size && CompareFileTime(&a.written, &b.written) == 0 &&
-         CompareStringOrdinal(a.path.c_str(), -1, b.path.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
-bool Remembered(const TriedFile& file, HRESULT* verdict) {
-  AcquireSRWLockShared(&g_triedLock);
-  bool found = false;
-  for (const TriedFile& known : g_tried)
-    if (Same(known, file)) {
-      *verdict = known.verdict;
-      found = true;
-      break;
-    }
-  ReleaseSRWLockShared(&g_triedLock);
-  return found;
-}
-
-void Remember(const TriedFile& file) {
-  AcquireSRWLockExclusive(&g_triedLock);
-  for (auto it = g_tried.begin(); it != g_tried.end(); ++it)
-    if (Same(*it, file)) {
-      g_tried.erase(it);
-      break;
-    }
-  if (g_tried.size() == kTriedKept) g_tried.erase(g_tried.begin());
-  g_tried.push_back(file);
-  ReleaseSRWLockExclusive(&g_triedLock);
-}
+// or time written) is tried again. The chooser tries a file on a thread of
+// its own.
+KnownFiles<HRESULT> g_tried;
 
 // tyvtrial.exe in the folder this library was loaded from.
 std::wstring TrialProgram() {
@@ -204,12 +158,13 @@ HRESULT RunTrial(const wchar_t* fileName) {
 }  // namespace
 
 HRESULT TrialOpenVideo(const wchar_t* fileName) {
-  TriedFile file;
-  if (!Stat(fileName, &file)) return VFW_E_NOT_FOUND;
-  if (Remembered(file, &file.verdict)) return file.verdict;
-  file.verdict = RunTrial(fileName);
-  if (Lasting(file.verdict)) Remember(file);
-  return file.verdict;
+  FileIdentity file;
+  if (!IdentifyFile(fileName, &file)) return VFW_E_NOT_FOUND;
+  HRESULT verdict = S_OK;
+  if (g_tried.Recall(file, &verdict)) return verdict;
+  verdict = RunTrial(fileName);
+  if (Lasting(verdict)) g_tried.Keep(file, verdict);
+  return verdict;
 }
 
 }  // namespace tyvcap
