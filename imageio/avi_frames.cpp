@@ -7,36 +7,20 @@
 #include <string>
 #include <vector>
 
+#include <vfwmsgs.h>
+
 #include "avi_frame_file.h"
 #include "directx/tyvcap/decoder_chunks.h"
 #include "directx/tyvcap/file_identity.h"
 #include "directx/tyvcap/tyvcap.h"
 #include "picture_files.h"
 #include "picture_io.h"
+#include "result_messages.h"
 #include "shell/message_box.h"
 #include "shell/program_state.h"
 
 namespace {
 
-constexpr HRESULT kAviNotFound = HRESULT(0x80040216);
-constexpr HRESULT kAviUnknownFormat = HRESULT(0x80040248);
-constexpr HRESULT kAviCut = HRESULT(0x80040243);
-constexpr HRESULT kAviTimeOut = HRESULT(0x8004022E);
-
-// What the user is told when a video does not open; null: nothing.
-const char* OpeningMessage(HRESULT hr) {
-  switch (hr) {
-    case kAviNotFound: return "AVI-Datei nicht gefunden !";
-    case kAviUnknownFormat: return "AVI-Format unbekannt !";
-    case kAviCut: return "AVI-Datei unvollständig !";
-    case kAviTimeOut: return "AVI-Datei nicht rechtzeitig geöffnet !";
-    case TYVCAP_E_TRIAL_NOT_STARTED: return "AVI-Prüfprogramm tyvtrial.exe nicht startbar !";
-    case TYVCAP_E_TRIAL_CRASHED: return "AVI-Decoder an dieser Datei abgestürzt !";
-    case TYVCAP_E_TRIAL_STOPPED: return "AVI-Prüfprogramm abgebrochen !";
-    case E_OUTOFMEMORY: return "Zuwenig Speicher zum Öffnen der AVI-Datei !";
-    default: return nullptr;
-  }
-}
 constexpr int32_t kSpareRows = 32;
 constexpr size_t kStagingSpare = 1064;   // beyond the frame, for the decoder
 
@@ -156,12 +140,13 @@ void TellShortCount(const char* fileName, int readable, size_t held) {
 HRESULT CheckAviFile(const char* fileName) {
   const HANDLE file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return kAviNotFound;
+  if (file == INVALID_HANDLE_VALUE) return VFW_E_NOT_FOUND;
   char head[12] = {};
   DWORD got = 0;
   const bool read = ReadFile(file, head, sizeof head, &got, nullptr) && got == sizeof head;
   CloseHandle(file);
-  return read && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0 ? 0 : kAviUnknownFormat;
+  const bool avi = read && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0;
+  return avi ? S_OK : VFW_E_INVALID_MEDIA_TYPE;
 }
 
 // Starts the decoder on the video with stamping off; its result (0 success).
@@ -198,7 +183,7 @@ int OpenAviFile(const char* fileName, int32_t* frameCount, ImageHeader* header, 
   const HRESULT hr = StartDecoder(fileName, &frames, &width, &height, &bits);
   const bool colour = bits > 8;
   if (hr != 0 || !PictureFits(width, height, colour, kSpareRows)) {
-    const char* message = OpeningMessage(hr);
+    const char* message = VideoOpeningMessage(hr);
     if (showErrors && message) ShowMessageBox(PictureOwnerWindow(), message, kTitleError, MB_OK | MB_ICONSTOP);
     TYVCAP_ExitAVIDecoder2();
     return 0;

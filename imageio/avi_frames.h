@@ -18,15 +18,11 @@ int ProbeAviFileOnWorker(const char* fileName, int32_t* frameCount);
 // its size, grey with 8 source bits for videos of up to 8 bits per pixel and
 // colour with 24 otherwise, pixel aspect (width x 4) / (height x 3), pixel
 // scales 8 x aspect and 8.0, and else the reader header. Failure closes the
-// decoder; with showErrors it names a missing file ("AVI-Datei nicht
-// gefunden !"), an unknown format ("AVI-Format unbekannt !"), a file cut
-// short ("AVI-Datei unvollständig !"), a video whose parser stalled or
-// whose trial did not end within a minute ("AVI-Datei nicht rechtzeitig
-// geöffnet !"), a video that could not be tried because tyvtrial.exe did
-// not start ("AVI-Prüfprogramm tyvtrial.exe nicht startbar !"), a trial
-// stopped by an APC ("AVI-Prüfprogramm abgebrochen !"), a lack of memory
-// ("Zuwenig Speicher zum Öffnen der AVI-Datei !") and a video that brought
-// the trial down ("AVI-Decoder an dieser Datei abgestürzt !"). 1/0. A video
+// decoder; with showErrors it names the reason (result_messages.h): a
+// missing file, an unknown format, a file cut short, a video whose parser
+// stalled or whose trial did not end within a minute, a video that could
+// not be tried because tyvtrial.exe did not start, a trial ended by an
+// APC, a lack of memory and a video that brought the trial down. 1/0. A video
 // the platform's parser reads only in part (a compressed file cut inside a
 // later part) opens with the frames it reads, and with showErrors the user
 // is told, once per file as it stands, how many of the frames the file

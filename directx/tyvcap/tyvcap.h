@@ -11,6 +11,16 @@
 
 #define TYVCAP_CALL __stdcall
 
+// Results -------------------------------------------------------------------
+
+// The library's own failures; each call below says which it gives. The
+// others are the platform's (DirectShow's VFW_E_..., the system's).
+#define TYVCAP_E_TRIAL_NOT_STARTED ((HRESULT)0x80040A01L)   // tyvtrial.exe could not run
+#define TYVCAP_E_FILE_LIMIT ((HRESULT)0x80040A02L)          // a recording's file is as large as it may grow
+#define TYVCAP_E_WRITE_STALLED ((HRESULT)0x80040A03L)       // no frame reaches a recording's file
+#define TYVCAP_E_TRIAL_CRASHED ((HRESULT)0x80040A04L)       // a video brought tyvtrial.exe down
+#define TYVCAP_E_TRIAL_ENDED_BY_APC ((HRESULT)0x80040A05L)  // an APC ended the wait for tyvtrial.exe
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -48,17 +58,16 @@ HRESULT TYVCAP_CALL TYVCAP_SetupVideoquali(HWND owner, const wchar_t* caption);
 HRESULT TYVCAP_CALL TYVCAP_SetupCrossbar(HWND owner, const wchar_t* caption);
 // Starts recording into the AVI file; frameCount is not used.
 HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int frameCount, const wchar_t* aviFileName);
-// framesDropped is TYVCAP_WRITE_FAULT once a write into the recording's
-// file failed (a full disk), the file reached the largest size the
-// platform's multiplexer can write, or no frame reached it for several
-// seconds: the recording is over (TYVCAP_StopCapture says why), the files
-// keep every frame that reached the disk, and callbackFrames stops
-// counting; after TYVCAP_StopCapture it is the number of frames the files
-// hold (0: the file was removed, as it kept none). At the size limit the
-// frames wait for TYVCAP_RenameCapVideo, which goes on in the next file.
-#define TYVCAP_WRITE_FAULT (-1)
-#define TYVCAP_E_FILE_LIMIT ((HRESULT)0x80040A02L)
-#define TYVCAP_E_WRITE_STALLED ((HRESULT)0x80040A03L)
+// framesDropped is TYVCAP_RECORDING_ENDED_EARLY once the recording ended
+// early: a write into its file failed (a full disk), the file reached the
+// largest size the multiplexer can write (TYVCAP_E_FILE_LIMIT), or no frame
+// reached it for several seconds (TYVCAP_E_WRITE_STALLED). The recording
+// is over (TYVCAP_StopCapture says why), the files keep every frame that
+// reached the disk, and callbackFrames stops counting; after
+// TYVCAP_StopCapture it is the number of frames the files hold (0: the file
+// was removed, as it kept none). At the size limit the frames wait for
+// TYVCAP_RenameCapVideo, which goes on in the next file.
+#define TYVCAP_RECORDING_ENDED_EARLY (-1)
 void TYVCAP_CALL TYVCAP_GetCaptureState(int* framesCaptured, int* framesDropped, DWORD* elapsedMs,
                                         int* callbackFrames, int* newFrame);
 // 1 while every file of the running (or last) recording is a whole AVI at
@@ -71,7 +80,7 @@ int TYVCAP_CALL TYVCAP_IsRecordingCrashSafe(void);
 // Continues the running recording in another file.
 HRESULT TYVCAP_CALL TYVCAP_RenameCapVideo(const wchar_t* newFileName);
 // Ends the recording (the file is complete) and returns to the live picture.
-// After a failed write the result is that failure, the live picture back.
+// After an early end the result is its cause, the live picture back.
 HRESULT TYVCAP_CALL TYVCAP_StopCapture(void);
 // Stops and releases everything, a recording or a decoding session included.
 int TYVCAP_CALL TYVCAP_CloseCapture(void);
@@ -113,13 +122,11 @@ int TYVCAP_CALL TYVCAP_ExitAVIDecoder(void);
 // process down (any end but its own verdict), with TYVCAP_E_TRIAL_NOT_STARTED
 // when it could not run, E_OUTOFMEMORY when its memory ran short and
 // 0x8004022E when the parser stalled or the trial did not end within a
-// minute. The wait for the trial is alertable: an APC queued to the waiting
-// thread ends the trial, and the opening fails with TYVCAP_E_TRIAL_STOPPED.
-// Only an opening, a refusal and a crash are kept for the file; the others
-// are tried again at the next opening. A trial ends with this process.
-#define TYVCAP_E_TRIAL_NOT_STARTED ((HRESULT)0x80040A01L)
-#define TYVCAP_E_TRIAL_CRASHED ((HRESULT)0x80040A04L)
-#define TYVCAP_E_TRIAL_STOPPED ((HRESULT)0x80040A05L)
+// minute. The wait for the trial is alertable: any APC queued to the
+// waiting thread ends the trial, and the opening fails with
+// TYVCAP_E_TRIAL_ENDED_BY_APC. Only an opening, a refusal and a crash are
+// kept for the file; the others are tried again at the next opening. A
+// trial ends with this process.
 // Run by tyvtrial.exe only (exported by its number, not by name): connects
 // the video's source to a grabber in that process and lets go again; the
 // connection's result.

@@ -12,6 +12,7 @@
 #include "capture_timer_dialog.h"
 #include "directx/tyvcap/tyvcap.h"
 #include "imageio/picture_files.h"
+#include "imageio/result_messages.h"
 #include "shell/choosers/file_choosers.h"
 #include "shell/dialogkit/dialog_kit.h"
 #include "shell/message_box.h"
@@ -29,16 +30,15 @@ constexpr UINT kSetUpMessage = WM_APP + 40;
 constexpr wchar_t kDvCamera[] = L"Microsoft DV Camera and VCR";
 constexpr char kStartText[] = "Aufnahme !";
 constexpr char kStopText[] = "Stop Aufnahme !";
-// Said once in a run whose recording a crash could leave unreadable, in the
-// status line for this long before the frame count comes back.
-constexpr char kNotCrashSafe[] = "Aufnahme nicht absturzsicher !";
+// The notice that a crash could leave the run's recording unreadable stands
+// in the status line for this long before the frame count comes back.
 constexpr DWORD kNoticeMs = 4000;
 
 // What a recording does, fixed when it starts.
 enum class RunMode { kNone, kSingleAvi, kEndless, kBmpNow, kBmpLapse, kAviSequences };
 
 // How a run ended.
-enum class RunEnd { kDone, kEnded, kAborted, kNoFrame, kStopFailed, kWriteFault };
+enum class RunEnd { kDone, kEnded, kAborted, kNoFrame, kStopFailed, kEndedEarly };
 
 // One capture dialog at a time; the state of it and of its recording.
 struct CaptureState {
@@ -408,33 +408,13 @@ void EndRun(RunEnd end, const char* status = nullptr, const char* message = null
   }
 }
 
-bool DiskFullError(HRESULT hr) {
-  return hr == HRESULT_FROM_WIN32(ERROR_DISK_FULL) || hr == HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL) ||
-         hr == STG_E_MEDIUMFULL;
-}
-
 constexpr HRESULT kDiskFull = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
 
-// What ended the writing, as the box's first line says it and the status
-// line keeps it.
-struct WriteEnd {
-  const char* head;
-  const char* status;
-};
-WriteEnd WriteEndOf(HRESULT cause) {
-  if (DiskFullError(cause)) return {"Schreibfehler: Datenträger voll ! Aufnahme beendet.", "Schreibfehler !"};
-  if (cause == TYVCAP_E_FILE_LIMIT)
-    return {"Die AVI-Datei hat ihre Größengrenze von 2 GB erreicht ! Aufnahme beendet.", "Dateigrenze !"};
-  if (cause == TYVCAP_E_WRITE_STALLED)
-    return {"Kein Bild erreicht mehr die AVI-Datei ! Aufnahme beendet.", "Aufnahme stockt !"};
-  return {"Schreibfehler ! Aufnahme beendet.", "Schreibfehler !"};
-}
-
-// The writing ended (a full disk, as a rule; else a file at its size limit
-// or one that stopped growing): the run ends in whatever mode, and says how
-// many pictures the files keep and where the last went.
-void EndWithWriteFault(HRESULT cause, long kept, const char* lastFile) {
-  const WriteEnd end = WriteEndOf(cause);
+// The recording ended early (a full disk, as a rule; else a file at its size
+// limit or one that stopped growing): the run ends in whatever mode, and
+// says how many pictures the files keep and where the last went.
+void EndRecordingEarly(HRESULT cause, long kept, const char* lastFile) {
+  const RecordingEndText end = RecordingEndOf(cause);
   char status[64], message[kPathSize + 320];
   std::snprintf(status, sizeof status, "%s %ld Bilder gesichert", end.status, kept);
   if (kept > 0)
@@ -444,35 +424,34 @@ void EndWithWriteFault(HRESULT cause, long kept, const char* lastFile) {
   else
     std::snprintf(message, sizeof message, "%s\n\nKein Bild gesichert.", end.head);
   // The way to record for longer.
-  if (cause == TYVCAP_E_FILE_LIMIT)
-    std::snprintf(message + std::strlen(message), sizeof message - std::strlen(message),
-                  "\n\nLängere Aufnahmen: \"Endlosaufnahme\" mit \"2 GB\" teilt sie in Dateien unter 2 GB.");
-  EndRun(RunEnd::kWriteFault, status, message);
+  if (end.hint)
+    std::snprintf(message + std::strlen(message), sizeof message - std::strlen(message), "\n\n%s", end.hint);
+  EndRun(RunEnd::kEndedEarly, status, message);
 }
 
-// Whether the recording's files met a failed write; `kept` then gets the
-// frames they hold (exact once the recording stopped).
-bool AviWriteFault(long* kept) {
+// Whether the recording ended early; `kept` then gets the frames its files
+// hold (exact once the recording stopped).
+bool AviRecordingEndedEarly(long* kept) {
   int captured = 0, dropped = 0, callbacks = 0, fresh = 0;
   DWORD elapsed = 0;
   TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
   if (kept) *kept = callbacks;
-  return dropped == TYVCAP_WRITE_FAULT;
+  return dropped == TYVCAP_RECORDING_ENDED_EARLY;
 }
 
-// Ends the AVI being written; false when the run ended with it: a failed
-// write or a disk without room for more (`diskFull`, said here), or a failed
-// return to the live picture.
+// Ends the AVI being written; false when the run ended with it: a recording
+// that ended early or a disk without room for more (`diskFull`, said here),
+// or a failed return to the live picture.
 bool StopAvi(bool diskFull = false) {
   KillTimer(gState.dialog, kFrameTimer);
   gState.sequenceRunning = false;
   const HRESULT hr = TYVCAP_StopCapture();
   long kept = 0;
-  const bool fault = AviWriteFault(&kept);
-  if (fault || diskFull) {
+  const bool endedEarly = AviRecordingEndedEarly(&kept);
+  if (endedEarly || diskFull) {
     // Finished sequences count too; a last file left empty is gone.
     const char* last = kept > 0 || !gState.lastSequenceKept[0] ? gState.currentCaptureFile : gState.lastSequenceKept;
-    EndWithWriteFault(diskFull ? kDiskFull : hr, gState.framesInClosedSequences + kept, last);
+    EndRecordingEarly(diskFull ? kDiskFull : hr, gState.framesInClosedSequences + kept, last);
     return false;
   }
   if (FAILED(hr)) {
@@ -501,10 +480,9 @@ void StopAviAtFullDisk() {
 
 // A refused start: the box says why, and the status keeps it once the box is gone.
 void ShowStartFailure(HRESULT hr) {
-  const bool full = DiskFullError(hr);
-  SetText(IDC_CAPTURE_STATUS, full ? "Aufnahme nicht gestartet: Datenträger voll !" : "Aufnahme nicht gestartet !");
-  ShowError(full ? "Schreibfehler: Datenträger voll ! Die Aufnahme läßt sich nicht starten."
-                 : "Die Aufnahme läßt sich nicht starten.");
+  const RecordingStartText failure = RecordingStartFailureOf(hr);
+  SetText(IDC_CAPTURE_STATUS, failure.status);
+  ShowError(failure.message);
 }
 
 // Whether the disk of `file` has `needed` bytes free; a disk that cannot be
@@ -648,14 +626,14 @@ void RunBmpSeriesNow() {
     if (gState.stopRequested) break;
     const Shot shot = TakePicture(i);
     if (shot != Shot::kWritten) {
-      end = shot == Shot::kNoFrame ? RunEnd::kNoFrame : shot == Shot::kNoRoom ? RunEnd::kWriteFault : RunEnd::kAborted;
+      end = shot == Shot::kNoFrame ? RunEnd::kNoFrame : shot == Shot::kNoRoom ? RunEnd::kEndedEarly : RunEnd::kAborted;
       break;
     }
     SetStatus("Einzelframe %ld", long(i));
     if (PumpDialogMessages()) break;
   }
   gState.inLoop = false;
-  if (end == RunEnd::kWriteFault) return EndWithWriteFault(kDiskFull, long(i), LastPictureName(i).c_str());
+  if (end == RunEnd::kEndedEarly) return EndRecordingEarly(kDiskFull, long(i), LastPictureName(i).c_str());
   EndRun(end);
 }
 
@@ -748,9 +726,9 @@ bool NextPart() {
   }
   DeleteFileA(next);
   if (FAILED(TYVCAP_RenameCapVideo(wide))) {
-    // The recording ended complete in the old part, whose name stays; a
-    // failed write says so itself.
-    if (!AviWriteFault(nullptr)) MessageBeep(MB_OK);
+    // The recording ended complete in the old part, whose name stays; one
+    // that ended early says so itself.
+    if (!AviRecordingEndedEarly(nullptr)) MessageBeep(MB_OK);
     StopAviAndEnd(RunEnd::kAborted);
     return false;
   }
@@ -775,7 +753,7 @@ void OnFrameTimer() {
   // The writing has ended; whatever the mode, so does the run. A file full
   // for the multiplexer before its size was seen here is what an endless
   // recording's parts are for: its frames wait for the next.
-  if (dropped == TYVCAP_WRITE_FAULT) {
+  if (dropped == TYVCAP_RECORDING_ENDED_EARLY) {
     if (gState.mode == RunMode::kEndless && ps.Grabb2GBLimit && NextPart()) return;
     if (gState.mode != RunMode::kNone) StopAviAndEnd(RunEnd::kAborted);
     return;
@@ -784,7 +762,7 @@ void OnFrameTimer() {
   if (!gState.notCrashSafeSaid && !TYVCAP_IsRecordingCrashSafe()) {
     gState.notCrashSafeSaid = true;
     gState.noticeSince = GetTickCount();
-    SetText(IDC_CAPTURE_STATUS, kNotCrashSafe);
+    SetText(IDC_CAPTURE_STATUS, kNotCrashSafeNotice);
   }
   switch (gState.mode) {
     case RunMode::kEndless:
@@ -827,7 +805,7 @@ void OnIntervalTimer() {
     const Shot shot = TakePicture(gState.sequenceIndex);
     if (shot == Shot::kFailed) return EndRun(RunEnd::kAborted);
     if (shot == Shot::kNoRoom)
-      return EndWithWriteFault(kDiskFull, long(gState.sequenceIndex), LastPictureName(gState.sequenceIndex).c_str());
+      return EndRecordingEarly(kDiskFull, long(gState.sequenceIndex), LastPictureName(gState.sequenceIndex).c_str());
     // Without a frame this turn the picture is taken at the next.
     if (shot == Shot::kWritten) SetStatus("Einzelframe %ld", long(++gState.sequenceIndex));
     if (gState.sequenceIndex >= ps.Framecount) EndRun(RunEnd::kDone);
@@ -845,8 +823,8 @@ void OnIntervalTimer() {
   if (!NameInSeries(file, SeriesName::kAvi, gState.sequenceIndex)) return EndRun(RunEnd::kAborted);
   KillTimer(gState.dialog, kIntervalTimer);   // no second start while the message shows
   const HRESULT started = StartAvi(file);
-  if (DiskFullError(started))
-    return EndWithWriteFault(kDiskFull, gState.framesInClosedSequences, gState.lastSequenceKept);
+  if (DiskFullResult(started))
+    return EndRecordingEarly(kDiskFull, gState.framesInClosedSequences, gState.lastSequenceKept);
   if (FAILED(started)) {
     ShowStartFailure(started);
     return EndRun(RunEnd::kAborted);

@@ -480,8 +480,8 @@ HRESULT EndRecording() {
   HRESULT hr = BuildPreviewGraph();
   if (FAILED(hr)) return Fail("Preview nicht möglich !  hr=0x%x", hr);
   SetPreviewRunning(1);
-  // A recording that a failed write ended says so.
-  return g_files.fault;
+  // A recording that ended early says why.
+  return g_files.earlyEnd;
 }
 
 HRESULT BuildPreviewGraph() {
@@ -655,8 +655,8 @@ HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int, const wchar_t* aviFileName) {
   SafeRelease(S.fileSink);
   TearDownCaptureGraph();
 
-  g_files.fault = 0;
-  g_files.callbacksAtFault = 0;
+  g_files.earlyEnd = 0;
+  g_files.callbacksAtEarlyEnd = 0;
   g_files.framesInClosedFiles = 0;
   g_files.bytesWritten = 0;
   g_files.bytesHanded = g_files.largestHanded = g_files.framesHanded = 0;
@@ -716,7 +716,7 @@ void TYVCAP_CALL TYVCAP_GetCaptureState(int* framesCaptured, int* framesDropped,
   }
   // Frames the camera delivered that no longer reach the file: the
   // recording says so rather than run on empty.
-  if (S.recording && !g_files.fault) {
+  if (S.recording && !g_files.earlyEnd) {
     auto read = [](volatile LONG64& v) { return static_cast<uint64_t>(InterlockedCompareExchange64(&v, 0, 0)); };
     RecordingProgress progress;
     progress.written = read(g_files.bytesWritten);
@@ -732,10 +732,10 @@ void TYVCAP_CALL TYVCAP_GetCaptureState(int* framesCaptured, int* framesDropped,
   int callbacks = g_frames.counter.callbacks;
   const bool fresh = g_frames.counter.TakeNew();
   LeaveCriticalSection(&g_frames.lock);
-  if (g_files.fault) {
+  if (g_files.earlyEnd) {
     // The count stops where the files stopped: exact once they are closed.
-    dropped = TYVCAP_WRITE_FAULT;
-    callbacks = S.recording ? g_files.callbacksAtFault : g_files.framesInClosedFiles;
+    dropped = TYVCAP_RECORDING_ENDED_EARLY;
+    callbacks = S.recording ? g_files.callbacksAtEarlyEnd : g_files.framesInClosedFiles;
   }
   if (framesCaptured) *framesCaptured = captured;
   if (framesDropped) *framesDropped = dropped;
@@ -762,8 +762,8 @@ HRESULT TYVCAP_CALL TYVCAP_RenameCapVideo(const wchar_t* newFileName) {
   };
   // A file that is full for the multiplexer is what a change is for; any
   // other end of the writing ends the recording.
-  auto over = [] { return g_files.fault != 0 && g_files.fault != TYVCAP_E_FILE_LIMIT; };
-  if (over()) return endRecording("Write failed !  hr=0x%x", g_files.fault);
+  auto over = [] { return g_files.earlyEnd != 0 && g_files.earlyEnd != TYVCAP_E_FILE_LIMIT; };
+  if (over()) return endRecording("Recording ended early !  hr=0x%x", g_files.earlyEnd);
   // The camera runs on: stopped, it would miss the frames of the change.
   // Its frames wait in the relay while the multiplexer is swapped.
   HoldFrameRelay(S.relay);
@@ -771,9 +771,9 @@ HRESULT TYVCAP_CALL TYVCAP_RenameCapVideo(const wchar_t* newFileName) {
   if (FAILED(hr)) return endRecording("Stop failed !  hr=0x%x", hr);
   CloseStreamSinkFile(S.fileSink);
   // Completing the old file failed: the recording ends with it.
-  if (over()) return endRecording("Write failed !  hr=0x%x", g_files.fault);
+  if (over()) return endRecording("Recording ended early !  hr=0x%x", g_files.earlyEnd);
   EnterCriticalSection(&g_frames.lock);
-  g_files.fault = 0;
+  g_files.earlyEnd = 0;
   LeaveCriticalSection(&g_frames.lock);
   // A fresh multiplexer for the new file: the platform's keeps its index
   // across runs, which would spoil every part after the first.

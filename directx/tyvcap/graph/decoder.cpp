@@ -391,7 +391,7 @@ HRESULT CloseWith(const char* text, HRESULT hr) {
 // in time and an undecodable one apart by these codes.
 HRESULT OpeningFailure(const wchar_t* file, HRESULT hr) {
   if (hr == E_OUTOFMEMORY || hr == VFW_E_TIMEOUT || hr == TYVCAP_E_TRIAL_NOT_STARTED ||
-      hr == TYVCAP_E_TRIAL_CRASHED || hr == TYVCAP_E_TRIAL_STOPPED)
+      hr == TYVCAP_E_TRIAL_CRASHED || hr == TYVCAP_E_TRIAL_ENDED_BY_APC)
     return hr;
   if (GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) return VFW_E_NOT_FOUND;
   return S.decodeChunks.cut ? VFW_E_FILE_TOO_SHORT : VFW_E_INVALID_MEDIA_TYPE;

@@ -108,8 +108,8 @@ struct CaptureSession {
 // (TYVCAP_E_FILE_LIMIT; the frames after it wait in the relay for the next
 // file) and a file that stopped growing (TYVCAP_E_WRITE_STALLED).
 struct RecordingFiles {
-  volatile LONG fault = 0;                  // HRESULT of what ended the writing; 0 none
-  volatile LONG callbacksAtFault = 0;       // the callback count then
+  volatile LONG earlyEnd = 0;               // HRESULT of what ended the writing early; 0 none
+  volatile LONG callbacksAtEarlyEnd = 0;    // the callback count then
   volatile LONG framesInClosedFiles = 0;    // frames the recording's closed files hold
   volatile LONG64 fileEnd = 0;              // end of what the multiplexer wrote into the current file
   volatile LONG64 bytesWritten = 0;         // all it wrote, over the recording's files
@@ -191,7 +191,7 @@ bool Rgb24Geometry(const AM_MEDIA_TYPE& mt, int* width, int* height, int* stride
 // own (VFW_E_TIMEOUT when that stalled or did not end in time,
 // E_OUTOFMEMORY when its memory ran short, TYVCAP_E_TRIAL_NOT_STARTED when
 // it could not run, TYVCAP_E_TRIAL_CRASHED when the video brought it down,
-// TYVCAP_E_TRIAL_STOPPED when an APC ended the wait), a verdict about the
+// TYVCAP_E_TRIAL_ENDED_BY_APC when an APC ended the wait), a verdict about the
 // file itself kept for the file as it is.
 HRESULT CreateDecodingGraph();
 HRESULT ConnectDecodingSource(const wchar_t* fileName);

@@ -36,13 +36,13 @@ namespace tyvcap {
 
 RecordingFiles g_files;
 
-// The count at the fault is in place before the fault is: whoever sees the
-// fault reads the count that goes with it.
+// The count at the early end is in place before the end is: whoever sees
+// the end reads the count that goes with it.
 void ReportRecordingEnd(HRESULT hr) {
   EnterCriticalSection(&g_frames.lock);
-  if (g_files.fault == 0) {
-    g_files.callbacksAtFault = g_frames.counter.callbacks;
-    InterlockedExchange(&g_files.fault, hr);
+  if (g_files.earlyEnd == 0) {
+    g_files.callbacksAtEarlyEnd = g_frames.counter.callbacks;
+    InterlockedExchange(&g_files.earlyEnd, hr);
   }
   LeaveCriticalSection(&g_frames.lock);
 }

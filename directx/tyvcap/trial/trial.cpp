@@ -117,7 +117,7 @@ bool Lasting(HRESULT verdict) { return verdict == S_OK || verdict == kRefused ||
 
 // The trial's verdict; TYVCAP_E_TRIAL_NOT_STARTED when no trial process
 // could run. The wait for it is alertable: an APC queued to this thread
-// ends the trial (TYVCAP_E_TRIAL_STOPPED).
+// ends the trial (TYVCAP_E_TRIAL_ENDED_BY_APC).
 HRESULT RunTrial(const wchar_t* fileName) {
   const std::wstring program = TrialProgram();
   if (program.empty()) return TYVCAP_E_TRIAL_NOT_STARTED;
@@ -147,7 +147,7 @@ HRESULT RunTrial(const wchar_t* fileName) {
     WaitForSingleObject(process.hProcess, INFINITE);
   }
   CloseHandle(process.hProcess);
-  if (waited == WAIT_IO_COMPLETION) return TYVCAP_E_TRIAL_STOPPED;
+  if (waited == WAIT_IO_COMPLETION) return TYVCAP_E_TRIAL_ENDED_BY_APC;
   if (waited != WAIT_OBJECT_0) {
     ReportError("The trial program did not end in time!  hr=0x%x", VFW_E_TIMEOUT);
     return VFW_E_TIMEOUT;

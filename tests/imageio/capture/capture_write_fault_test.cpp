@@ -337,16 +337,16 @@ TEST_F(CaptureTest, WriteFaultInTheLibraryEndsTheRecordingAndClosingReturns) {
     TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
   CopyWhileWritten(dir + "lib.avi", dir + "crash.avi");
   FillDisk(dir);
-  for (const DWORD t0 = GetTickCount(); dropped != TYVCAP_WRITE_FAULT && GetTickCount() - t0 < 5000; Sleep(10))
+  for (const DWORD t0 = GetTickCount(); dropped != TYVCAP_RECORDING_ENDED_EARLY && GetTickCount() - t0 < 5000; Sleep(10))
     TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
-  ASSERT_EQ(TYVCAP_WRITE_FAULT, dropped);
+  ASSERT_EQ(TYVCAP_RECORDING_ENDED_EARLY, dropped);
   const int atFault = callbacks;
   Sleep(200);
   TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
   EXPECT_EQ(atFault, callbacks) << "the count stops with the file";
   EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_DISK_FULL), TYVCAP_StopCapture());
   TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
-  EXPECT_EQ(TYVCAP_WRITE_FAULT, dropped);
+  EXPECT_EQ(TYVCAP_RECORDING_ENDED_EARLY, dropped);
 
   // Full before the start: refused, with nothing left behind.
   FillDisk(dir);   // the cut file gave some space back

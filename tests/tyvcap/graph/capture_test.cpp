@@ -697,7 +697,7 @@ TEST_F(Camera, ASlowCameraRecordsOnAndIsStoppedWithSuccess) {
   // Polled as the capture dialog polls it.
   for (const DWORD t0 = GetTickCount(); callbacks < 4 && GetTickCount() - t0 < 20000; Sleep(40)) {
     TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
-    ASSERT_NE(TYVCAP_WRITE_FAULT, dropped)
+    ASSERT_NE(TYVCAP_RECORDING_ENDED_EARLY, dropped)
         << "taken for stalled after " << callbacks << " frames, " << elapsed << " ms";
   }
   ASSERT_GE(callbacks, 4);
@@ -730,9 +730,9 @@ TEST_F(Camera, ARecordingAtTheMultiplexersLimitEndsWithEveryFrameBefore) {
   DWORD elapsed = 0;
   for (const DWORD t0 = GetTickCount(); GetTickCount() - t0 < 100000; Sleep(40)) {
     TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
-    if (dropped == TYVCAP_WRITE_FAULT) break;
+    if (dropped == TYVCAP_RECORDING_ENDED_EARLY) break;
   }
-  ASSERT_EQ(TYVCAP_WRITE_FAULT, dropped) << "the recording ran on past the limit";
+  ASSERT_EQ(TYVCAP_RECORDING_ENDED_EARLY, dropped) << "the recording ran on past the limit";
   testcam::Burst(false);
   EXPECT_EQ(TYVCAP_E_FILE_LIMIT, TYVCAP_StopCapture());
   TYVCAP_GetCaptureState(&captured, &dropped, &elapsed, &callbacks, &fresh);
