@@ -59,9 +59,10 @@ HRESULT TYVCAP_CALL TYVCAP_SetupCrossbar(HWND owner, const wchar_t* caption);
 // Starts recording into the AVI file; frameCount is not used.
 HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int frameCount, const wchar_t* aviFileName);
 // framesDropped is TYVCAP_RECORDING_ENDED_EARLY once the recording ended
-// early: a write into its file failed (a full disk), the file reached the
-// largest size the multiplexer can write (TYVCAP_E_FILE_LIMIT), or no frame
-// reached it for several seconds (TYVCAP_E_WRITE_STALLED). The recording
+// early: a write into its file failed (a full disk), the file reached its
+// size limit below 2 GB, past which Wine's multiplexer cannot write
+// (TYVCAP_E_FILE_LIMIT), or no frame reached it for several seconds
+// (TYVCAP_E_WRITE_STALLED). The recording
 // is over (TYVCAP_StopCapture says why), the files keep every frame that
 // reached the disk, and callbackFrames stops counting; after
 // TYVCAP_StopCapture it is the number of frames the files hold (0: the file
@@ -71,10 +72,10 @@ HRESULT TYVCAP_CALL TYVCAP_CaptureVideo(int frameCount, const wchar_t* aviFileNa
 void TYVCAP_CALL TYVCAP_GetCaptureState(int* framesCaptured, int* framesDropped, DWORD* elapsedMs,
                                         int* callbackFrames, int* newFrame);
 // 1 while every file of the running (or last) recording is a whole AVI at
-// every moment, so that a crash leaves every whole frame readable; 0 once
-// one is not (its multiplexer writes in an order that cannot be kept
-// whole, or its format cannot be laid out): the recording goes on as the
-// multiplexer writes it. Exported by its number only: the library's named
+// every moment, so that a crash of the program leaves every whole frame
+// readable; 0 once one is not (its multiplexer writes in an order that
+// cannot be kept whole, or its format cannot be laid out): the recording
+// goes on as the multiplexer writes it. Exported by its number only: the library's named
 // interface stays as it is.
 int TYVCAP_CALL TYVCAP_IsRecordingCrashSafe(void);
 // Continues the running recording in another file.

@@ -97,7 +97,7 @@ bool CutSuperIndex(const Chunk& indx, uint64_t end, const ReadAt& read, const Wr
     uint32_t whole = 0;
     for (; whole < count; ++whole) {
       const uint64_t data = base + U32(&list[size_t{whole} * 8]);
-      const uint64_t bytes = U32(&list[size_t{whole} * 8 + 4]) & 0x7fffffffu;
+      const uint64_t bytes = U32(&list[size_t{whole} * 8 + 4]) & avi::kIndexSizeMask;
       if (data > end || end - data < bytes) break;
     }
     if (whole == 0) break;

@@ -1,9 +1,10 @@
-// Recordings cut short. A disk that filled up while the recording ran: the multiplexer
-// never learns that its writes went nowhere, so it completes the file as if
-// they had: its header and indexes count frames that are not there. Here
-// the file is cut after its last whole chunk, in whichever part of a large
-// file that is, and every part's sizes, the indexes and the counts are made
-// to say what the file holds. (A crash or a power loss: recording_layout.h.)
+// Recordings cut short. A disk that filled up while the recording ran: the
+// multiplexer never learns that its writes went nowhere, so it completes the
+// file as if they had: its header and indexes count frames that are not
+// there. Here the file is cut after its last whole chunk, in whichever part
+// of a large file that is, and every part's sizes, the indexes and the
+// counts are made to say what the file holds. (A program killed while it
+// records: recording_layout.h.)
 // Platform-free.
 #pragma once
 

@@ -155,7 +155,7 @@ IndexRead ReadOpenDml(const ReadAt& read, uint64_t fileSize, const Chunk& indx, 
     if (chunks && !read(ix.data + 24, list.data(), list.size())) return IndexRead::kUnreadable;
     const uint64_t base = U64(ixHead + 12);
     for (uint32_t i = 0; i < chunks; ++i) {
-      sizes->push_back(U32(&list[8 * size_t{i} + 4]) & 0x7FFFFFFF);
+      sizes->push_back(U32(&list[8 * size_t{i} + 4]) & avi::kIndexSizeMask);
       offsets->push_back(base + U32(&list[8 * size_t{i}]));
     }
   }

@@ -60,6 +60,10 @@ bool ChunkAt(const ReadAt& read, uint64_t at, uint64_t end, Chunk* c);
 // A LIST chunk's type, or false for any other chunk.
 bool ListOf(const ReadAt& read, const Chunk& c, const char* type);
 
+// The bits of a standard index entry's size that are the size: its top bit
+// marks a frame that is not a key frame.
+constexpr uint32_t kIndexSizeMask = 0x7FFFFFFF;
+
 // One "RIFF" part of the file and what its top level holds; offsets of
 // chunk heads, 0 for none.
 struct Part {

@@ -1,4 +1,6 @@
-// A recording's file as a reader finds it after the program was killed.
+// A recording's file as a reader finds it after the program was killed
+// (or crashed) at any moment. Nothing orders the writes onto the disk
+// itself: a power loss is not covered.
 // The multiplexer writes its header only when it completes the file, and
 // leaves room in its frame list for the indexes it writes later; a file it
 // never completed would be bytes of no kind. So the file writer lays its

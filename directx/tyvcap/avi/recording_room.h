@@ -25,11 +25,11 @@ constexpr uint64_t kLeadFrames = 4;
 // it in.
 constexpr uint64_t kRoomStep = 4096;
 
-// The platform's multiplexer keeps its file positions in signed 32 bits:
-// past 2^31 bytes it writes frames to the wrong places and indexes that
-// point at nothing, and no longer completes the file. A file of one
-// recording therefore ends, with all the multiplexer adds when it completes
-// it, below this.
+// Wine's multiplexer keeps its file positions in signed 32 bits: past 2^31
+// bytes it writes frames to the wrong places and indexes that point at
+// nothing, and no longer completes the file. A file of one recording
+// therefore ends, with all the multiplexer adds when it completes it, below
+// this, whichever multiplexer writes it.
 constexpr uint64_t kMuxFileLimit = (uint64_t{1} << 31) - (uint64_t{1} << 20);
 
 // Whether one more frame of frameBytes still fits into a file the

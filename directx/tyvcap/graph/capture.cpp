@@ -438,8 +438,8 @@ HRESULT FitVideoWindow() {
   return S.videoWindow->SetWindowPosition(0, 0, rc.right, rc.bottom);
 }
 
-// The graph stops its filters from the file end upstream, and this
-// platform's multiplexer neither locks nor refuses a sample that arrives
+// The graph stops its filters from the file end upstream, and Wine's
+// multiplexer neither locks nor refuses a sample that arrives
 // after it completed its file: a frame the camera's thread was already
 // handing over would reach a released stream. A stopped capture filter has
 // no thread left, so it goes first while a recording runs.

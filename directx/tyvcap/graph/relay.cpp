@@ -4,8 +4,9 @@
 // and the frames it takes meanwhile would be lost. So the graph runs on and
 // only the multiplexer is swapped: while it is, this filter keeps copies of
 // the frames that come, and hands them to the new one when it runs. It also
-// keeps the frames a file cannot take any more: the multiplexer's positions
-// end at 2 GB, and a frame past them would spoil the file.
+// keeps the frames a file cannot take any more: Wine's multiplexer's
+// positions end at 2 GB (kMuxFileLimit), and a frame past them would spoil
+// the file.
 //
 // The multiplexer takes its type in the form it knows: a VIDEOINFOHEADER
 // (a camera's VIDEOINFOHEADER2 is written as one), a frame duration it can

@@ -104,7 +104,7 @@ struct CaptureSession {
 
 // The files of the running recording. The first write that fails ends it:
 // its file writer takes no more frames and cuts the file to what reached
-// the disk when it is closed. So does a file at the multiplexer's limit
+// the disk when it is closed. So does a file at its size limit
 // (TYVCAP_E_FILE_LIMIT; the frames after it wait in the relay for the next
 // file) and a file that stopped growing (TYVCAP_E_WRITE_STALLED).
 struct RecordingFiles {

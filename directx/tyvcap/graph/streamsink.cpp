@@ -18,8 +18,9 @@
 // has is written. Closing then cuts the file after its last whole frame.
 //
 // Until the multiplexer completed it, the file is a whole AVI at every
-// moment, for any reader after a crash (recording_layout.h); a recording
-// whose multiplexer writes in an order the layout cannot follow says so.
+// moment, for any reader after the program crashed (recording_layout.h);
+// a recording whose multiplexer writes in an order the layout cannot follow
+// says so.
 // The multiplexer reads back what it wrote, whatever stands on the disk.
 #include <cwchar>
 #include <string>

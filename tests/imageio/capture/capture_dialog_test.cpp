@@ -414,7 +414,7 @@ struct Burst {
   ~Burst() { testcam::Burst(false); }
 };
 
-// The platform's multiplexer writes no file past 2 GB. A recording that
+// Wine's multiplexer writes no file past 2 GB. A recording that
 // gets there ends before it, says so, and keeps every frame before: none
 // lost, none made up.
 TEST_F(CaptureDialogTest, ARecordingAtTheFilesSizeLimitEndsWithTheMessageAndEveryFrameBefore) {

@@ -134,6 +134,37 @@ void ExpectFramesAsFfmpeg(const std::string& path, const tyvcap::AviFrameChunks&
   }
 }
 
+// The reader finds the whole file as ffmpeg reads it: not cut, as many
+// frames as ffprobe counts (`frames`), each ffmpeg's picture.
+void ExpectReadAsFfmpeg(const std::string& path, int frames) {
+  ASSERT_EQ(frames, ProbeOf(path).frames) << "ffprobe's count";
+  const tyvcap::AviFrameChunks got = ReadChunks(path);
+  EXPECT_FALSE(got.refused);
+  EXPECT_FALSE(got.cut);
+  EXPECT_EQ(size_t(frames), got.sizes.size());
+  ExpectFramesAsFfmpeg(path, got);
+}
+
+// Files written to the scratch folder under their names, probed and decoded
+// by ffmpeg, and each read as ffmpeg reads it (`frames` as ffmpeg counts).
+struct NamedFile {
+  std::string name;
+  Bytes bytes;
+  int frames;
+};
+void ExpectReadAsFfmpeg(const std::vector<NamedFile>& files) {
+  std::vector<std::string> paths;
+  for (const NamedFile& f : files) {
+    paths.push_back(Scratch(f.name));
+    WriteBytes(paths.back(), f.bytes);
+  }
+  ProbeAndDecode(paths);
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i].name);
+    ExpectReadAsFfmpeg(paths[i], files[i].frames);
+  }
+}
+
 // ffmpeg's own files, and ffmpeg's files as other writers leave them: the
 // frame count, the frame rate and every picture as ffmpeg has them.
 TEST(AviAsFfmpegReadsIt, FramesRateAndPictures) {
@@ -597,13 +628,7 @@ TEST(AviAsFfmpegReadsIt, PadBytesAfterOddChunks) {
   ProbeAndDecode(paths);
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
-    const Probed probed = ProbeOf(path);
-    ASSERT_EQ(path == part ? 11 : 6, probed.frames) << "ffprobe's count";
-    const tyvcap::AviFrameChunks got = ReadChunks(path);
-    EXPECT_FALSE(got.refused);
-    EXPECT_FALSE(got.cut);
-    EXPECT_EQ(size_t(probed.frames), got.sizes.size());
-    ExpectFramesAsFfmpeg(path, got);
+    ExpectReadAsFfmpeg(path, path == part ? 11 : 6);
   }
 }
 
@@ -668,25 +693,7 @@ TEST(AviAsFfmpegReadsIt, IndexEntriesThatAreNoFramesGiveNone) {
   for (int f = 3; f < 6; ++f) Set32(&inside, entries + 16 * size_t(f) + 8, uint32_t(head(f) + junk.size() - moviType));
   addEntry(&inside, 3, Idx1Entry(head(3) + 8, moviType, picture));
 
-  const struct {
-    const char* name;
-    const Bytes& file;
-    int frames;   // as ffmpeg reads the file
-  } cases[] = {{"apart.avi", apart, 7}, {"back_inside.avi", back, 6}, {"inside_junk.avi", inside, 6}};
-  std::vector<std::string> paths;
-  for (const auto& c : cases) {
-    paths.push_back(Scratch(c.name));
-    WriteBytes(paths.back(), c.file);
-  }
-  ProbeAndDecode(paths);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    ASSERT_EQ(cases[i].frames, ProbeOf(paths[i]).frames) << "ffprobe's count";
-    const tyvcap::AviFrameChunks got = ReadChunks(paths[i]);
-    EXPECT_FALSE(got.cut);
-    EXPECT_EQ(size_t(cases[i].frames), got.sizes.size());
-    ExpectFramesAsFfmpeg(paths[i], got);
-  }
+  ExpectReadAsFfmpeg({{"apart.avi", apart, 7}, {"back_inside.avi", back, 6}, {"inside_junk.avi", inside, 6}});
 }
 
 // The frame chunks of an uncompressed video ffmpeg wrote (no other chunk in
@@ -799,30 +806,14 @@ TEST(AviAsFfmpegReadsIt, AFrameTheIndexMissesOrMisplacesIsInItsPlace) {
     return file;
   };
   const uint32_t tenth = Get32(made, entry(10) + 8);
-  const struct {
-    const char* name;
-    Bytes file;
-  } cases[] = {{"missing_10.avi", without({10})},
-               {"missing_9_10.avi", without({9, 10})},
-               {"missing_0.avi", without({0})},
-               {"missing_19.avi", without({19})},
-               {"after_by_2.avi", placed(10, tenth + 2)},
-               {"before_by_2.avi", placed(10, tenth - 2)},
-               {"beyond_the_end.avi", placed(10, 0x7FFFFF00)}};
-  std::vector<std::string> paths;
-  for (const auto& c : cases) {
-    paths.push_back(Scratch(c.name));
-    WriteBytes(paths.back(), c.file);
-  }
-  ProbeAndDecode(paths);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    ASSERT_EQ(20, ProbeOf(paths[i]).frames) << "ffprobe's count";
-    const tyvcap::AviFrameChunks got = ReadChunks(paths[i]);
-    EXPECT_FALSE(got.cut);
-    EXPECT_EQ(20u, got.sizes.size());
-    ExpectFramesAsFfmpeg(paths[i], got);
-  }
+  // ffmpeg reads every frame of each.
+  ExpectReadAsFfmpeg({{"missing_10.avi", without({10}), 20},
+                      {"missing_9_10.avi", without({9, 10}), 20},
+                      {"missing_0.avi", without({0}), 20},
+                      {"missing_19.avi", without({19}), 20},
+                      {"after_by_2.avi", placed(10, tenth + 2), 20},
+                      {"before_by_2.avi", placed(10, tenth - 2), 20},
+                      {"beyond_the_end.avi", placed(10, 0x7FFFFF00), 20}});
 }
 
 }  // namespace

@@ -707,7 +707,7 @@ TEST_F(Camera, ASlowCameraRecordsOnAndIsStoppedWithSuccess) {
   ExpectConsecutive(numbers);
 }
 
-// The platform's multiplexer keeps its positions in 32 bits. A recording
+// Wine's multiplexer keeps its positions in 32 bits. A recording
 // driven towards 2 GB (large frames as fast as the file takes them) stops
 // writing before the multiplexer's limit and says so; the file completes
 // with every frame before, none made up, and is what it says.

@@ -67,6 +67,23 @@ std::vector<BYTE> ReadWhole(const std::string& path) {
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
+// A listed video with ffmpeg's decode of its every frame (rows from the top).
+struct Decoded {
+  Foreign video;
+  std::vector<BYTE> frames;
+  size_t picture = 0;   // the bytes of one frame
+};
+Decoded DecodedOf(const std::string& name) {
+  Decoded d{Listed(name), ReadWhole(std::string(kFolder) + name + ".bgr"), 0};
+  d.picture = size_t(d.video.width) * d.video.height * 3;
+  return d;
+}
+
+// The fixture's video opened by the decoder.
+HRESULT OpenVideo(const std::string& name, int* frames, int* width, int* height, int* bits) {
+  return TYVCAP_InitAVIDecoder2(Wide(std::string(kFolder) + name + ".avi").c_str(), frames, width, height, bits);
+}
+
 // The largest difference of a byte between the decoder's frame (rows from
 // the bottom) and one of ffmpeg's (rows from the top).
 int LargestDifference(const BYTE* ours, const BYTE* ffmpegs, int width, int height) {
@@ -86,15 +103,15 @@ class ForeignVideos : public testing::TestWithParam<std::string> {
 };
 
 TEST_P(ForeignVideos, EveryFrameInAnyOrderIsFfmpegsOwn) {
-  const Foreign v = Listed(GetParam());
+  const Decoded d = DecodedOf(GetParam());
+  const Foreign& v = d.video;
+  const std::vector<BYTE>& expected = d.frames;
+  const size_t picture = d.picture;
   ASSERT_GT(v.frames, 0) << "the fixture wrote no " << v.name;
-  const std::vector<BYTE> expected = ReadWhole(std::string(kFolder) + v.name + ".bgr");
-  const size_t picture = size_t(v.width) * v.height * 3;
   ASSERT_EQ(picture * size_t(v.frames), expected.size());
 
   int frames = -1, width = -1, height = -1, bits = -1;
-  ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(Wide(std::string(kFolder) + v.name + ".avi").c_str(), &frames, &width,
-                                          &height, &bits));
+  ASSERT_EQ(S_OK, OpenVideo(v.name, &frames, &width, &height, &bits));
   EXPECT_EQ(v.frames, frames);
   EXPECT_EQ(v.width, width);
   EXPECT_EQ(v.height, height);
@@ -143,22 +160,19 @@ TEST(ForeignIntraFrames, ReachedByASeekComeFromTheirOwnPicture) {
   } videos[] = {{"mpeg4bf", "mpeg4bf"}, {"mpeg4bf_xvid", "mpeg4bf_xvid"}, {"mpeg4bf_dropped", "mpeg4bf"}};
   for (const auto& v : videos) {
     SCOPED_TRACE(v.name);
-    const Foreign listed = Listed(v.decoded);
-    ASSERT_GT(listed.frames, 0);
-    const std::vector<BYTE> expected = ReadWhole(std::string(kFolder) + v.decoded + ".bgr");
-    const size_t picture = size_t(listed.width) * listed.height * 3;
-    ASSERT_EQ(picture * size_t(listed.frames), expected.size());
+    const Decoded d = DecodedOf(v.decoded);
+    ASSERT_GT(d.video.frames, 0);
+    ASSERT_EQ(d.picture * size_t(d.video.frames), d.frames.size());
     int frames = -1, width = -1, height = -1, bits = -1;
-    ASSERT_EQ(S_OK, TYVCAP_InitAVIDecoder2(Wide(std::string(kFolder) + v.name + ".avi").c_str(), &frames, &width,
-                                            &height, &bits));
-    ASSERT_EQ(listed.frames, frames);
-    std::vector<BYTE> buffer(picture + 1064);
+    ASSERT_EQ(S_OK, OpenVideo(v.name, &frames, &width, &height, &bits));
+    ASSERT_EQ(d.video.frames, frames);
+    std::vector<BYTE> buffer(d.picture + 1064);
     std::vector<int> order = {frames - 1};
     order.insert(order.end(), intra.begin(), intra.end());
     for (const int f : order) {
       SCOPED_TRACE(testing::Message() << "frame " << f);
       ASSERT_EQ(S_OK, TYVCAP_GetAVIFrame2(buffer.data(), f));
-      const int off = LargestDifference(buffer.data(), &expected[picture * size_t(f)], width, height);
+      const int off = LargestDifference(buffer.data(), &d.frames[d.picture * size_t(f)], width, height);
       EXPECT_LE(off, 3) << "a byte differs from ffmpeg's decode by " << off;
     }
     TYVCAP_ExitAVIDecoder2();
@@ -184,8 +198,7 @@ TEST(HostileVideos, DISABLED_RefusedOneAfterAnother) {
   for (const auto& [name, result] : videos) {
     SCOPED_TRACE(name);
     int frames = 1, width = 1, height = 1, bits = 1;
-    const HRESULT hr = TYVCAP_InitAVIDecoder2(Wide(std::string(kFolder) + name + ".avi").c_str(), &frames, &width,
-                                              &height, &bits);
+    const HRESULT hr = OpenVideo(name, &frames, &width, &height, &bits);
     if (result != "any") {
       EXPECT_EQ(std::stoul(result, nullptr, 16), static_cast<unsigned long>(hr));
       EXPECT_EQ(0, frames | width | height | bits);
@@ -193,8 +206,7 @@ TEST(HostileVideos, DISABLED_RefusedOneAfterAnother) {
     TYVCAP_ExitAVIDecoder2();
   }
   int frames = 0, width = 0, height = 0, bits = 0;
-  EXPECT_EQ(S_OK, TYVCAP_InitAVIDecoder2(Wide(std::string(kFolder) + "mjpeg_30.avi").c_str(), &frames, &width,
-                                          &height, &bits));
+  EXPECT_EQ(S_OK, OpenVideo("mjpeg_30", &frames, &width, &height, &bits));
   std::vector<BYTE> buffer(size_t(width) * height * 3 + 1064);
   EXPECT_EQ(S_OK, TYVCAP_GetAVIFrame2(buffer.data(), frames - 1));
   TYVCAP_ExitAVIDecoder2();
