@@ -56,7 +56,7 @@ namespace {
 // The end of a list or RIFF chunk at `at` whose size is `size`, within
 // `end`: a size of 0 or one running past `end` reaches to `end`.
 uint64_t EndOf(uint64_t at, uint32_t size, uint64_t end, bool* open) {
-  const uint64_t claimed = at + 8 + uint64_t{size};
+  const uint64_t claimed = at + kChunkHeadBytes + uint64_t{size};
   *open = size == 0 || claimed > end;
   return *open ? end : claimed;
 }
@@ -122,8 +122,9 @@ bool RunsToTheEnd(const Part& p, uint64_t fileSize) { return p.open && p.end == 
 // when none begins there. A part running to the file's end, its size
 // never written, leaves the file cut.
 bool ReadPart(uint64_t fileSize, const ReadAt& read, uint64_t at, const char* kind, Part* p, bool* cut) {
-  uint8_t head[12];
-  if (at > fileSize || fileSize - at < 12 || !read(at, head, 12) || !Is(head, "RIFF") || !Is(head + 8, kind))
+  uint8_t head[kListHeadBytes];
+  if (at > fileSize || fileSize - at < kListHeadBytes || !read(at, head, kListHeadBytes) || !Is(head, "RIFF") ||
+      !Is(head + kChunkHeadBytes, kind))
     return false;
   p->at = at;
   p->end = EndOf(at, U32(head + 4), fileSize, &p->open);
@@ -152,14 +153,15 @@ void ReadFurtherParts(uint64_t fileSize, const ReadAt& read, Parts* parts) {
   };
   uint64_t at = After(parts->parts.back());
   for (Part p; ReadPart(fileSize, ahead, at, "AVIX", &p, &parts->cut); p = Part{}) {
-    if (p.movi && p.moviEnd - p.movi >= 12 + 8) parts->parts.push_back(p);
+    if (p.movi && p.moviEnd - p.movi >= kListHeadBytes + kChunkHeadBytes) parts->parts.push_back(p);
     if (RunsToTheEnd(p, fileSize)) return;
     at = After(p);
   }
   // A further part begun, but cut before its head is whole.
   uint8_t head[4];
   parts->cut = parts->cut ||
-               (at < fileSize && fileSize - at >= 4 && fileSize - at < 12 && read(at, head, 4) && Is(head, "RIFF"));
+               (at < fileSize && fileSize - at >= 4 && fileSize - at < kListHeadBytes && read(at, head, 4) &&
+                Is(head, "RIFF"));
 }
 
 Parts ReadParts(uint64_t fileSize, const ReadAt& read) {

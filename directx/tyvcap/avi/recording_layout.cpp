@@ -235,8 +235,10 @@ bool RecordingLayout::Plausible(uint64_t at) const {
 // Where the frame list of the multiplexer's own header begins its chunks,
 // once it wrote that header (a multiplexer that writes it first).
 bool RecordingLayout::MuxMoviEnd(uint64_t* end) const {
-  uint8_t head[12];
-  if (!Covered(0, 12) || !ReadMux(0, head, 12) || !Is(head, "RIFF") || !Is(head + 8, "AVI ")) return false;
+  uint8_t head[kListHeadBytes];
+  if (!Covered(0, kListHeadBytes) || !ReadMux(0, head, kListHeadBytes) || !Is(head, "RIFF") ||
+      !Is(head + kChunkHeadBytes, "AVI "))
+    return false;
   uint64_t at = kListHeadBytes;
   for (int step = 0; step < 64 && Covered(at, at + kListHeadBytes) && ReadMux(at, head, kListHeadBytes); ++step) {
     if (!avi::IsChunkId(head)) return false;
