@@ -90,6 +90,31 @@ class FileMenuOnScreen : public ShownAppTest {
     });
     SendCommand(IDM_LOAD);
   }
+  // Saves buffer A under filter `filter` with a name the chooser refuses and,
+  // once its box is gone, a shorter one typed in the same chooser. The boxes
+  // shown while the chooser stood open.
+  size_t SaveRefusedThenShorter(int filter, const std::string& tooLong, const std::string& shorter,
+                                const MessageBoxScript& boxes) {
+    size_t boxesWhileOpen = 0;
+    SendCommand(IDM_BUFFER_A);
+    DialogDriver driver;
+    driver
+        .Then(nullptr,
+              [&](HWND dlg) {
+                PickFilter(dlg, filter);
+                TypeName(dlg, tooLong);
+                Press(dlg, IDOK);
+              })
+        .Then(nullptr, [&](HWND dlg) {
+          boxesWhileOpen = boxes.Count();
+          DialogDriver::HoldForAShot();
+          TypeName(dlg, shorter);
+          Press(dlg, IDOK);
+        });
+    SendCommand(IDM_SAVE);
+    EXPECT_TRUE(driver.Done()) << "the chooser closed on the long name";
+    return boxesWhileOpen;
+  }
 
   const avifixture::ScratchFolder folder_;
   const avifixture::ScratchFolder elsewhere_;   // left once TearDown has left it
@@ -265,25 +290,8 @@ TEST_F(FileMenuOnScreen, ALongNameWithoutExtensionIsRefusedWhileTheChooserIsOpen
   LoadPicture(1, "C:\\alt\\mond.fts", 32, 24, 1);
   const std::string tooLong = dir_ + std::string(251 - dir_.size(), 'n');
   const std::string fits = dir_ + std::string(250 - dir_.size(), 'n');
-  size_t boxesWhileOpen = 0;
   MessageBoxScript boxes;
-  SendCommand(IDM_BUFFER_A);
-  DialogDriver driver;
-  driver
-      .Then(nullptr,
-            [&](HWND dlg) {
-              PickFilter(dlg, 3);   // "Windows-Bitmaps"
-              TypeName(dlg, tooLong);
-              Press(dlg, IDOK);
-            })
-      .Then(nullptr, [&](HWND dlg) {
-        boxesWhileOpen = boxes.Count();
-        DialogDriver::HoldForAShot();
-        TypeName(dlg, fits);
-        Press(dlg, IDOK);
-      });
-  SendCommand(IDM_SAVE);
-  EXPECT_TRUE(driver.Done()) << "the chooser closed on the long name";
+  const size_t boxesWhileOpen = SaveRefusedThenShorter(3, tooLong, fits, boxes);   // "Windows-Bitmaps"
   ASSERT_EQ(1u, boxesWhileOpen);
   ASSERT_EQ(1u, boxes.Count());
   EXPECT_EQ("Dateiname zu lang !", boxes.Box(0).text);
@@ -316,25 +324,8 @@ TEST_F(FileMenuOnScreen, AFitsNameWithoutExtensionIsMeasuredWhileTheChooserIsOpe
     const size_t stem = kFitsNameLimit + 1 - std::strlen(r.longest);
     const std::string tooLong = dir_ + std::string(stem - dir_.size(), r.colourType ? 'c' : 'g');
     const std::string fits = tooLong.substr(0, tooLong.size() - 1);
-    size_t boxesWhileOpen = 0;
     MessageBoxScript boxes;
-    SendCommand(IDM_BUFFER_A);
-    DialogDriver driver;
-    driver
-        .Then(nullptr,
-              [&](HWND dlg) {
-                PickFilter(dlg, 2);   // "FITS-Bilder"
-                TypeName(dlg, tooLong);
-                Press(dlg, IDOK);
-              })
-        .Then(nullptr, [&](HWND dlg) {
-          boxesWhileOpen = boxes.Count();
-          DialogDriver::HoldForAShot();
-          TypeName(dlg, fits);
-          Press(dlg, IDOK);
-        });
-    SendCommand(IDM_SAVE);
-    EXPECT_TRUE(driver.Done()) << "the chooser closed on the long name";
+    const size_t boxesWhileOpen = SaveRefusedThenShorter(2, tooLong, fits, boxes);   // "FITS-Bilder"
     EXPECT_EQ(1u, boxesWhileOpen);
     ASSERT_EQ(1u, boxes.Count());
     EXPECT_EQ("Filename " + tooLong + r.longest +

@@ -14,6 +14,7 @@
 #include "imageio/picture_files.h"
 #include "picture_fixtures.h"
 #include "picture_state.h"
+#include "tests/rastcodec/crafted.h"
 #include "tests/rastcodec/scenes.h"
 #include "tests/shell/testkit/message_script.h"
 
@@ -62,29 +63,16 @@ Picture SkyPicture(int w, int h, bool colour) {
 // libjpeg's reading of the file times 128, -1 when none does.
 int64_t FirstSampleOffLibjpeg(const std::string& name, const Loaded& l) {
   const pictures::Bytes file = pictures::ReadBytes(name);
-  jpeg_decompress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_decompress(&c);
-  jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
-  jpeg_read_header(&c, TRUE);
-  c.out_color_space = JCS_EXT_BGR;
-  jpeg_start_decompress(&c);
-  const bool sized = int(c.output_width) == l.header.width && int(c.output_height) == l.header.height &&
-                     l.header.colourType == kColourRgb;
-  int64_t off = sized ? -1 : 0;
-  std::vector<uint8_t> row(size_t(c.output_width) * 3);
-  while (c.output_scanline < c.output_height) {
-    const size_t first = size_t(c.output_scanline) * row.size();
-    JSAMPROW r = row.data();
-    jpeg_read_scanlines(&c, &r, 1);
-    for (size_t i = 0; off < 0 && i < row.size(); ++i) {
-      if (l.samples[first + i] != row[i] * 128) off = int64_t(first + i);
+  const bool colour = l.header.colourType == kColourRgb;
+  int64_t off = -1;
+  const auto sides = crafted::LibjpegRows(file, [&](int y, const uint8_t* bgr, int width) {
+    if (off >= 0 || !colour || width != l.header.width || y >= l.header.height) return;
+    const size_t first = size_t(y) * size_t(width) * 3;
+    for (size_t i = 0; off < 0 && i < size_t(width) * 3; ++i) {
+      if (l.samples[first + i] != bgr[i] * 128) off = int64_t(first + i);
     }
-  }
-  jpeg_finish_decompress(&c);
-  jpeg_destroy_decompress(&c);
-  return off;
+  });
+  return sides.first == l.header.width && sides.second == l.header.height && colour ? off : 0;
 }
 
 // Saves the picture, then (without it, which a large one cannot spare)

@@ -4,6 +4,9 @@
 // the reference decoder reads it (libjpeg's own reading of the file, as
 // djpeg's; libtiff's RGBA reading, as tiff2rgba's) or as it was made.
 
+#include <algorithm>
+
+#include "crafted.h"
 #include "fixtures.h"
 #include "scenes.h"
 
@@ -17,27 +20,14 @@ using scenes::Scene;
 // as it comes (its memory source, no checks of ours), -1 when none does.
 int FirstRowOffLibjpeg(const Bytes& file, const Bytes& dib) {
   const rastcodec::DibView v = fixtures::View(dib);
-  jpeg_decompress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_decompress(&c);
-  jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
-  jpeg_read_header(&c, TRUE);
-  c.out_color_space = JCS_EXT_BGR;
-  jpeg_start_decompress(&c);
-  int off = int(c.output_width) == v.width && int(c.output_height) == v.height ? -1 : 0;
-  std::vector<uint8_t> want(size_t(c.output_width) * 3), got(want.size());
-  while (c.output_scanline < c.output_height) {
-    const int y = int(c.output_scanline);
-    JSAMPROW r = want.data();
-    jpeg_read_scanlines(&c, &r, 1);
-    if (off >= 0) continue;
+  std::vector<uint8_t> got(size_t(v.width) * 3);
+  int off = -1;
+  const auto sides = crafted::LibjpegRows(file, [&](int y, const uint8_t* want, int width) {
+    if (off >= 0 || width != v.width || y >= v.height) return;
     rastcodec::RowBgr(v, y, got.data());
-    if (got != want) off = y;
-  }
-  jpeg_finish_decompress(&c);
-  jpeg_destroy_decompress(&c);
-  return off;
+    if (!std::equal(got.begin(), got.end(), want)) off = y;
+  });
+  return sides.first == v.width && sides.second == v.height ? off : 0;
 }
 
 // The same against libtiff's RGBA reading, a strip at a time.

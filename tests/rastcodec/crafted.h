@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rastcodec/codecs.h"
@@ -219,8 +220,11 @@ inline bool LibjpegFindsABadCode(const Bytes& file) {
 }
 
 // libjpeg's own decoding of a file as it comes (its memory source, no
-// checks of ours): colours top row first, grey as three equal channels.
-inline std::vector<rastcodec::Bgr> LibjpegColours(const Bytes& file) {
+// checks of ours), as djpeg reads it: each row to `row`, top row first, as
+// `width` x 3 bytes blue, green, red (grey as three equal channels). The
+// picture's width and height.
+using LibjpegRow = std::function<void(int y, const uint8_t* bgr, int width)>;
+inline std::pair<int, int> LibjpegRows(const Bytes& file, const LibjpegRow& row) {
   jpeg_decompress_struct c;
   jpeg_error_mgr e;
   c.err = jpeg_std_error(&e);
@@ -229,13 +233,25 @@ inline std::vector<rastcodec::Bgr> LibjpegColours(const Bytes& file) {
   jpeg_read_header(&c, TRUE);
   c.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&c);
-  std::vector<rastcodec::Bgr> out(size_t(c.output_width) * c.output_height);
+  const std::pair<int, int> sides(int(c.output_width), int(c.output_height));
+  std::vector<uint8_t> bgr(size_t(c.output_width) * 3);
   while (c.output_scanline < c.output_height) {
-    JSAMPROW r = reinterpret_cast<JSAMPROW>(out.data() + size_t(c.output_scanline) * c.output_width);
+    const int y = int(c.output_scanline);
+    JSAMPROW r = bgr.data();
     jpeg_read_scanlines(&c, &r, 1);
+    row(y, bgr.data(), sides.first);
   }
   jpeg_finish_decompress(&c);
   jpeg_destroy_decompress(&c);
+  return sides;
+}
+
+// The same as colours, top row first.
+inline std::vector<rastcodec::Bgr> LibjpegColours(const Bytes& file) {
+  std::vector<rastcodec::Bgr> out;
+  LibjpegRows(file, [&out](int, const uint8_t* bgr, int width) {
+    for (int x = 0; x < width; ++x) out.push_back(rastcodec::Bgr{bgr[3 * x], bgr[3 * x + 1], bgr[3 * x + 2]});
+  });
   return out;
 }
 
