@@ -636,11 +636,13 @@ size_t StandInRuns() {
 }
 void LetTheTrialEnd() { std::ofstream(ProgramFolder() + "go.txt") << "go\n"; }
 
-// A key pressed on the window with the focus, through the message loop.
-void PressKey(WORD key) {
-  const HWND focus = GetFocus();
-  PostMessageA(focus, WM_KEYDOWN, key, 1);
-  PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
+// A key pressed on `on`, through the message loop, after a click gave it
+// the focus: while tests run side by side another program's window may be
+// active, and this thread then has no focus to post to.
+void PressKey(HWND on, WORD key) {
+  SetFocus(on);
+  PostMessageA(on, WM_KEYDOWN, key, 1);
+  PostMessageA(on, WM_KEYUP, key, 0xC0000001);
 }
 
 // Run by a test below beside a stand-in trial that holds until go.txt
@@ -680,8 +682,7 @@ TEST_F(ChooserDialogs, DISABLED_WhileATrialHoldsAStall) {
                textWhileTried = DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER);
                DialogDriver::HoldForAShot();
                field = chooserhands::NameField(dlg);
-               SetFocus(field);
-               PressKey(VK_TAB);
+               PressKey(field, VK_TAB);
                return true;
              })
       .Until(nullptr,
@@ -712,9 +713,9 @@ TEST_F(ChooserDialogs, DISABLED_WhileATrialHoldsAStall) {
                listed = ClickFile(dlg, "haengt.avi") && listed;
                return true;
              })
-      .Until(nullptr, [&](HWND) {
+      .Until(nullptr, [&](HWND dlg) {
         if (StandInRuns() < 2) return false;
-        PressKey(VK_ESCAPE);
+        PressKey(chooserhands::NameField(dlg), VK_ESCAPE);
         return true;
       });
   EXPECT_EQ(0, Open(ChooserKind::PictureOpen));
@@ -747,8 +748,7 @@ TEST_F(ChooserDialogs, DISABLED_EnterWhileATrialHolds) {
             })
       .Until(nullptr, [&](HWND dlg) {
         if (StandInRuns() < 1) return false;
-        SetFocus(chooserhands::NameField(dlg));
-        PressKey(VK_RETURN);
+        PressKey(chooserhands::NameField(dlg), VK_RETURN);
         return true;
       });
   EXPECT_EQ(1, Open(ChooserKind::PictureOpen));
