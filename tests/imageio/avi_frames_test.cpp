@@ -399,18 +399,8 @@ TEST(AviProbeOnAWorker, LeavesNoComBehind) {
 // A compressed video is tried in tyvtrial.exe before the program opens it;
 // these tests put a stand-in there (tests/tyvcap/trial/trial_standin.cpp) that
 // ends as each case tells, beside a copy of this program.
-std::string ProgramFolder() {
-  char self[MAX_PATH];
-  const std::string program(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
-  return program.substr(0, program.find_last_of('\\') + 1);
-}
-
-size_t StandInRuns() {
-  std::ifstream runs(ProgramFolder() + "runs.txt");
-  size_t lines = 0;
-  for (std::string line; std::getline(runs, line);) ++lines;
-  return lines;
-}
+std::string ProgramFolder() { return avifixture::Narrow(avifixture::ProgramFolder()); }
+size_t StandInRuns() { return avifixture::StandInRuns(avifixture::ProgramFolder()); }
 
 void CALLBACK EndTheWait(ULONG_PTR) {}
 

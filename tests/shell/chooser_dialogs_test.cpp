@@ -623,17 +623,8 @@ size_t RunningTrials() {
 // What the stand-in for tyvtrial.exe beside this program's copy has done:
 // its runs so far (tests/tyvcap/trial/trial_standin.cpp); go.txt lets a holding
 // run end.
-std::string ProgramFolder() {
-  char self[MAX_PATH];
-  const std::string program(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
-  return program.substr(0, program.find_last_of('\\') + 1);
-}
-size_t StandInRuns() {
-  std::ifstream runs(ProgramFolder() + "runs.txt");
-  size_t lines = 0;
-  for (std::string line; std::getline(runs, line);) ++lines;
-  return lines;
-}
+std::string ProgramFolder() { return Narrow(avifixture::ProgramFolder()); }
+size_t StandInRuns() { return avifixture::StandInRuns(avifixture::ProgramFolder()); }
 void LetTheTrialEnd() { std::ofstream(ProgramFolder() + "go.txt") << "go\n"; }
 
 // A key pressed on `on`, through the message loop, after a click gave it

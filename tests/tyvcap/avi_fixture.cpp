@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "directx/tyvcap/tyvcap.h"
 
@@ -232,6 +233,19 @@ std::string Narrow(const std::wstring& s) {
   char out[1024];
   WideCharToMultiByte(CP_ACP, 0, s.c_str(), -1, out, sizeof out, nullptr, nullptr);
   return out;
+}
+
+std::wstring ProgramFolder() {
+  wchar_t self[MAX_PATH];
+  const std::wstring program(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+  return program.substr(0, program.find_last_of(L'\\') + 1);
+}
+
+size_t StandInRuns(const std::wstring& folder) {
+  std::ifstream runs(Narrow(folder + L"runs.txt"));
+  size_t lines = 0;
+  for (std::string line; std::getline(runs, line);) ++lines;
+  return lines;
 }
 
 Video DecodeAll(const std::wstring& path) {

@@ -63,6 +63,12 @@ HANDLE StartThisTestIn(const std::wstring& folder, const wchar_t* test);
 // `code` gets its exit code (0: the test in it passed).
 bool RunThisTestIn(const std::wstring& folder, const wchar_t* test, DWORD limitMs, DWORD* code);
 
+// This test program's folder, with its trailing backslash.
+std::wstring ProgramFolder();
+// The runs the stand-in for tyvtrial.exe in `folder` (with its trailing
+// backslash) has noted so far (tests/tyvcap/trial/trial_standin.cpp).
+size_t StandInRuns(const std::wstring& folder);
+
 // Every frame of a video through the decoder, rows of width x 3 bytes; empty on failure.
 struct Video {
   int width = 0, height = 0;

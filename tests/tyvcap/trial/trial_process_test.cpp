@@ -26,18 +26,8 @@ namespace {
 constexpr HRESULT kCannotDecode = HRESULT(0x80040248);
 constexpr HRESULT kTimeOut = HRESULT(0x8004022E);
 
-std::wstring ProgramFolder() {
-  wchar_t self[MAX_PATH];
-  const std::wstring program(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
-  return program.substr(0, program.find_last_of(L'\\') + 1);
-}
-
-size_t StandInRuns(const std::wstring& folder) {
-  std::ifstream runs(avifixture::Narrow(folder + L"runs.txt"));
-  size_t lines = 0;
-  for (std::string line; std::getline(runs, line);) ++lines;
-  return lines;
-}
+using avifixture::ProgramFolder;
+using avifixture::StandInRuns;
 
 // The file's size changed, its time written kept (as copies that keep
 // times do), or its time moved on.
