@@ -13,6 +13,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using rifftest::Disk;
 
 uint32_t Get32(const Bytes& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
@@ -144,22 +145,6 @@ Made MakeRecording() {
   }
   return m;
 }
-
-// The file as the disk holds it: `written` bytes, and whatever mending changed in them.
-struct Disk {
-  Bytes bytes;
-  tyvcap::ReadAt Reader() const {
-    return rifftest::ReaderOf(bytes);
-  }
-  tyvcap::WriteAt Writer() {
-    return [this](uint64_t at, const void* data, size_t n) {
-      EXPECT_LE(at + n, bytes.size()) << "mending needs no new space";
-      if (at + n > bytes.size()) return false;
-      std::memcpy(&bytes[at], data, n);
-      return true;
-    };
-  }
-};
 
 struct CutCase {
   const char* name;

@@ -848,27 +848,19 @@ TEST(AviCutAsFfmpegReadsIt, ATwoPartFileCutInItsSecondPartKeepsEveryWholeFrame) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<size_t> ends;
-    Bytes file = TwoParts(first, second, c.layout, &ends);
+    const Bytes file = TwoParts(first, second, c.layout, &ends);
     const size_t secondPart = Find(file, "AVIX") - 8;
     const size_t written = ends[size_t(c.cutIn)] - 8 - kFrame + size_t(c.cutAt);
-    file.resize(written);
-    const tyvcap::AviCut cut = tyvcap::CutAviAfterWriteFault(
-        written,
-        rifftest::ReaderOf(file),
-        [&file, written](uint64_t at, const void* data, size_t n) {
-          EXPECT_LE(at + n, written) << "written at " << at;
-          if (at + n > written) return false;
-          std::memcpy(&file[at], data, n);
-          return true;
-        });
+    rifftest::Disk disk{Bytes(file.begin(), file.begin() + long(written))};
+    const tyvcap::AviCut cut = tyvcap::CutAviAfterWriteFault(written, disk.Reader(), disk.Writer());
     ASSERT_TRUE(cut.valid);
     EXPECT_EQ(c.whole, cut.frames);
     // The file ends after the last whole frame, or after the first part
     // where nothing of the second stayed whole.
     EXPECT_EQ(c.cutIn == first ? secondPart : ends[c.whole - 1], cut.end);
-    file.resize(size_t(cut.end));
+    disk.bytes.resize(size_t(cut.end));
     paths.push_back(Scratch(c.name));
-    WriteBytes(paths.back(), file);
+    WriteBytes(paths.back(), disk.bytes);
   }
   ProbeAndDecode(paths);
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -932,22 +924,18 @@ TEST(AviCutAsFfmpegReadsIt, EveryPartOfAThreePartFileSaysWhereItEnds) {
     AppendPart(&file, 11, 4, &ends);
     // The write failed 100 bytes into frame 13, the third part's third.
     const size_t written = ends[13] - 8 - kFrame + 100;
-    file.resize(written);
-    const tyvcap::AviCut cut = tyvcap::CutAviAfterWriteFault(
-        written, rifftest::ReaderOf(file), [&file, written](uint64_t at, const void* data, size_t n) {
-          if (at + n > written) return false;
-          std::memcpy(&file[at], data, n);
-          return true;
-        });
+    rifftest::Disk disk{Bytes(file.begin(), file.begin() + long(written))};
+    const tyvcap::AviCut cut = tyvcap::CutAviAfterWriteFault(written, disk.Reader(), disk.Writer());
     ASSERT_TRUE(cut.valid);
     EXPECT_EQ(13u, cut.frames);
     ASSERT_EQ(ends[12], cut.end);
-    file.resize(size_t(cut.end));
-    EXPECT_EQ(second - 8, Get32(file, 4)) << "the first part's size";
-    EXPECT_EQ(third - second - 8, Get32(file, second + 4)) << "the second part's size";
-    EXPECT_EQ(file.size() - third - 8, Get32(file, third + 4)) << "the third part's size";
+    Bytes& mended = disk.bytes;
+    mended.resize(size_t(cut.end));
+    EXPECT_EQ(second - 8, Get32(mended, 4)) << "the first part's size";
+    EXPECT_EQ(third - second - 8, Get32(mended, second + 4)) << "the second part's size";
+    EXPECT_EQ(mended.size() - third - 8, Get32(mended, third + 4)) << "the third part's size";
     paths.push_back(Scratch(c.name));
-    WriteBytes(paths.back(), file);
+    WriteBytes(paths.back(), mended);
   }
   ProbeAndDecode(paths);
   for (size_t i = 0; i < std::size(cases); ++i) {

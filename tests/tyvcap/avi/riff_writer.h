@@ -2,6 +2,8 @@
 // four-character tags, and chunks whose sizes are filled in when they close.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -17,6 +19,21 @@ inline auto ReaderOf(const std::vector<uint8_t>& file) {
     return true;
   };
 }
+
+// A file as the disk holds it, read and mended in place: mending needs no
+// new space, so a write past its bytes fails the test.
+struct Disk {
+  std::vector<uint8_t> bytes;
+  auto Reader() const { return ReaderOf(bytes); }
+  auto Writer() {
+    return [this](uint64_t at, const void* data, size_t n) {
+      EXPECT_LE(at + n, bytes.size()) << "mending needs no new space (written at " << at << ")";
+      if (at > bytes.size() || bytes.size() - at < n) return false;
+      std::memcpy(&bytes[at], data, n);
+      return true;
+    };
+  }
+};
 
 struct Riff {
   std::vector<uint8_t> bytes;
