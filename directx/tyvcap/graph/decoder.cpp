@@ -312,8 +312,8 @@ bool ReadChunkFrame(BYTE* dst, int frame) {
   const AviFrameChunks& c = S.decodeChunks;
   if (frame < 0 || static_cast<size_t>(frame) >= c.offsets.size() || c.offsets[frame] < 8) return false;
   const YuvLayout yuv = YuvLayoutOf(c.format.compression);
-  const size_t picture = yuv == YuvLayout::kNone ? size_t{c.pictureBytes} : S.decodeYuvBytes;
-  // A YUV chunk cut short holds no whole picture.
+  const size_t picture = c.pictureBytes;
+  // A chunk cut short holds no whole picture.
   if (c.sizes[frame] < picture) return false;
   std::vector<uint8_t>& chunk = S.decodeChunk;
   chunk.resize(8 + picture);
@@ -366,19 +366,13 @@ int FramesOfStream(LONGLONG stop, LONGLONG duration) {
   return frames > INT_MAX ? INT_MAX : static_cast<int>(frames);
 }
 
-// Whether the chunks are YUV pictures the decoder unpacks itself (every
-// chunk placed); notes the bytes of one picture.
+// Whether the chunks are YUV pictures the decoder unpacks itself: every
+// chunk placed, a picture of the chunks' pictureBytes.
 bool YuvFramesUnpackable(const AviFrameChunks& c) {
   const AviVideoFormat& f = c.format;
-  const YuvLayout layout = YuvLayoutOf(f.compression);
-  if (c.refused || layout == YuvLayout::kNone || f.width <= 0 || f.height == 0 || c.offsets.empty() ||
-      c.offsets.size() != c.sizes.size())
-    return false;
-  const uint64_t bytes = YuvPictureBytes(layout, static_cast<uint32_t>(f.width),
-                                         static_cast<uint32_t>(std::abs(static_cast<int64_t>(f.height))));
-  if (bytes == 0 || bytes > kMaxFrameBytes) return false;
-  S.decodeYuvBytes = static_cast<size_t>(bytes);
-  return true;
+  return !c.refused && YuvLayoutOf(f.compression) != YuvLayout::kNone && f.width > 0 && f.height != 0 &&
+         !c.offsets.empty() && c.offsets.size() == c.sizes.size() && c.pictureBytes != 0 &&
+         c.pictureBytes <= kMaxFrameBytes;
 }
 
 HRESULT CloseWith(const char* text, HRESULT hr) {
@@ -563,7 +557,6 @@ void ResetDecoding() {
   std::vector<uint8_t>().swap(S.decodeChunk);
   S.decodeFrames = 0;
   S.decodeChunks = AviFrameChunks{};
-  S.decodeYuvBytes = 0;
   S.decodeAt = -1;
   S.decodeRunning = false;
 }

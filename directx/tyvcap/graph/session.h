@@ -99,7 +99,6 @@ struct CaptureSession {
   // one chunk as read.
   HANDLE decodeFile = INVALID_HANDLE_VALUE;
   std::vector<uint8_t> decodeChunk;
-  size_t decodeYuvBytes = 0;   // bytes of one YUV picture; 0 for other pictures
 };
 
 // The files of the running recording. The first write that fails ends it:
