@@ -176,9 +176,8 @@ def write_reordered(out):
         f.write(" ".join(str(i) for i, t in enumerate(types) if t == "I") + "\n")
     with open(os.path.join(out, "mpeg4bf.avi"), "rb") as f:
         data = f.read()
-    movi, idx1 = frame_list(data)
-    vops = [picture[picture.find(b"\0\0\1\xb6") + 4] >> 6 for _, _, picture in
-            ((at, size, data[at + 8:at + 8 + size]) for at, _, size in chunks(data, movi + 12, idx1))]
+    pictures = [data[at + 8:at + 8 + size] for at, size in frame_chunks(data)]
+    vops = [picture[picture.find(b"\0\0\1\xb6") + 4] >> 6 for picture in pictures]
     second = vops.index(0, 1)
     dropped = max(i for i in range(second) if vops[i] == 1)
     with open(os.path.join(out, "mpeg4bf_dropped.avi"), "wb") as f:
