@@ -211,20 +211,20 @@ uint64_t RecordingLayout::NextWritten(uint64_t from) const {
   return it == written_.end() ? UINT64_MAX : it->first;
 }
 
+// Every write comes here, most of them right after the last or inside
+// what is written: the range they touch grows in place, no new one is made.
 void RecordingLayout::MarkWritten(uint64_t from, uint64_t to) {
   if (from >= to) return;
   auto it = written_.upper_bound(from);
-  if (it != written_.begin() && std::prev(it)->second >= from) {
+  if (it != written_.begin() && std::prev(it)->second >= from)
     --it;
-    from = it->first;
-    to = std::max(to, it->second);
-    it = written_.erase(it);
+  else
+    it = written_.emplace_hint(it, from, from);
+  it->second = std::max(it->second, to);
+  for (auto next = std::next(it); next != written_.end() && next->first <= it->second;) {
+    it->second = std::max(it->second, next->second);
+    next = written_.erase(next);
   }
-  while (it != written_.end() && it->first <= to) {
-    to = std::max(to, it->second);
-    it = written_.erase(it);
-  }
-  written_[from] = to;
 }
 
 bool RecordingLayout::Plausible(uint64_t at) const {
