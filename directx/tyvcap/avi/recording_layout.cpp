@@ -158,12 +158,14 @@ bool RecordingLayout::PutBack(uint64_t at, const Held& held) {
   return true;
 }
 
+// What the multiplexer wrote at the 8 bytes from `at`. Where it wrote
+// none (our last JUNK head, moved on after every whole frame, as a rule)
+// nothing is read.
 bool RecordingLayout::HeldAt(uint64_t at, Held* held) const {
   *held = Held();
-  if (!ReadMux(at, held->bytes, 8)) return false;
   for (unsigned i = 0; i < 8; ++i)
     if (Covered(at + i, at + i + 1)) held->mask = static_cast<uint8_t>(held->mask | 1u << i);
-  return true;
+  return !held->mask || ReadMux(at, held->bytes, 8);
 }
 
 bool RecordingLayout::ReadMux(uint64_t at, uint8_t* out, size_t n) const {
