@@ -48,22 +48,6 @@ void ReportRecordingEnd(HRESULT hr) {
   LeaveCriticalSection(&g_frames.lock);
 }
 
-void HandingFrame() {
-  InterlockedExchange(&g_files.handingSince, static_cast<LONG>(timeGetTime()));
-  InterlockedExchange(&g_files.handing, 1);
-}
-
-void HandedFrame(bool taken, long bytes) {
-  InterlockedExchange(&g_files.handing, 0);
-  if (!taken || bytes < 0) return;
-  const LONG64 chunk = 8 + LONG64{bytes} + (bytes & 1);
-  InterlockedExchangeAdd64(&g_files.bytesHanded, chunk);
-  InterlockedIncrement64(&g_files.framesHanded);
-  // Only the streaming thread hands frames over.
-  if (chunk > InterlockedCompareExchange64(&g_files.largestHanded, 0, 0))
-    InterlockedExchange64(&g_files.largestHanded, chunk);
-}
-
 namespace {
 
 HRESULT LastWriteError() {
