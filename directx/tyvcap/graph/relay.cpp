@@ -16,7 +16,6 @@
 // over is counted for the recording's watch.
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <cwchar>
 #include <deque>
 #include <new>
