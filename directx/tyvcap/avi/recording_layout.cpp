@@ -503,6 +503,10 @@ bool RecordingLayout::Release() {
     if (!write_(p, &header_[p], static_cast<size_t>(run - p))) return false;
     p = run;
   }
+  // All of it stands on the disk now, and what the multiplexer writes from
+  // now on goes there as it comes: nothing is held for it to read back.
+  header_.clear();
+  headerMask_.clear();
   return true;
 }
 
