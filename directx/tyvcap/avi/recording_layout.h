@@ -88,8 +88,6 @@ class RecordingLayout {
   bool safe() const { return safe_; }
   // The multiplexer wrote its own header after its first frame: it completed the file.
   bool completed() const { return completed_; }
-  // The end of the frame list's whole chunks.
-  uint64_t wholeEnd() const { return junk_; }
   // Whole video chunks of the first stream in it.
   uint32_t frames() const { return frames_; }
 
