@@ -305,6 +305,17 @@ bool RecordingLayout::NextLink(uint64_t at, Link* link) const {
   return true;
 }
 
+// The chain's chunk i counted: a frame, in the first RIFF part while no
+// further part began.
+void RecordingLayout::Count(size_t i) {
+  if (FrameOf(i)) {
+    ++frames_;
+    if (inFirstPart_) ++firstPartFrames_;
+  }
+  uint8_t id[4];
+  if (KindOf(i) == kList && ReadMux(AtOf(i), id, 4) && Is(id, "RIFF")) inFirstPart_ = false;
+}
+
 // Takes every chunk that is whole into the frame list: the new last JUNK
 // head goes down first, then the heads of the chunks after the old one,
 // and only then the chunk at the old one is shown, so a crash between any
@@ -316,14 +327,7 @@ bool RecordingLayout::Advance() {
   while (NextLink(junk_, &link)) {
     chain_.push_back(Pack(link));
     junk_ = link.next;
-    if (link.frame) {
-      ++frames_;
-      if (inFirstPart_) ++firstPartFrames_;
-    }
-    if (link.kind == kList) {
-      uint8_t id[4];
-      if (ReadMux(link.at, id, 4) && Is(id, "RIFF")) inFirstPart_ = false;
-    }
+    Count(chain_.size() - 1);
     if (link.kind == kData) {
       largest_ = std::max(largest_, link.next - link.at);
       // A pad byte the multiplexer seeks over is the chunk's own.
@@ -357,14 +361,7 @@ bool RecordingLayout::Retract(size_t link) {
   const uint64_t at = AtOf(link);
   frames_ = firstPartFrames_ = 0;
   inFirstPart_ = true;
-  for (size_t i = 0; i < link; ++i) {
-    if (FrameOf(i)) {
-      ++frames_;
-      if (inFirstPart_) ++firstPartFrames_;
-    }
-    uint8_t id[4];
-    if (KindOf(i) == kList && ReadMux(AtOf(i), id, 4) && Is(id, "RIFF")) inFirstPart_ = false;
-  }
+  for (size_t i = 0; i < link; ++i) Count(i);
   if (!WriteCounts()) return false;
   if (!held_.count(at)) {
     Held held;

@@ -126,6 +126,7 @@ class RecordingLayout {
   bool Plausible(uint64_t at) const;
   bool MuxMoviEnd(uint64_t* end) const;
   bool NextLink(uint64_t at, Link* link) const;
+  void Count(size_t i);
   bool Advance();
   bool Retract(size_t link);
   bool RetractForChangedHeads(uint64_t at, const uint8_t* data, size_t n);
