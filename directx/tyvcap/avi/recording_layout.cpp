@@ -158,12 +158,14 @@ bool RecordingLayout::PutBack(uint64_t at, const Held& held) {
   return true;
 }
 
+// What the multiplexer wrote at the 8 bytes from `at`. Where it wrote
+// none (our last JUNK head, moved on after every whole frame, as a rule)
+// nothing is read.
 bool RecordingLayout::HeldAt(uint64_t at, Held* held) const {
   *held = Held();
-  if (!ReadMux(at, held->bytes, 8)) return false;
   for (unsigned i = 0; i < 8; ++i)
     if (Covered(at + i, at + i + 1)) held->mask = static_cast<uint8_t>(held->mask | 1u << i);
-  return true;
+  return !held->mask || ReadMux(at, held->bytes, 8);
 }
 
 bool RecordingLayout::ReadMux(uint64_t at, uint8_t* out, size_t n) const {
@@ -211,20 +213,20 @@ uint64_t RecordingLayout::NextWritten(uint64_t from) const {
   return it == written_.end() ? UINT64_MAX : it->first;
 }
 
+// Every write comes here, most of them right after the last or inside
+// what is written: the range they touch grows in place, no new one is made.
 void RecordingLayout::MarkWritten(uint64_t from, uint64_t to) {
   if (from >= to) return;
   auto it = written_.upper_bound(from);
-  if (it != written_.begin() && std::prev(it)->second >= from) {
+  if (it != written_.begin() && std::prev(it)->second >= from)
     --it;
-    from = it->first;
-    to = std::max(to, it->second);
-    it = written_.erase(it);
+  else
+    it = written_.emplace_hint(it, from, from);
+  it->second = std::max(it->second, to);
+  for (auto next = std::next(it); next != written_.end() && next->first <= it->second;) {
+    it->second = std::max(it->second, next->second);
+    next = written_.erase(next);
   }
-  while (it != written_.end() && it->first <= to) {
-    to = std::max(to, it->second);
-    it = written_.erase(it);
-  }
-  written_[from] = to;
 }
 
 bool RecordingLayout::Plausible(uint64_t at) const {
@@ -303,6 +305,17 @@ bool RecordingLayout::NextLink(uint64_t at, Link* link) const {
   return true;
 }
 
+// The chain's chunk i counted: a frame, in the first RIFF part while no
+// further part began.
+void RecordingLayout::Count(size_t i) {
+  if (FrameOf(i)) {
+    ++frames_;
+    if (inFirstPart_) ++firstPartFrames_;
+  }
+  uint8_t id[4];
+  if (KindOf(i) == kList && ReadMux(AtOf(i), id, 4) && Is(id, "RIFF")) inFirstPart_ = false;
+}
+
 // Takes every chunk that is whole into the frame list: the new last JUNK
 // head goes down first, then the heads of the chunks after the old one,
 // and only then the chunk at the old one is shown, so a crash between any
@@ -314,14 +327,7 @@ bool RecordingLayout::Advance() {
   while (NextLink(junk_, &link)) {
     chain_.push_back(Pack(link));
     junk_ = link.next;
-    if (link.frame) {
-      ++frames_;
-      if (inFirstPart_) ++firstPartFrames_;
-    }
-    if (link.kind == kList) {
-      uint8_t id[4];
-      if (ReadMux(link.at, id, 4) && Is(id, "RIFF")) inFirstPart_ = false;
-    }
+    Count(chain_.size() - 1);
     if (link.kind == kData) {
       largest_ = std::max(largest_, link.next - link.at);
       // A pad byte the multiplexer seeks over is the chunk's own.
@@ -355,14 +361,7 @@ bool RecordingLayout::Retract(size_t link) {
   const uint64_t at = AtOf(link);
   frames_ = firstPartFrames_ = 0;
   inFirstPart_ = true;
-  for (size_t i = 0; i < link; ++i) {
-    if (FrameOf(i)) {
-      ++frames_;
-      if (inFirstPart_) ++firstPartFrames_;
-    }
-    uint8_t id[4];
-    if (KindOf(i) == kList && ReadMux(AtOf(i), id, 4) && Is(id, "RIFF")) inFirstPart_ = false;
-  }
+  for (size_t i = 0; i < link; ++i) Count(i);
   if (!WriteCounts()) return false;
   if (!held_.count(at)) {
     Held held;
@@ -501,6 +500,10 @@ bool RecordingLayout::Release() {
     if (!write_(p, &header_[p], static_cast<size_t>(run - p))) return false;
     p = run;
   }
+  // All of it stands on the disk now, and what the multiplexer writes from
+  // now on goes there as it comes: nothing is held for it to read back.
+  header_.clear();
+  headerMask_.clear();
   return true;
 }
 

@@ -88,8 +88,6 @@ class RecordingLayout {
   bool safe() const { return safe_; }
   // The multiplexer wrote its own header after its first frame: it completed the file.
   bool completed() const { return completed_; }
-  // The end of the frame list's whole chunks.
-  uint64_t wholeEnd() const { return junk_; }
   // Whole video chunks of the first stream in it.
   uint32_t frames() const { return frames_; }
 
@@ -128,6 +126,7 @@ class RecordingLayout {
   bool Plausible(uint64_t at) const;
   bool MuxMoviEnd(uint64_t* end) const;
   bool NextLink(uint64_t at, Link* link) const;
+  void Count(size_t i);
   bool Advance();
   bool Retract(size_t link);
   bool RetractForChangedHeads(uint64_t at, const uint8_t* data, size_t n);

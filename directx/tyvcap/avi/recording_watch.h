@@ -54,8 +54,7 @@ class RecordingWatch {
       waiting_ = true;
       waitingSince_ = nowMs;
     }
-    largest_ = std::max(largest_, p.largest);
-    const uint64_t mayHold = kMuxBufferBytes + 2 * largest_ + 1024;
+    const uint64_t mayHold = kMuxBufferBytes + 2 * p.largest + 1024;
     const bool behind = p.handed > p.written && p.handed - p.written > mayHold;
     if (behind && !behind_) behindSince_ = nowMs;
     behind_ = behind;
@@ -70,7 +69,6 @@ class RecordingWatch {
   uint32_t patience_ = kPatienceMs;
   bool looked_ = false;
   RecordingProgress last_;
-  uint64_t largest_ = 0;
   uint32_t writtenSince_ = 0;   // the file last grew
   uint64_t cameraAtHand_ = 0;   // the camera's count when a frame last reached the multiplexer
   bool waiting_ = false;        // the camera delivered since, from waitingSince_ on

@@ -16,7 +16,6 @@
 // over is counted for the recording's watch.
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <cwchar>
 #include <deque>
 #include <new>
@@ -85,6 +84,24 @@ bool MuxType(const AM_MEDIA_TYPE& in, AM_MEDIA_TYPE* out) {
   out->cbFormat = static_cast<ULONG>(bytes);
   out->pbFormat = reinterpret_cast<BYTE*>(vih);
   return true;
+}
+
+// A frame to the multiplexer, counted for the recording's watch: handed
+// over since when, and once taken its chunk's bytes (head and pad byte).
+// Only the streaming thread hands frames over.
+HRESULT HandOn(IMemInputPin* input, IMediaSample* sample) {
+  const long bytes = sample->GetActualDataLength();
+  InterlockedExchange(&g_files.handingSince, static_cast<LONG>(timeGetTime()));
+  InterlockedExchange(&g_files.handing, 1);
+  const HRESULT hr = input->Receive(sample);
+  InterlockedExchange(&g_files.handing, 0);
+  if (FAILED(hr) || bytes < 0) return hr;
+  const LONG64 chunk = 8 + LONG64{bytes} + (bytes & 1);
+  InterlockedExchangeAdd64(&g_files.bytesHanded, chunk);
+  InterlockedIncrement64(&g_files.framesHanded);
+  if (chunk > InterlockedCompareExchange64(&g_files.largestHanded, 0, 0))
+    InterlockedExchange64(&g_files.largestHanded, chunk);
+  return hr;
 }
 
 // A frame kept while the multiplexer is swapped.
@@ -218,9 +235,7 @@ class Relay : public FilterBase {
       ReportRecordingEnd(TYVCAP_E_FILE_LIMIT);
       Keep(sample);
     } else if (out_.input_) {
-      HandingFrame();
-      hr = out_.input_->Receive(sample);
-      HandedFrame(SUCCEEDED(hr), sample->GetActualDataLength());
+      hr = HandOn(out_.input_, sample);
       if (SUCCEEDED(hr)) ++framesInFile_;
     }
     LeaveCriticalSection(&stream_);
@@ -317,9 +332,7 @@ class Relay : public FilterBase {
       sample->SetTime(frame.timed ? &start : nullptr, frame.timed ? &stop : nullptr);
       sample->SetSyncPoint(frame.sync);
       sample->SetDiscontinuity(frame.discontinuity);
-      HandingFrame();
-      hr = out_.input_->Receive(sample);
-      HandedFrame(SUCCEEDED(hr), static_cast<long>(frame.bytes.size()));
+      hr = HandOn(out_.input_, sample);
     }
     sample->Release();
     return hr;

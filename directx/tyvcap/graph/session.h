@@ -126,10 +126,6 @@ struct RecordingFiles {
   DWORD patienceMs = RecordingWatch::kPatienceMs;
 };
 
-// A frame of `bytes` goes to the multiplexer (handing), or went (handed).
-void HandingFrame();
-void HandedFrame(bool taken, long bytes);
-
 extern HINSTANCE g_module;
 extern HWND g_displayWnd;
 extern CaptureSession g_session;

@@ -48,22 +48,6 @@ void ReportRecordingEnd(HRESULT hr) {
   LeaveCriticalSection(&g_frames.lock);
 }
 
-void HandingFrame() {
-  InterlockedExchange(&g_files.handingSince, static_cast<LONG>(timeGetTime()));
-  InterlockedExchange(&g_files.handing, 1);
-}
-
-void HandedFrame(bool taken, long bytes) {
-  InterlockedExchange(&g_files.handing, 0);
-  if (!taken || bytes < 0) return;
-  const LONG64 chunk = 8 + LONG64{bytes} + (bytes & 1);
-  InterlockedExchangeAdd64(&g_files.bytesHanded, chunk);
-  InterlockedIncrement64(&g_files.framesHanded);
-  // Only the streaming thread hands frames over.
-  if (chunk > InterlockedCompareExchange64(&g_files.largestHanded, 0, 0))
-    InterlockedExchange64(&g_files.largestHanded, chunk);
-}
-
 namespace {
 
 HRESULT LastWriteError() {
@@ -295,11 +279,10 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
   // A file the graph never wrote to goes. Adds its frames to the recording's.
   void CloseFile() {
     if (file_ == INVALID_HANDLE_VALUE) return;
-    const ReadAt& read = read_;
     bool keep = wroteAny_;
     uint32_t frames = 0;
     if (fault_ != S_OK) {
-      const AviCut cut = CutAviAfterWriteFault(dataEnd_ < allocated_ ? dataEnd_ : allocated_, read, write_);
+      const AviCut cut = CutAviAfterWriteFault(dataEnd_ < allocated_ ? dataEnd_ : allocated_, read_, write_);
       keep = cut.valid && cut.frames > 0;
       if (keep) {
         frames = cut.frames;
@@ -313,7 +296,7 @@ class StreamSink : public FilterBase, public IFileSinkFilter {
       // What the multiplexer wrote where ours stood goes in place.
       layout_.Release();
       if (highWater_ < allocated_) Truncate(highWater_);
-      frames = AviHeaderFrames(highWater_, read);
+      frames = AviHeaderFrames(highWater_, read_);
     }
     CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;

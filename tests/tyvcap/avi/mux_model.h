@@ -381,6 +381,18 @@ inline Fault CheckMuxBytes(const Multiplexer& mux, const Bytes& file, uint64_t h
   return {};
 }
 
+// What the multiplexer reads back, the disk as the layout shows it to it:
+// every byte it wrote as it wrote it last.
+inline Fault CheckMuxView(const Multiplexer& mux, const Bytes& file, const tyvcap::RecordingLayout& layout) {
+  Bytes view(mux.image.size(), 0);
+  std::copy(file.begin(), file.begin() + long(std::min(file.size(), view.size())), view.begin());
+  layout.MuxView(0, view.data(), view.size());
+  for (uint64_t p = 0; p < mux.image.size(); ++p)
+    if (mux.wrote[p] && view[p] != mux.image[p])
+      return "byte " + std::to_string(p) + " of the multiplexer's reads back other than it wrote it";
+  return {};
+}
+
 // The frames a reader finds: each the multiplexer's frame of its number,
 // whole, in order (none made up); at least `least`; the header's counts
 // (at the given places) no more than they and at least `leastCounted`, and
@@ -485,6 +497,7 @@ inline Fault RunPlan(const Plan& plan, uint64_t patience = tyvcap::RecordingLayo
     wroteAny = true;
     const bool safe = layout.active() && layout.safe();
     fault = CheckMuxBytes(mux, disk.file, safe ? header.bytes.size() : 0, !layout.active());
+    if (fault.empty()) fault = CheckMuxView(mux, disk.file, layout);
     if (fault.empty() && safe) {
       const uint32_t whole = mux.WholeFrames();
       fault = CheckFrames(mux, disk, whole, header, whole);
@@ -500,6 +513,7 @@ inline Fault RunPlan(const Plan& plan, uint64_t patience = tyvcap::RecordingLayo
   disk.look = nullptr;
   if (!layout.Release()) return "the release failed";
   fault = CheckMuxBytes(mux, disk.file, 0, true);
+  if (fault.empty()) fault = CheckMuxView(mux, disk.file, layout);
   if (!fault.empty()) return "in the completed file: " + fault;
   if (completedFile) *completedFile = disk.file;
   return {};

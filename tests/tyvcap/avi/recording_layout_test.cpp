@@ -171,6 +171,22 @@ TEST(RecordingLayout, AnOrderItCannotFollowHandsTheFileBackAtOnce) {
   EXPECT_FALSE(followed);
 }
 
+// Given up on a multiplexer that writes its header first and again as it
+// runs, what it reads back of its header is what it wrote there last, not
+// what it wrote before the file was handed back.
+TEST(RecordingLayout, HandedBackTheMultiplexerReadsItsHeaderAsItWroteItLast) {
+  Plan p = Platform("late, header first", 7, 5, 40, 0);
+  p.compressed = true;
+  p.guess = Plan::kMost;
+  p.patchAtEnd = true;
+  p.headerFirst = true;
+  p.headerEvery = 7;
+  p.moviAt = 2048;
+  bool followed = true;
+  EXPECT_EQ("", muxmodel::RunPlan(p, 2000, &followed));
+  EXPECT_FALSE(followed);
+}
+
 // A header that is no header, or a file too small for it, leaves the file
 // as it is, and the bytes go as they come.
 TEST(RecordingLayout, WithoutAHeaderTheBytesGoAsTheyCome) {

@@ -72,13 +72,9 @@ def check_avi(path, least=10, cut=False):
                 if (row[3 * x], row[3 * x + 1], row[3 * x + 2]) != (number, x & 255, y & 255):
                     fail(f"{path} frame {f} pixel {x},{y}: {tuple(row[3 * x:3 * x + 3])}")
         numbers.append(number)
-    for a, b in zip(numbers, numbers[1:]):
-        if (a + 1) & 255 != b:
-            fail(f"{path}: frame {b} after {a}")
+    consecutive(path, numbers, 256)
     print(f"{path}: {frames} frames {width}x{height}, {numbers[0]}..{numbers[-1]}")
     return numbers
-
-
 
 
 def probe_stream(path):
