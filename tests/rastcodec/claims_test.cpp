@@ -262,7 +262,9 @@ Bytes FlatGif(int w, int h) {
 // it is decoded; a file whose bytes pay for that (2.3 MB) gives it.
 TEST(Claims, SmallFilesGivePicturesUpToTheFreePixels) {
   const int w = 15000, h = 10000;
-  auto flat = [](int height) { return scenes::Jpeg(Scene{w, height, Kind::Flat, false, 90}, {90, true, false}); };
+  crafted::JpegCoding arithmetic;
+  arithmetic.arithmetic = true;
+  auto flat = [&](int height) { return scenes::Jpeg(Scene{w, height, Kind::Flat, false, 90}, arithmetic); };
   const struct {
     const char* name;
     Bytes file;

@@ -5,17 +5,14 @@
 // its reader gives.
 #pragma once
 
-#include <cstdio>   // jpeglib.h needs FILE
-#include <jpeglib.h>
 #include <gif_lib.h>
 #include <tiffio.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
+#include "crafted.h"
 #include "fixtures.h"
 
 namespace scenes {
@@ -77,41 +74,9 @@ struct Scene {
   uint64_t Pixels() const { return uint64_t(w) * uint64_t(h); }
 };
 
-// How libjpeg is to write a scene.
-struct JpegCoding {
-  int quality = 90;
-  bool arithmetic = false;
-  bool progressive = false;   // libjpeg's own script, as cjpeg -progressive and PIL write it
-};
-
-inline Bytes Jpeg(const Scene& s, const JpegCoding& coding) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = JDIMENSION(s.w);
-  c.image_height = JDIMENSION(s.h);
-  c.input_components = s.Channels();
-  c.in_color_space = s.colour ? JCS_EXT_BGR : JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, coding.quality, TRUE);
-  c.arith_code = coding.arithmetic ? TRUE : FALSE;
-  if (coding.progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(size_t(s.w) * size_t(s.Channels()));
-  for (int y = 0; y < s.h; ++y) {
-    s.Row(y, row.data());
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes file(buffer, buffer + size);
-  std::free(buffer);
-  return file;
+// By libjpeg, grey scenes from grey rows.
+inline Bytes Jpeg(const Scene& s, const crafted::JpegCoding& coding) {
+  return crafted::JpegOfRows(s.w, s.h, s.Channels(), coding, [&s](int y, uint8_t* row) { s.Row(y, row); });
 }
 
 // Grey rows of 8 bits, colour rows of three, or (wide) grey rows of 16
