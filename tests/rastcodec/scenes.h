@@ -124,7 +124,8 @@ inline Bytes Tiff(const Scene& s, uint16_t compression, bool wide = false) {
   return bytes;
 }
 
-inline int AppendTo(GifFileType* gif, const GifByteType* bytes, int n) {
+// giflib's output: the bytes appended to the Bytes given to EGifOpen.
+inline int AppendGif(GifFileType* gif, const GifByteType* bytes, int n) {
   auto* out = static_cast<Bytes*>(gif->UserData);
   out->insert(out->end(), bytes, bytes + n);
   return n;
@@ -169,7 +170,7 @@ inline Bytes Gif(const Scene& s) {
   }
   Bytes out;
   int error = 0;
-  GifFileType* gif = EGifOpen(&out, AppendTo, &error);
+  GifFileType* gif = EGifOpen(&out, AppendGif, &error);
   EXPECT_EQ(GIF_OK, EGifPutScreenDesc(gif, s.w, s.h, 8, 0, map));
   EXPECT_EQ(GIF_OK, EGifPutImageDesc(gif, 0, 0, s.w, s.h, false, nullptr));
   std::vector<GifByteType> indices(size_t(s.w));
