@@ -71,7 +71,11 @@ struct Scene {
       for (int c = 0; c < n; ++c) out[n * x + c] = kind == Kind::BlackSky ? Tint(v, c) : Sample(x, y, c);
     }
   }
-  uint64_t Pixels() const { return uint64_t(w) * uint64_t(h); }
+  // Row y as blue, green and red for each pixel, grey as three equal channels.
+  void RowBgr(int y, uint8_t* out) const {
+    Row(y, out);
+    for (int x = colour ? -1 : w - 1; x >= 0; --x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = out[x];
+  }
 };
 
 // By libjpeg, grey scenes from grey rows.
@@ -137,11 +141,7 @@ inline Bytes Gif(const Scene& s) {
   std::vector<uint8_t> row(size_t(s.w) * 3);
   auto key = [&](int x) {
     const uint8_t* p = &row[3 * size_t(x)];
-    return s.colour ? uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 : uint32_t{p[0]} * 0x010101u;
-  };
-  auto fill = [&](int y) {
-    s.Row(y, row.data());
-    for (int x = s.colour ? -1 : s.w - 1; x >= 0; --x) row[3 * size_t(x)] = row[size_t(x)];
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
   };
   // Runs of one colour are looked up once.
   uint32_t last = UINT32_MAX;
@@ -154,7 +154,7 @@ inline Bytes Gif(const Scene& s) {
     return lastIndex;
   };
   for (int y = 0; y < s.h; ++y) {
-    fill(y);
+    s.RowBgr(y, row.data());
     for (int x = 0; x < s.w; ++x) {
       const uint32_t k = key(x);
       if (k == last) continue;
@@ -175,7 +175,7 @@ inline Bytes Gif(const Scene& s) {
   EXPECT_EQ(GIF_OK, EGifPutImageDesc(gif, 0, 0, s.w, s.h, false, nullptr));
   std::vector<GifByteType> indices(size_t(s.w));
   for (int y = 0; y < s.h; ++y) {
-    fill(y);
+    s.RowBgr(y, row.data());
     for (int x = 0; x < s.w; ++x) indices[size_t(x)] = GifByteType(index(key(x)));
     EXPECT_EQ(GIF_OK, EGifPutLine(gif, indices.data(), s.w));
   }
@@ -201,10 +201,7 @@ inline int FirstRowOffScene(const Scene& s, const Bytes& dib) {
   std::vector<uint8_t> got(size_t(s.w) * 3), want(size_t(s.w) * 3);
   for (int y = 0; y < s.h; ++y) {
     rastcodec::RowBgr(v, y, got.data());
-    s.Row(y, want.data());
-    for (int x = s.colour ? -1 : s.w - 1; x >= 0; --x) {
-      want[3 * size_t(x)] = want[3 * size_t(x) + 1] = want[3 * size_t(x) + 2] = want[size_t(x)];
-    }
+    s.RowBgr(y, want.data());
     if (got != want) return y;
   }
   return -1;
