@@ -129,10 +129,7 @@ bool RefuseLongFitsSave(const char* fileName, bool colour, HWND owner) {
 
 SaveNameCheck FitsNameCheck(bool colour) {
   return [colour](HWND chooser, const char* path) {
-    const char* dot = std::strrchr(path, '.');
-    const char* slash = std::strrchr(path, '\\');
-    const bool fits = dot && (!slash || dot > slash) && FormatOfExtension(dot) == PictureFormat::Fits;
-    return fits && RefuseLongFitsSave(path, colour, chooser);
+    return FormatOfExtension(PathExtension(path)) == PictureFormat::Fits && RefuseLongFitsSave(path, colour, chooser);
   };
 }
 

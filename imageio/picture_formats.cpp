@@ -45,6 +45,12 @@ PictureFormat FormatOfExtension(const char* extension) {
   return PictureFormat::Unknown;
 }
 
+const char* PathExtension(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  const char* slash = std::strrchr(path, '\\');
+  return dot && (!slash || dot > slash) ? dot : "";
+}
+
 int IsImageFileName(const char* name) {
   if (!name) return 0;
   const char* dot = std::strrchr(name, '.');

@@ -27,6 +27,10 @@ inline constexpr char kPictureSaveFilter[] =
 // Unknown for anything else (also for null).
 PictureFormat FormatOfExtension(const char* extension);
 
+// The extension of a path as the loader gets it: what follows the last "."
+// behind the last backslash, with the "."; "" when there is none.
+const char* PathExtension(const char* path);
+
 // 1 when the text after the name's last "." (the whole name when it has
 // none) is one of the extensions the loader knows, else 0.
 int IsImageFileName(const char* name);

@@ -166,13 +166,6 @@ bool EndsWithAvi(const char* path) {
   return n >= 4 && (std::strcmp(path + n - 4, ".avi") == 0 || std::strcmp(path + n - 4, ".AVI") == 0);
 }
 
-// The extension the loader gets: what follows the path's last ".".
-const char* PathExtension(const char* path) {
-  const char* dot = std::strrchr(path, '.');
-  const char* slash = std::strrchr(path, '\\');
-  return dot && (!slash || dot > slash) ? dot : "";
-}
-
 void PaintBands(HDC dc, const PicturePreviewFit& fit) {
   const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
   const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));

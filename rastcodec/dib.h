@@ -32,7 +32,7 @@ enum class Refusal {
   None,
   Broken,         // not a picture of the format, cut short, or damaged
   TooLarge,       // the picture needs more memory than the library gives one
-  TooManyScans,   // a JPEG with more scans than any encoder writes
+  TooManyScans,   // a JPEG whose scans cost more than any encoder's script
   Unsupported,    // a layout of the format the library cannot convert
 };
 Refusal LastRefusal();

@@ -23,7 +23,7 @@
 enum : DWORD {
   RASTCODEC_BROKEN = 0x20000001,          // no picture of the format, or damaged
   RASTCODEC_TOO_LARGE = 0x20000002,       // needs more memory than a picture may take
-  RASTCODEC_TOO_MANY_SCANS = 0x20000003,  // a JPEG with more scans than encoders write
+  RASTCODEC_TOO_MANY_SCANS = 0x20000003,  // a JPEG whose scans cost more than encoders' do
   RASTCODEC_UNSUPPORTED = 0x20000004,     // a layout of the format that cannot be converted
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -99,7 +100,7 @@ TEST_P(SavedPictures, OpenAgain) {
   const std::string name = dir / (std::string("himmel.") + c.extension);
   Loaded l;
   ASSERT_NO_FATAL_FAILURE(SaveAndLoad(c, &p, name, &l));
-  SCOPED_TRACE(std::to_string(pictures::ReadBytes(name).size()) + " bytes");
+  SCOPED_TRACE(std::to_string(std::filesystem::file_size(name)) + " bytes");
   if (c.stored == Stored::Jpeg) {
     EXPECT_EQ(-1, FirstSampleOffLibjpeg(name, l));
     return;

@@ -73,7 +73,7 @@ struct CameraPicture {
   const char* name;
   Scene scene;
   Format format;
-  scenes::JpegCoding jpeg = {};
+  crafted::JpegCoding jpeg = {};
 };
 
 // Named in messages and test lists by its name, not its bytes.
@@ -122,10 +122,17 @@ TEST_P(CameraPictures, ReadWhateverTheirFileSize) {
   }
 }
 
-scenes::JpegCoding Quality(int q) { return scenes::JpegCoding{q, false, false}; }
+crafted::JpegCoding Coding(int quality, bool arithmetic, bool progressive) {
+  crafted::JpegCoding coding;
+  coding.quality = quality;
+  coding.arithmetic = arithmetic;
+  coding.progressive = progressive;
+  return coding;
+}
+crafted::JpegCoding Quality(int q) { return Coding(q, false, false); }
 
-constexpr scenes::JpegCoding kHuffman{90, false, false}, kHuffmanProgressive{90, false, true},
-    kArithmetic{90, true, false}, kArithmeticProgressive{90, true, true};
+const crafted::JpegCoding kHuffman = Quality(90), kHuffmanProgressive = Coding(90, false, true),
+                          kArithmetic = Coding(90, true, false), kArithmeticProgressive = Coding(90, true, true);
 
 // A planet of 6000 x 4000 and 16-bit grey of 8000 x 6000 on a black sky, in
 // the formats such pictures are kept in; camera dark frames of 18 to 61

@@ -168,11 +168,6 @@ TEST(Claims, ProgressiveFilesReadAsFarAsTheirScansGo) {
   EXPECT_FALSE(rastcodec::DecodeJpeg(luminanceOnly.data(), luminanceOnly.size(), &out));
 }
 
-int AppendGif(GifFileType* gif, const GifByteType* bytes, int n) {
-  static_cast<Bytes*>(gif->UserData)->insert(static_cast<Bytes*>(gif->UserData)->end(), bytes, bytes + n);
-  return n;
-}
-
 // Index of pixel (x, y) of an image of iw x ih: a pattern, but 1 all over
 // an image of more than 4 M pixels, whose file would else pay for a large
 // screen.
@@ -185,7 +180,7 @@ int ImageIndex(int x, int y, int iw, int ih) {
 Bytes GifOnScreen(int iw, int ih, int left, int top, int sw, int sh) {
   Bytes out;
   int error = 0;
-  GifFileType* gif = EGifOpen(&out, AppendGif, &error);
+  GifFileType* gif = EGifOpen(&out, scenes::AppendGif, &error);
   ColorMapObject* map = GifMakeMapObject(256, nullptr);
   for (int i = 0; i < 256; ++i) map->Colors[i] = GifColorType{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)};
   EXPECT_EQ(GIF_OK, EGifPutScreenDesc(gif, sw, sh, 8, 0, map));
@@ -245,7 +240,7 @@ TEST(Claims, ScanCostHoldsAtItsEdge) {
 Bytes FlatGif(int w, int h) {
   Bytes out;
   int error = 0;
-  GifFileType* gif = EGifOpen(&out, AppendGif, &error);
+  GifFileType* gif = EGifOpen(&out, scenes::AppendGif, &error);
   ColorMapObject* map = GifMakeMapObject(256, nullptr);
   EXPECT_EQ(GIF_OK, EGifPutScreenDesc(gif, w, h, 8, 0, map));
   EXPECT_EQ(GIF_OK, EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr));
@@ -262,7 +257,9 @@ Bytes FlatGif(int w, int h) {
 // it is decoded; a file whose bytes pay for that (2.3 MB) gives it.
 TEST(Claims, SmallFilesGivePicturesUpToTheFreePixels) {
   const int w = 15000, h = 10000;
-  auto flat = [](int height) { return scenes::Jpeg(Scene{w, height, Kind::Flat, false, 90}, {90, true, false}); };
+  crafted::JpegCoding arithmetic;
+  arithmetic.arithmetic = true;
+  auto flat = [&](int height) { return scenes::Jpeg(Scene{w, height, Kind::Flat, false, 90}, arithmetic); };
   const struct {
     const char* name;
     Bytes file;

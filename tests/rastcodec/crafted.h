@@ -148,8 +148,11 @@ struct JpegCoding {
   std::vector<jpeg_scan_info> scans;   // a progression of its own instead
 };
 
-// A JPEG of a picture by libjpeg.
-inline Bytes Jpeg(int w, int h, const JpegCoding& coding, const std::function<rastcodec::Bgr(int, int)>& colour) {
+// A JPEG by libjpeg of w x h whose rows `fill` gives, top row first: blue,
+// green and red for each pixel, or its grey sample where `channels` is 1.
+// A row at a time, so that a picture of a camera's size is never held.
+using JpegRowFill = std::function<void(int y, uint8_t* row)>;
+inline Bytes JpegOfRows(int w, int h, int channels, const JpegCoding& coding, const JpegRowFill& fill) {
   jpeg_compress_struct c;
   jpeg_error_mgr e;
   c.err = jpeg_std_error(&e);
@@ -159,8 +162,8 @@ inline Bytes Jpeg(int w, int h, const JpegCoding& coding, const std::function<ra
   jpeg_mem_dest(&c, &buffer, &size);
   c.image_width = JDIMENSION(w);
   c.image_height = JDIMENSION(h);
-  c.input_components = 3;
-  c.in_color_space = JCS_EXT_BGR;
+  c.input_components = channels;
+  c.in_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
   jpeg_set_defaults(&c);
   if (coding.grey) jpeg_set_colorspace(&c, JCS_GRAYSCALE);
   jpeg_set_quality(&c, coding.quality, TRUE);
@@ -174,12 +177,9 @@ inline Bytes Jpeg(int w, int h, const JpegCoding& coding, const std::function<ra
     c.num_scans -= coding.scansLeftOut;
   }
   jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(size_t(w) * 3);
+  std::vector<uint8_t> row(size_t(w) * size_t(channels));
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const rastcodec::Bgr p = colour(x, y);
-      row[3 * x] = p.b; row[3 * x + 1] = p.g; row[3 * x + 2] = p.r;
-    }
+    fill(y, row.data());
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&c, &r, 1);
   }
@@ -188,6 +188,16 @@ inline Bytes Jpeg(int w, int h, const JpegCoding& coding, const std::function<ra
   Bytes file(buffer, buffer + size);
   std::free(buffer);
   return file;
+}
+
+// A JPEG of a picture by libjpeg.
+inline Bytes Jpeg(int w, int h, const JpegCoding& coding, const std::function<rastcodec::Bgr(int, int)>& colour) {
+  return JpegOfRows(w, h, 3, coding, [&](int y, uint8_t* row) {
+    for (int x = 0; x < w; ++x) {
+      const rastcodec::Bgr p = colour(x, y);
+      row[3 * x] = p.b; row[3 * x + 1] = p.g; row[3 * x + 2] = p.r;
+    }
+  });
 }
 
 // Whether libjpeg, decoding the file as it comes, reports a bad

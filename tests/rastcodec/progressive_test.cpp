@@ -3,7 +3,6 @@
 // to its last bit from the deepest bit the tools write) read as djpeg reads
 // them.
 
-#include <cstdio>
 #include <string>
 
 #include "fixtures.h"

@@ -5,17 +5,14 @@
 // its reader gives.
 #pragma once
 
-#include <cstdio>   // jpeglib.h needs FILE
-#include <jpeglib.h>
 #include <gif_lib.h>
 #include <tiffio.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
+#include "crafted.h"
 #include "fixtures.h"
 
 namespace scenes {
@@ -74,44 +71,16 @@ struct Scene {
       for (int c = 0; c < n; ++c) out[n * x + c] = kind == Kind::BlackSky ? Tint(v, c) : Sample(x, y, c);
     }
   }
-  uint64_t Pixels() const { return uint64_t(w) * uint64_t(h); }
-};
-
-// How libjpeg is to write a scene.
-struct JpegCoding {
-  int quality = 90;
-  bool arithmetic = false;
-  bool progressive = false;   // libjpeg's own script, as cjpeg -progressive and PIL write it
-};
-
-inline Bytes Jpeg(const Scene& s, const JpegCoding& coding) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = JDIMENSION(s.w);
-  c.image_height = JDIMENSION(s.h);
-  c.input_components = s.Channels();
-  c.in_color_space = s.colour ? JCS_EXT_BGR : JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, coding.quality, TRUE);
-  c.arith_code = coding.arithmetic ? TRUE : FALSE;
-  if (coding.progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(size_t(s.w) * size_t(s.Channels()));
-  for (int y = 0; y < s.h; ++y) {
-    s.Row(y, row.data());
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
+  // Row y as blue, green and red for each pixel, grey as three equal channels.
+  void RowBgr(int y, uint8_t* out) const {
+    Row(y, out);
+    for (int x = colour ? -1 : w - 1; x >= 0; --x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = out[x];
   }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes file(buffer, buffer + size);
-  std::free(buffer);
-  return file;
+};
+
+// By libjpeg, grey scenes from grey rows.
+inline Bytes Jpeg(const Scene& s, const crafted::JpegCoding& coding) {
+  return crafted::JpegOfRows(s.w, s.h, s.Channels(), coding, [&s](int y, uint8_t* row) { s.Row(y, row); });
 }
 
 // Grey rows of 8 bits, colour rows of three, or (wide) grey rows of 16
@@ -159,7 +128,8 @@ inline Bytes Tiff(const Scene& s, uint16_t compression, bool wide = false) {
   return bytes;
 }
 
-inline int AppendTo(GifFileType* gif, const GifByteType* bytes, int n) {
+// giflib's output: the bytes appended to the Bytes given to EGifOpen.
+inline int AppendGif(GifFileType* gif, const GifByteType* bytes, int n) {
   auto* out = static_cast<Bytes*>(gif->UserData);
   out->insert(out->end(), bytes, bytes + n);
   return n;
@@ -171,11 +141,7 @@ inline Bytes Gif(const Scene& s) {
   std::vector<uint8_t> row(size_t(s.w) * 3);
   auto key = [&](int x) {
     const uint8_t* p = &row[3 * size_t(x)];
-    return s.colour ? uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 : uint32_t{p[0]} * 0x010101u;
-  };
-  auto fill = [&](int y) {
-    s.Row(y, row.data());
-    for (int x = s.colour ? -1 : s.w - 1; x >= 0; --x) row[3 * size_t(x)] = row[size_t(x)];
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
   };
   // Runs of one colour are looked up once.
   uint32_t last = UINT32_MAX;
@@ -188,7 +154,7 @@ inline Bytes Gif(const Scene& s) {
     return lastIndex;
   };
   for (int y = 0; y < s.h; ++y) {
-    fill(y);
+    s.RowBgr(y, row.data());
     for (int x = 0; x < s.w; ++x) {
       const uint32_t k = key(x);
       if (k == last) continue;
@@ -204,12 +170,12 @@ inline Bytes Gif(const Scene& s) {
   }
   Bytes out;
   int error = 0;
-  GifFileType* gif = EGifOpen(&out, AppendTo, &error);
+  GifFileType* gif = EGifOpen(&out, AppendGif, &error);
   EXPECT_EQ(GIF_OK, EGifPutScreenDesc(gif, s.w, s.h, 8, 0, map));
   EXPECT_EQ(GIF_OK, EGifPutImageDesc(gif, 0, 0, s.w, s.h, false, nullptr));
   std::vector<GifByteType> indices(size_t(s.w));
   for (int y = 0; y < s.h; ++y) {
-    fill(y);
+    s.RowBgr(y, row.data());
     for (int x = 0; x < s.w; ++x) indices[size_t(x)] = GifByteType(index(key(x)));
     EXPECT_EQ(GIF_OK, EGifPutLine(gif, indices.data(), s.w));
   }
@@ -235,10 +201,7 @@ inline int FirstRowOffScene(const Scene& s, const Bytes& dib) {
   std::vector<uint8_t> got(size_t(s.w) * 3), want(size_t(s.w) * 3);
   for (int y = 0; y < s.h; ++y) {
     rastcodec::RowBgr(v, y, got.data());
-    s.Row(y, want.data());
-    for (int x = s.colour ? -1 : s.w - 1; x >= 0; --x) {
-      want[3 * size_t(x)] = want[3 * size_t(x) + 1] = want[3 * size_t(x) + 2] = want[size_t(x)];
-    }
+    s.RowBgr(y, want.data());
     if (got != want) return y;
   }
   return -1;
