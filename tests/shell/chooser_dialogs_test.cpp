@@ -617,7 +617,7 @@ std::string ProgramFolder() { return Narrow(avifixture::ProgramFolder()); }
 size_t StandInRuns() { return avifixture::StandInRuns(avifixture::ProgramFolder()); }
 void LetTheTrialEnd() { std::ofstream(ProgramFolder() + "go.txt") << "go\n"; }
 
-// A key pressed on `on`, through the message loop, after a click gave it
+// A key pressed on `on`, through the message loop, once it has been given
 // the focus: while tests run side by side another program's window may be
 // active, and this thread then has no focus to post to.
 void PressKey(HWND on, WORD key) {
