@@ -152,25 +152,19 @@ PicturePreviewFit FitPicturePreview(int32_t areaW, int32_t areaH, int32_t w, int
   return f;
 }
 
-namespace {
-
-size_t OnePathLength(size_t folder, bool folderEnds, const char* name, size_t length) {
-  if (length >= 2 && name[1] == ':') return length;
-  if (length >= 1 && (name[0] == '\\' || name[0] == '/')) return 2 + length;
-  return folder + (folderEnds ? 0 : 1) + length;
+std::string TypedPath(const std::string& folder, const std::string& name) {
+  if (name.size() >= 2 && name[1] == ':') return name;
+  if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return folder.substr(0, 2) + name;
+  return folder + (!folder.empty() && folder.back() == '\\' ? "" : "\\") + name;
 }
 
-}  // namespace
-
 size_t TypedPathLength(const char* folder, const char* typed) {
-  const size_t n = std::strlen(folder);
-  const bool ends = n > 0 && folder[n - 1] == '\\';
-  if (typed[0] != '"') return OnePathLength(n, ends, typed, std::strlen(typed));
+  if (typed[0] != '"') return TypedPath(folder, typed).size();
   size_t longest = 0;
   for (const char* p = typed; (p = std::strchr(p, '"')) != nullptr;) {
     const char* end = std::strchr(p + 1, '"');
     const size_t length = end ? size_t(end - p - 1) : std::strlen(p + 1);
-    longest = std::max(longest, OnePathLength(n, ends, p + 1, length));
+    longest = std::max(longest, TypedPath(folder, std::string(p + 1, length)).size());
     if (!end) break;
     p = end + 1;
   }

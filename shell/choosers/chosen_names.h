@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "shell/display/preview_geometry.h"   // PlotRect
 
@@ -17,10 +18,13 @@ constexpr size_t kChoiceExtensionSize = 8;
 // What the platform is told the path buffer holds.
 constexpr unsigned kChooserPathLimit = 255;
 
-// The longest full path the platform's dialog builds when it takes the
-// typed text in the folder it shows: a name with a drive stands alone, one
-// from the root ("\\x") takes the folder's drive, any other goes behind
-// the folder and a backslash; a list of quoted names counts its longest.
+// The full path the platform's dialog builds of one typed name in the
+// folder it shows, before it resolves "." and "..": a name with a drive
+// stands alone, one from the root ("\\x") takes the folder's drive, any
+// other goes behind the folder and a backslash.
+std::string TypedPath(const std::string& folder, const std::string& name);
+// The longest such path of the typed text: a list of quoted names counts
+// its longest.
 size_t TypedPathLength(const char* folder, const char* typed);
 
 // Copies at most length characters of text (stopping at its NUL) into out,

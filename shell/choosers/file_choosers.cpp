@@ -130,15 +130,9 @@ bool TypedNameTooLong(const TypedName& t, const NameGuard& guard) {
 }
 
 // The full path the save chooser returns for a name typed without
-// extension: behind the folder, on its drive from the root, or alone with
-// a drive of its own; with what it appends.
+// extension, with what it appends.
 std::string SavedPath(const TypedName& t) {
-  std::string joined = t.typed;
-  if (t.typed.size() >= 1 && (t.typed[0] == '\\' || t.typed[0] == '/'))
-    joined = t.folder.substr(0, 2) + t.typed;
-  else if (t.typed.size() < 2 || t.typed[1] != ':')
-    joined = t.folder + (!t.folder.empty() && t.folder.back() == '\\' ? "" : "\\") + t.typed;
-  joined += t.appended;
+  const std::string joined = TypedPath(t.folder, t.typed) + t.appended;
   char full[kChoiceTextSize];
   const DWORD n = GetFullPathNameA(joined.c_str(), sizeof full, full, nullptr);
   return n > 0 && n < sizeof full ? std::string(full, n) : joined;

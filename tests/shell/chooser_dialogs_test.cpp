@@ -3,7 +3,6 @@
 // the choosers make of the answer, their questions, their hooks' buttons and
 // labels, and the picture-open chooser's preview on screen.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -609,16 +608,7 @@ bool WriteStallingVideo(const std::wstring& path) {
 }
 
 // The tyvtrial.exe processes of this process that still run.
-size_t RunningTrials() {
-  size_t running = 0;
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  PROCESSENTRY32W e{};
-  e.dwSize = sizeof e;
-  for (BOOL more = Process32FirstW(snapshot, &e); more; more = Process32NextW(snapshot, &e))
-    if (e.th32ParentProcessID == GetCurrentProcessId() && _wcsicmp(e.szExeFile, L"tyvtrial.exe") == 0) ++running;
-  CloseHandle(snapshot);
-  return running;
-}
+size_t RunningTrials() { return avifixture::TrialsOf(GetCurrentProcessId()).size(); }
 
 // What the stand-in for tyvtrial.exe beside this program's copy has done:
 // its runs so far (tests/tyvcap/trial/trial_standin.cpp); go.txt lets a holding
@@ -627,7 +617,7 @@ std::string ProgramFolder() { return Narrow(avifixture::ProgramFolder()); }
 size_t StandInRuns() { return avifixture::StandInRuns(avifixture::ProgramFolder()); }
 void LetTheTrialEnd() { std::ofstream(ProgramFolder() + "go.txt") << "go\n"; }
 
-// A key pressed on `on`, through the message loop, after a click gave it
+// A key pressed on `on`, through the message loop, once it has been given
 // the focus: while tests run side by side another program's window may be
 // active, and this thread then has no focus to post to.
 void PressKey(HWND on, WORD key) {

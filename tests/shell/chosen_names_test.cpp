@@ -197,6 +197,23 @@ TEST(ChosenNames, EmptyPreviewOrPictureDrawsNothing) {
   }
 }
 
+// The path the dialog builds of one typed name, written by hand.
+TEST(ChosenNames, TypedPathJoinsTheNameAsTheDialogDoes) {
+  const struct {
+    const char* folder;
+    const char* name;
+    const char* path;
+  } kCases[] = {
+      {"C:\\Bilder", "mond", "C:\\Bilder\\mond"},
+      {"C:\\", "mond", "C:\\mond"},
+      {"C:\\Bilder", "D:\\a\\mond", "D:\\a\\mond"},
+      {"C:\\Bilder", "\\a\\mond", "C:\\a\\mond"},
+      {"C:\\Bilder", "/a/mond", "C:/a/mond"},
+      {"C:\\Bilder", "..\\mond", "C:\\Bilder\\..\\mond"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(c.path, TypedPath(c.folder, c.name)) << c.name;
+}
+
 // The path the dialog builds from what was typed, counted by hand: the
 // folder "C:\\Bilder" (9), a backslash, the name.
 TEST(ChosenNames, TypedPathLengthCountsWhatTheDialogBuilds) {

@@ -1,5 +1,7 @@
 #include "avi_fixture.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -246,6 +248,17 @@ size_t StandInRuns(const std::wstring& folder) {
   size_t lines = 0;
   for (std::string line; std::getline(runs, line);) ++lines;
   return lines;
+}
+
+std::vector<DWORD> TrialsOf(DWORD parent) {
+  std::vector<DWORD> trials;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W e{};
+  e.dwSize = sizeof e;
+  for (BOOL more = Process32FirstW(snapshot, &e); more; more = Process32NextW(snapshot, &e))
+    if (e.th32ParentProcessID == parent && _wcsicmp(e.szExeFile, L"tyvtrial.exe") == 0) trials.push_back(e.th32ProcessID);
+  CloseHandle(snapshot);
+  return trials;
 }
 
 Video DecodeAll(const std::wstring& path) {

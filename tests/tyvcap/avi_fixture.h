@@ -68,6 +68,9 @@ std::wstring ProgramFolder();
 // The runs the stand-in for tyvtrial.exe in `folder` (with its trailing
 // backslash) has noted so far (tests/tyvcap/trial/trial_standin.cpp).
 size_t StandInRuns(const std::wstring& folder);
+// The tyvtrial.exe processes that the process `parent` started and that
+// still run.
+std::vector<DWORD> TrialsOf(DWORD parent);
 
 // Every frame of a video through the decoder, rows of width x 3 bytes; empty on failure.
 struct Video {

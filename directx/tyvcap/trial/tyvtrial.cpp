@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <exception>
-#include <optional>
 #include <string>
 
 #include "directx/tyvcap/trial/progress_watch.h"

@@ -8,7 +8,6 @@
 // next opening. A trial ends with the program, however the program ends.
 #include <windows.h>
 #include <objbase.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -154,17 +153,10 @@ TEST(TrialProcess, DISABLED_EndsWhileATrialRuns) {
 // The tyvtrial.exe started by `parent`, once it has noted its run beside
 // it in `folder`; null when the parent ended first.
 HANDLE TrialOf(HANDLE parent, const std::wstring& folder) {
-  const DWORD id = GetProcessId(parent);
   while (WaitForSingleObject(parent, 5) == WAIT_TIMEOUT) {
     if (StandInRuns(folder) == 0) continue;
-    DWORD trial = 0;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W e{};
-    e.dwSize = sizeof e;
-    for (BOOL more = Process32FirstW(snapshot, &e); more; more = Process32NextW(snapshot, &e))
-      if (e.th32ParentProcessID == id && _wcsicmp(e.szExeFile, L"tyvtrial.exe") == 0) trial = e.th32ProcessID;
-    CloseHandle(snapshot);
-    if (trial) return OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, trial);
+    const std::vector<DWORD> trials = avifixture::TrialsOf(GetProcessId(parent));
+    if (!trials.empty()) return OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, trials.back());
   }
   return nullptr;
 }
