@@ -339,11 +339,13 @@ struct ChooserVideos {
 };
 ChooserVideos* gVideos = nullptr;
 
-// No count is shown while none of the selected video is known.
+// Nothing of another file stays shown while none of the selected video is
+// known: no count, no picture.
 void ForgetFrameCount(HWND dialog) {
   gProgramState.AviFrameCount = 0;
   SetScrollRange(GetDlgItem(dialog, IDC_PICTURE_FRAME_BAR), SB_CTL, 0, 0, TRUE);
   SetDlgItemTextA(dialog, IDC_PICTURE_FRAME_NUMBER, "");
+  FillBlack(GetDlgItem(dialog, IDC_PICTURE_PREVIEW));
 }
 
 void ShowFrameCount(HWND dialog, int32_t count) {
@@ -366,8 +368,8 @@ void SelectedFile(HWND dialog, char* path, char* spec) {
 }
 
 // Whether the selected video's frames are counted: the count shown, a
-// frame may be drawn. Else it is asked for, and nothing of another file's
-// count stays shown meanwhile; a video refused fills the preview black.
+// frame may be drawn. Else it is asked for, and nothing of another file
+// stays shown meanwhile; a video refused fills the preview black.
 bool VideoCounted(HWND dialog, const std::string& path) {
   ChooserVideos& v = *gVideos;
   if (path != v.shown.path) {

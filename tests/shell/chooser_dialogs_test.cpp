@@ -628,16 +628,16 @@ void PressKey(HWND on, WORD key) {
 
 // Run by a test below beside a stand-in trial that holds until go.txt
 // appears and then says the video stalled. While a video's trial runs the
-// chooser answers: its steps run, Tab moves on, no count of the video
-// selected before stays shown. The refused video is black and counted once:
-// scrolling counts nothing again; selected anew it is tried anew (a stall
-// may have been a busy moment). Escape during that trial closes the chooser
+// chooser answers: its steps run, Tab moves on, neither the count nor the
+// picture of the video selected before stays shown. The refused video is
+// black and counted once: scrolling counts nothing again; selected anew it
+// is tried anew (a stall may have been a busy moment). Escape during that trial closes the chooser
 // at once, and the trial is ended with it.
 TEST_F(ChooserDialogs, DISABLED_WhileATrialHoldsAStall) {
   ASSERT_TRUE(avifixture::WriteAvi(folder_ / L"lang.avi", 8, 6, 150, Pattern));
   ASSERT_TRUE(WriteStallingVideo(folder_ / L"haengt.avi"));
   HWND hook = nullptr, field = nullptr;
-  bool listed = true, tabbed = false, blackAfter = false;
+  bool listed = true, tabbed = false, blackWhileTried = false, blackAfter = false;
   std::string textBefore, textWhileTried, textRefused, textAfterScrolling;
   size_t runsAfterScrolling = 0;
   // A limit for a chooser that hangs, short of the copy's.
@@ -661,6 +661,7 @@ TEST_F(ChooserDialogs, DISABLED_WhileATrialHoldsAStall) {
              [&](HWND dlg) {
                if (StandInRuns() < 1) return false;
                textWhileTried = DialogDriver::ItemText(hook, IDC_PICTURE_FRAME_NUMBER);
+               blackWhileTried = IsBlack(PreviewPixel(hook, 100, 100));
                DialogDriver::HoldForAShot();
                field = chooserhands::NameField(dlg);
                PressKey(field, VK_TAB);
@@ -704,6 +705,7 @@ TEST_F(ChooserDialogs, DISABLED_WhileATrialHoldsAStall) {
   EXPECT_TRUE(listed);
   EXPECT_EQ("Nr. 0 aus 150", textBefore);
   EXPECT_EQ("", textWhileTried) << "the count of the video before";
+  EXPECT_TRUE(blackWhileTried) << "the picture of the video before";
   EXPECT_TRUE(tabbed) << "Tab did not move on while the trial ran";
   EXPECT_EQ("", textRefused);
   EXPECT_EQ("", textAfterScrolling);
